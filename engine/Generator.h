@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Patch.h"
+
+// The deterministic factory sound generator: a category and a seed make a patch.
+namespace slg4
+{
+// Categories 0..7: BAS, LEAD, PLOCK, MATTA, SEKVENS, STAB, MASKIN, KLONK; any other
+// number takes the KLONK rules.
+Patch generate (int category, unsigned seed);
+} // namespace slg4

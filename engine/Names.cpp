@@ -1,0 +1,89 @@
+#include "Names.h"
+
+namespace slg4
+{
+namespace
+{
+juce::StringArray fromUtf8 (std::initializer_list<const char*> items)
+{
+    juce::StringArray list;
+    for (auto* item : items)
+        list.add (juce::String::fromUTF8 (item));
+    return list;
+}
+} // namespace
+
+const juce::StringArray& tableNames()
+{
+    static const juce::StringArray list = fromUtf8 ({ "Analog", "Vokal", "FM", "Metall", "Tarvik", "Additiv",
+                                                      "Sync", "Vikt", "Orgel", "Glas", "K\xc3\xb6r", "Bit" });
+    return list;
+}
+
+const juce::StringArray& warpNames()
+{
+    static const juce::StringArray list = fromUtf8 ({ "Ingen", "B\xc3\xb6j", "Sync", "Spegel", "FM", "Vik", "Kross" });
+    return list;
+}
+
+const juce::StringArray& filterNames()
+{
+    static const juce::StringArray list = fromUtf8 ({ "Stege", "Diod", "Skrik", "Svep", "Kam" });
+    return list;
+}
+
+const juce::StringArray& lfoShapeNames()
+{
+    static const juce::StringArray list = fromUtf8 ({ "Sinus", "Triangel", "S\xc3\xa5g", "Fyrkant", "S&H", "Mjuk",
+                                                      "Studs", "Kaos", "Euklid" });
+    return list;
+}
+
+const juce::StringArray& beatNames()
+{
+    static const juce::StringArray list = fromUtf8 ({ "1/16", "1/8", "1/4", "1/2", "1 takt", "2 takter", "4 takter",
+                                                      "8 takter", "16 takter" });
+    return list;
+}
+
+const juce::StringArray& euRateNames()
+{
+    static const juce::StringArray list = fromUtf8 ({ "1/16", "1/8", "1/16T", "1/32", "1/8T" });
+    return list;
+}
+
+const juce::StringArray& srcNames()
+{
+    static const juce::StringArray list = fromUtf8 ({ "-", "LFO 1", "LFO 2", "LFO 3", "LFO 4", "Volym-env", "Env 2",
+                                                      "Env 3", "Velocity", "Ton", "Modhjul", "Makro 1", "Makro 2",
+                                                      "Makro 3", "Makro 4", "Slump", "Rytm 1", "Rytm 2", "Rytm 3" });
+    return list;
+}
+
+const juce::StringArray& dstNames()
+{
+    static const juce::StringArray list = juce::StringArray::fromTokens (
+        juce::String::fromUTF8 ("A position|A varp|A tonh\xc3\xb6jd|A niv\xc3\xa5|B position|B varp|B tonh\xc3\xb6jd|"
+                                "B niv\xc3\xa5|Sub|Brus|Cutoff|Resonans|Drive|Volym|Panorering|Fin"),
+        "|", "");
+    return list;
+}
+
+const juce::StringArray& delayNames()
+{
+    static const juce::StringArray list = fromUtf8 ({ "1/16", "1/8", "3/16", "1/4", "3/8", "1/2" });
+    return list;
+}
+
+const std::array<float, 9>& beatValues()
+{
+    static constexpr std::array<float, 9> values { 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 32.0f, 64.0f };
+    return values;
+}
+
+const std::array<float, 6>& delayValues()
+{
+    static constexpr std::array<float, 6> values { 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f };
+    return values;
+}
+} // namespace slg4

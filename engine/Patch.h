@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One complete sound in the engine's own units: seconds, Hz, semitones, beats.
+// Plain value types with defaults; nothing in the engine writes a patch.
+namespace slg4
+{
+struct OscP
+{
+    int32_t table = 0;     // index into tableNames()
+    float pos = 0.0f;      // frame position 0..1
+    int32_t warp = 0;      // index into warpNames()
+    float warpAmt = 0.0f;  // 0..1
+    int32_t oct = 0;       // -3..3
+    float semi = 0.0f;     // -24..24
+    float fine = 0.0f;     // cents
+    float level = 0.8f;    // 0..1
+    int32_t uni = 1;       // unison voices 1..8
+    float detune = 0.2f;   // semitones between the outermost unison voices
+    float blend = 0.6f;    // level of the unison voices after the first
+    float width = 0.6f;    // stereo spread of the unison voices
+    bool on = true;
+};
+
+struct EnvP
+{
+    float A = 0.003f; // attack, s
+    float D = 0.3f;   // decay, s
+    float S = 0.7f;   // sustain level
+    float R = 0.2f;   // release, s
+};
+
+struct LfoP
+{
+    int32_t shape = 0;     // index into lfoShapeNames()
+    float rate = 2.0f;     // Hz when not synced
+    bool sync = true;
+    float beats = 1.0f;    // cycle length in beats when synced
+    bool retrig = true;
+    float smooth = 0.0f;
+    int32_t euHits = 3;
+    int32_t euSteps = 8;
+};
+
+struct EuP
+{
+    bool on = true;
+    int32_t steps = 16;
+    int32_t hits = 4;
+    int32_t rot = 0;
+    int32_t rate = 0;      // index into kEuRate
+    float decay = 0.15f;   // s
+};
+
+struct ModSlot
+{
+    int32_t src = 0;   // engine source 0..17 (srcNames() index minus one)
+    int32_t dst = 0;   // destination 0..15
+    float amt = 0.0f;  // -1..1
+};
+
+inline constexpr int kMaxModSlots = 16;
+
+struct Patch
+{
+    OscP osc[2] = { OscP {}, oscillatorBDefaults() };
+    float sub = 0.0f;
+    float noise = 0.0f;
+    int32_t filter = 0;        // index into filterNames()
+    float cutoff = 3000.0f;    // Hz
+    float res = 0.2f;
+    float drive = 0.1f;
+    float keytrack = 0.4f;
+    float fenvAmt = 0.0f;
+    bool filterOn = true;
+    EnvP env[3] = { EnvP { 0.003f, 0.3f, 0.7f, 0.2f },
+                    EnvP { 0.003f, 0.3f, 0.0f, 0.2f },
+                    EnvP { 0.5f, 1.0f, 0.5f, 1.0f } };
+    LfoP lfo[4] {};
+    std::vector<ModSlot> mods;  // slots in use, in slot order, at most kMaxModSlots
+    float mac[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    EuP eu[3] {};
+    float magi = 0.0f;
+    bool mono = false;
+    float glide = 0.0f;         // s
+    float level = 0.7f;
+    float warmth = 0.35f;
+    float dist = 0.0f;
+    float chorus = 0.0f;
+    float delayMix = 0.0f;
+    float delayFb = 0.4f;
+    float delayTime = 0.75f;    // beats
+    float revMix = 0.0f;
+    float revSize = 0.6f;
+
+    static constexpr OscP oscillatorBDefaults()
+    {
+        OscP b {};
+        b.fine = 7.0f;
+        b.level = 0.0f;
+        return b;
+    }
+};
+} // namespace slg4

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Patch.h"
+#include "Voice.h"
+#include "Wavetable.h"
+
+// The engine object: eight voices, note allocation and the master effect chain
+// (distortion, chorus, ping-pong echo, reverb, soft clipper).
+namespace slg4
+{
+inline constexpr int kNumVoices = 8;
+inline constexpr int kReverbLines = 8;
+
+struct Synth
+{
+    float modWheel = 0.0f;
+    float sr = 48000.0f;
+    float lastHz = 0.0f;
+    float follower = 0.0f;
+    float sendLp = 0.0f;
+    float echoLpL = 0.0f;
+    float echoLpR = 0.0f;
+    float chorusPhase = 0.0f;
+    float revDamp[kReverbLines] = {};
+    int64_t noteCounter = 0;
+    int32_t echoPos = 0;
+    int32_t chorusPos = 0;
+    int32_t revPos[kReverbLines] = {};
+    const std::vector<Table>* tables = nullptr;
+    std::unique_ptr<Voice> voices[kNumVoices];
+    std::vector<float> echoL;
+    std::vector<float> echoR;
+    std::vector<float> revLine[kReverbLines];
+    std::vector<float> chorusLine;
+
+    // The only place the synth allocates: new voices, effect lines sized for the rate.
+    void prepare (float sampleRate, const std::vector<Table>* bank);
+
+    // Renders n samples into L and R, overwriting them. `beat` is the song position at
+    // L[0]; when positionMoves is false the position stands still for the whole call.
+    void render (const Patch& p, float bpm, double beat, float* L, float* R, int n,
+                 bool positionMoves = true) noexcept;
+
+    void noteOn (const Patch& p, int note, float velocity) noexcept;
+    void noteOff (int note) noexcept;
+
+    // The master chain for one stereo sample, in place.
+    void fx (const Patch& p, float bpm, float& x, float& y) noexcept;
+};
+} // namespace slg4

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Patch.h"
+#include "Wavetable.h"
+
+// One of the engine's eight voices: pitch and glide, three envelopes, four LFOs,
+// two wavetable oscillators with unison, sub, noise, the stereo filter, and the
+// control values of the last control tick (every 16 samples).
+namespace slg4
+{
+inline constexpr int kControlInterval = 16;
+inline constexpr int kMaxUnison = 8;
+inline constexpr int kCombSize = 2048;
+
+struct Voice
+{
+    int32_t note = -1;
+    bool gate = false;
+    int64_t stamp = 0;
+    float sr = 48000.0f;
+    float velocity = 0.8f;
+    float targetHz = 220.0f;
+    float curHz = 220.0f;
+    float noteRnd = 0.0f;
+    float subPhase = 0.0f;
+    float lastB = 0.0f;
+    float envLevel[3] = { 0.0f, 0.0f, 0.0f };
+    int32_t envStage[3] = { 0, 0, 0 };  // 0 idle, 1 attack, 2 decay/sustain, 4 release
+    float lfoPhase[4] = {};
+    float lfoHeld[4] = {};
+    float lfoPrev[4] = {};
+    float lfoSmooth[4] = {};
+    float bouncePos[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    float bounceVel[4] = {};
+    float lorenzX[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
+    float lorenzY[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    float lorenzZ[4] = { 20.0f, 20.0f, 20.0f, 20.0f };
+    int32_t euLast[4] = { -1, -1, -1, -1 };
+    float phaseA[kMaxUnison] = {};
+    float phaseB[kMaxUnison] = {};
+    float ctlPosA = 0.0f;
+    float ctlWarpA = 0.0f;
+    float ctlPitchA = 0.0f;
+    float ctlLevelA = 1.0f;
+    float ctlPosB = 0.0f;
+    float ctlWarpB = 0.0f;
+    float ctlPitchB = 0.0f;
+    float ctlLevelB = 0.0f;
+    float ctlSub = 0.0f;
+    float ctlNoise = 0.0f;
+    float ctlCutoff = 2000.0f;
+    float ctlRes = 0.0f;
+    float ctlDrive = 0.0f;
+    float ctlVolume = 1.0f;
+    float ctlPan = 0.0f;
+    float ctlG = 0.1f;
+    float filtState[2][4] = {};
+    float diodeHp[2] = {};
+    float warmLp1[2] = {};
+    float warmLp2[2] = {};
+    float comb[2][kCombSize] = {};
+    int32_t combPos[2] = {};
+    uint32_t ctlCount = 0;
+    uint32_t rng = 0x92d68ca2u;
+
+    bool isActive() const noexcept { return envStage[0] != 0; }
+
+    // Note start: glideFromHz <= 0 means no glide.
+    void start (const Patch& p, int noteNumber, float vel, float glideFromHz, int64_t newStamp) noexcept;
+    // Note release: gate off, every running envelope to its release stage.
+    void release() noexcept;
+
+    // Adds this voice's output to L[0..n) and R[0..n). `beat` is the song position at
+    // L[0]; when positionMoves is false the position stands still for the whole call.
+    void render (const Patch& p, const std::vector<Table>& tables, float bpm, double beat, float modWheel,
+                 float* L, float* R, int n, bool positionMoves = true) noexcept;
+
+    // One stereo sample of one wavetable oscillator, added to outL/outR.
+    void oscRender (const OscP& o, const std::vector<Table>& tables, float pos, float warpAmt, float pitch,
+                    float level, float* phases, bool isB, float& outL, float& outR) noexcept;
+
+    // One filtered sample of channel ch (0 left, 1 right), warmth stage included.
+    float filt (const Patch& p, float x, int ch) noexcept;
+
+    // Advances LFO i by one control tick and returns its value.
+    float lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept;
+};
+} // namespace slg4
