@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The 1000 factory sounds: each a category and a seed for slg4::generate, a name,
+// and trims that even out loudness and tame the brightest sounds.
+namespace slg4
+{
+inline constexpr int kFactoryCategories = 8;
+inline constexpr int kSoundsPerCategory = 125;
+inline constexpr int kFactorySize = kFactoryCategories * kSoundsPerCategory;
+
+struct FactoryEntry
+{
+    int category;       // 0..7
+    uint32_t seed;      // 7 + 31 x position within the category
+    const char* name;   // UTF-8: adjective and noun
+    float levelMul;     // factor on the generated level
+    float warmthAdd;    // added to the generated warmth (limited to 0.95 when applied)
+    float cutoffMul;    // factor on the generated cutoff
+};
+
+// Built on first use from constant data; never changes afterwards.
+const std::vector<FactoryEntry>& factoryList();
+} // namespace slg4
