@@ -8,4 +8,7 @@ namespace slg4
 // Categories 0..7: BAS, LEAD, PLOCK, MATTA, SEKVENS, STAB, MASKIN, KLONK; any other
 // number takes the KLONK rules.
 Patch generate (int category, unsigned seed);
+
+// The same, also reporting how many random draws the patch took.
+Patch generate (int category, unsigned seed, int& drawCount);
 } // namespace slg4

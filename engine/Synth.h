@@ -37,6 +37,14 @@ struct Synth
     std::vector<float> revLine[kReverbLines];
     std::vector<float> chorusLine;
 
+    // Derived from sr and revSize only, so they are recomputed when either changes
+    // rather than at every sample (same formulas, same results).
+    float fxCacheSr = 0.0f;
+    float fxCacheRevSize = 0.0f;
+    float sendCoef = 0.0f;
+    int32_t revLen[kReverbLines] = {};
+    float revGain[kReverbLines] = {};
+
     // The only place the synth allocates: new voices, effect lines sized for the rate.
     void prepare (float sampleRate, const std::vector<Table>* bank);
 
@@ -50,5 +58,11 @@ struct Synth
 
     // The master chain for one stereo sample, in place.
     void fx (const Patch& p, float bpm, float& x, float& y) noexcept;
+
+    // The master chain over a whole stretch, sample by sample; same result as fx per sample.
+    void fxBlock (const Patch& p, float bpm, float* L, float* R, int n) noexcept;
+
+    // Brings the cached send and reverb values up to date with sr and revSize.
+    void updateFxCache (float revSize) noexcept;
 };
 } // namespace slg4

@@ -66,6 +66,12 @@ struct Voice
     uint32_t ctlCount = 0;
     uint32_t rng = 0x92d68ca2u;
 
+    // Cache of the control tick: the key-tracking factor for the frequency and amount
+    // it was computed from (it changes only when either does).
+    float keyTrackHz = -1.0f;
+    float keyTrackAmount = 0.0f;
+    float keyTrackFactor = 1.0f;
+
     bool isActive() const noexcept { return envStage[0] != 0; }
 
     // Note start: glideFromHz <= 0 means no glide.
@@ -87,5 +93,18 @@ struct Voice
 
     // Advances LFO i by one control tick and returns its value.
     float lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept;
+
+private:
+    friend struct VoiceRenderer;
+
+    // Sources, modulation sum and control values; `beat` is the tick's song position.
+    void controlTick (const Patch& p, float bpm, double beat, float modWheel) noexcept;
 };
+
+// Renders `count` voices that play the same patch, adding each one's output to L and R
+// exactly as calling render on each of them in turn would (same arguments, same order,
+// same result to the bit). Their filters run side by side, which hides the latency of
+// each filter's sample-to-sample feedback: the way to render several voices quickly.
+void renderVoices (Voice* const* voices, int count, const Patch& p, const std::vector<Table>& tables, float bpm,
+                   double beat, float modWheel, float* L, float* R, int n, bool positionMoves = true) noexcept;
 } // namespace slg4

@@ -32,6 +32,12 @@ constexpr int harmonicsAtLevel (int level) noexcept
     return k > 1 ? k : 1;
 }
 
+// Synthesises one table from its spectrum (called for every frame and harmonic on the
+// calling thread); the additive synthesis itself runs on one thread per core.
 Table buildTable (const std::string& name, Spectrum spectrum);
+
+// The twelve tables in bank order, on one thread per core. The result is the same bits
+// for any thread count.
 std::vector<Table> buildAllTables();
+std::vector<Table> buildAllTables (int threadCount);
 } // namespace slg4

@@ -21,6 +21,16 @@ struct FactoryEntry
     float cutoffMul;    // factor on the generated cutoff
 };
 
+// The tone trim steps: each entry darkens its sound by one of these pairs.
+struct ToneStep
+{
+    float warmthAdd;
+    float cutoffMul;
+};
+inline constexpr int kToneSteps = 4;
+inline constexpr ToneStep kToneStep[kToneSteps] = { { 0.0f, 1.0f }, { 0.15f, 0.75f }, { 0.30f, 0.5625f },
+                                                    { 0.45f, 0.4219f } };
+
 // Built on first use from constant data; never changes afterwards.
 const std::vector<FactoryEntry>& factoryList();
 } // namespace slg4

@@ -1,0 +1,156 @@
+// Rendering speed of the synth on one core at 48 kHz in 256-sample calls, as real-time
+// factors (counter xRealTime: seconds of audio per second of CPU), and the process's
+// peak memory with the bank built and eight voices rendering (counter peakRssMiB).
+//
+// RenderWorstCase/warp:0/filter:0 (no warp, ladder filter) and RenderTypical are the figures that
+// matter; the other arguments of RenderWorstCase are the warp and the filter character
+// (the bend warp is the dearest per unison voice). The remaining benchmarks split the
+// worst case into its stages: voices without effects, voices without filter and effects,
+// and the master chain alone. Run: engine_bench --benchmark_filter=Render
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "Synth.h"
+#include "Wavetable.h"
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+constexpr int kBlock = 256;
+constexpr float kTempo = 126.0f;
+
+const std::vector<slg4::Table>& bank()
+{
+    static const std::vector<slg4::Table> tables = slg4::buildAllTables();
+    return tables;
+}
+
+// Peak resident set size of this process in MiB (VmHWM), or -1 where unavailable.
+double peakRssMiB()
+{
+    double kib = -1.0;
+    if (FILE* f = std::fopen ("/proc/self/status", "r"))
+    {
+        char line[256];
+        while (std::fgets (line, sizeof line, f) != nullptr)
+            if (std::strncmp (line, "VmHWM:", 6) == 0)
+                kib = std::atof (line + 6);
+        std::fclose (f);
+    }
+    return kib < 0.0 ? -1.0 : kib / 1024.0;
+}
+
+// The processor renders with denormals flushed to zero; so does the benchmark.
+struct FlushDenormals
+{
+#if defined(__SSE__)
+    unsigned saved = _mm_getcsr();
+    FlushDenormals() { _mm_setcsr (saved | 0x8040); }
+    ~FlushDenormals() { _mm_setcsr (saved); }
+#endif
+};
+
+enum class Load
+{
+    worstCase,         // 8 voices, unison 8 + 8, filter on, distortion, chorus, echo, reverb
+    worstNoEffects,    // the same voices, master effects off
+    worstNoFilter,     // the same voices, filter and effects off: oscillators and envelopes
+    typical,           // 8 voices, unison 3 + 1, filter on, reverb only
+    masterChainOnly,   // no voice: every master effect on
+};
+
+slg4::Patch patchFor (Load load, int warp, int filter)
+{
+    slg4::Patch p;
+    const bool worst = load != Load::typical;
+    for (int o = 0; o < 2; ++o)
+    {
+        auto& osc = p.osc[o];
+        osc.table = o == 0 ? 2 : 7;
+        osc.pos = 0.37f;
+        osc.level = 0.6f;
+        osc.uni = worst ? 8 : (o == 0 ? 3 : 1);
+        osc.detune = 0.3f;
+        osc.warp = warp;
+        osc.warpAmt = 0.5f;
+    }
+    p.filter = filter;
+    p.filterOn = load != Load::worstNoFilter;
+    p.mods = { { 0, 10, 0.3f }, { 1, 0, 0.4f }, { 4, 13, 0.2f }, { 15, 4, 0.5f } };
+    p.level = 0.5f;
+
+    const bool effects = load == Load::worstCase || load == Load::masterChainOnly;
+    p.dist = effects ? 0.4f : 0.0f;
+    p.chorus = effects ? 0.5f : 0.0f;
+    p.delayMix = effects ? 0.35f : 0.0f;
+    p.revMix = (effects || load == Load::typical) ? 0.3f : 0.0f;
+    return p;
+}
+
+void render (benchmark::State& state, Load load, int warp = 0, int filter = 0)
+{
+    FlushDenormals ftz;
+    const slg4::Patch patch = patchFor (load, warp, filter);
+    slg4::Synth synth;
+    synth.prepare (kRate, &bank());
+    if (load != Load::masterChainOnly)
+        for (int note : { 36, 43, 48, 55, 60, 64, 67, 72 })
+            synth.noteOn (patch, note, 0.9f);
+
+    std::vector<float> L (kBlock), R (kBlock);
+    double beat = 0.0;
+    const double beatsPerBlock = kBlock * (double) kTempo / 60.0 / kRate;
+    // A second of sound first: attacks done, lines filled.
+    for (int i = 0; i < (int) kRate / kBlock; ++i, beat += beatsPerBlock)
+        synth.render (patch, kTempo, beat, L.data(), R.data(), kBlock);
+
+    // In the master-chain case there is no voice, so feed the chain a signal directly.
+    for (auto _ : state)
+    {
+        if (load == Load::masterChainOnly)
+        {
+            for (int i = 0; i < kBlock; ++i)
+                L[(size_t) i] = R[(size_t) i] = (i & 31) < 16 ? 0.3f : -0.3f;
+            synth.fxBlock (patch, kTempo, L.data(), R.data(), kBlock);
+        }
+        else
+        {
+            synth.render (patch, kTempo, beat, L.data(), R.data(), kBlock);
+        }
+        beat += beatsPerBlock;
+        benchmark::DoNotOptimize (L.data());
+        benchmark::DoNotOptimize (R.data());
+        benchmark::ClobberMemory();
+    }
+
+    int sounding = 0;
+    for (const auto& v : synth.voices)
+        sounding += v->isActive() ? 1 : 0;
+    if (load != Load::masterChainOnly && sounding != slg4::kNumVoices)
+        state.SkipWithError ("not all eight voices were sounding");
+
+    state.counters["xRealTime"] = benchmark::Counter ((double) state.iterations() * kBlock / kRate,
+                                                      benchmark::Counter::kIsRate);
+    state.counters["peakRssMiB"] = peakRssMiB();
+}
+
+void RenderWorstCase (benchmark::State& s) { render (s, Load::worstCase, (int) s.range (0), (int) s.range (1)); }
+void RenderTypical (benchmark::State& s) { render (s, Load::typical); }
+void RenderWorstVoicesNoEffects (benchmark::State& s) { render (s, Load::worstNoEffects); }
+void RenderWorstVoicesNoFilter (benchmark::State& s) { render (s, Load::worstNoFilter); }
+void RenderMasterChainOnly (benchmark::State& s) { render (s, Load::masterChainOnly); }
+} // namespace
+
+BENCHMARK (RenderWorstCase)->ArgNames ({ "warp", "filter" })->Args ({ 0, 0 })->Args ({ 0, 1 })->Args ({ 0, 4 })
+    ->Args ({ 1, 0 })->Args ({ 5, 0 })->Args ({ 6, 0 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (RenderTypical)->Unit (benchmark::kMicrosecond);
+BENCHMARK (RenderWorstVoicesNoEffects)->Unit (benchmark::kMicrosecond);
+BENCHMARK (RenderWorstVoicesNoFilter)->Unit (benchmark::kMicrosecond);
+BENCHMARK (RenderMasterChainOnly)->Unit (benchmark::kMicrosecond);

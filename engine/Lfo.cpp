@@ -1,0 +1,150 @@
+#include "Voice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "DspMath.h"
+#include "Hash.h"
+
+namespace slg4
+{
+namespace
+{
+constexpr float kTickSamples = static_cast<float> (kControlInterval);
+
+// The Lorenz system's explicit Euler step diverges once the step passes about 0.025;
+// each tick is integrated in equal sub-steps of at most this size instead.
+constexpr float kMaxChaosStep = 0.01f;
+// Bounds the work per tick for absurd tempos; the restart below keeps such rates finite.
+constexpr int kMaxChaosSubSteps = 4096;
+
+float randomBipolar (uint32_t& rng) noexcept
+{
+    return unitFromState (xorshiftStep (rng)) * 2.0f - 1.0f;
+}
+
+int32_t stepToInt (double step) noexcept
+{
+    constexpr double lo = static_cast<double> (std::numeric_limits<int32_t>::min());
+    constexpr double hi = static_cast<double> (std::numeric_limits<int32_t>::max());
+    if (! (step > lo))
+        return std::numeric_limits<int32_t>::min(); // NaN lands here too
+    return step < hi ? static_cast<int32_t> (step) : std::numeric_limits<int32_t>::max();
+}
+} // namespace
+
+float Voice::lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept
+{
+    i = std::clamp (i, 0, 3);
+    const float hz = p.sync ? (bpm / 60.0f) / std::max (p.beats, 0.03f) : p.rate;
+
+    float ph = lfoPhase[i] + kTickSamples * hz / sr;
+    const bool wrapped = ph >= 1.0f;
+    if (wrapped)
+        ph -= std::floor (ph);
+    if (! std::isfinite (ph))
+        ph = 0.0f;
+    lfoPhase[i] = ph;
+
+    float v = 0.0f;
+    switch (p.shape)
+    {
+        case 0: v = std::sin (dsp::kTwoPi * ph); break;
+        case 1: v = std::fabs (ph - 0.5f) * 4.0f - 1.0f; break;
+        case 2: v = 1.0f - 2.0f * ph; break;
+        case 3: v = ph < 0.5f ? 1.0f : -1.0f; break;
+        case 4:
+        {
+            if (wrapped)
+                lfoHeld[i] = randomBipolar (rng);
+            v = lfoHeld[i];
+            break;
+        }
+        case 5:
+        {
+            if (wrapped)
+            {
+                lfoPrev[i] = lfoHeld[i];
+                lfoHeld[i] = randomBipolar (rng);
+            }
+            const float a = lfoPrev[i];
+            const float b = lfoHeld[i];
+            v = a + (b - a) * (0.5f - 0.5f * std::cos (dsp::kPi * ph));
+            break;
+        }
+        case 6:
+        {
+            float height = wrapped ? 1.0f : bouncePos[i];
+            float vel = wrapped ? 0.0f : bounceVel[i];
+            const float dt = kTickSamples / sr;
+            vel = vel + (-30.0f * hz * hz) * dt;
+            height = height + dt * vel;
+            if (height < 0.0f)
+            {
+                height = -height;
+                vel = vel * -0.72f;
+            }
+            bouncePos[i] = height;
+            bounceVel[i] = vel;
+            v = 2.0f * height - 1.0f;
+            break;
+        }
+        case 7:
+        {
+            const float h = hz * 0.0008f * 16.0f * 48000.0f / sr;
+            const float q = h / kMaxChaosStep;
+            const int steps = q > 1.0f ? static_cast<int> (std::ceil (std::min (q, static_cast<float> (kMaxChaosSubSteps)))) : 1;
+            const float hs = h / static_cast<float> (steps);
+            float x = lorenzX[i], y = lorenzY[i], z = lorenzZ[i];
+            for (int s = 0; s < steps; ++s)
+            {
+                const float nx = x + (y - x) * 10.0f * hs;
+                const float ny = y + ((28.0f - z) * x - y) * hs;
+                const float nz = z + (x * y - 2.667f * z) * hs;
+                x = nx;
+                y = ny;
+                z = nz;
+            }
+            if (! (std::isfinite (x) && std::isfinite (y) && std::isfinite (z)))
+            {
+                x = static_cast<float> (i + 1);
+                y = 1.0f;
+                z = 20.0f;
+            }
+            lorenzX[i] = x;
+            lorenzY[i] = y;
+            lorenzZ[i] = z;
+            v = dsp::clampSafe (x / 20.0f, -1.0f, 1.0f);
+            break;
+        }
+        case 8:
+        {
+            const int32_t step = stepToInt (std::floor (static_cast<double> (p.euSteps) * beat * 0.25));
+            if (step != euLast[i])
+            {
+                euLast[i] = step;
+                const int64_t n = p.euSteps;
+                if (n > 0)
+                {
+                    const int64_t k = std::clamp<int64_t> (p.euHits, 0, n);
+                    const int64_t r = ((step % n) + n) % n;
+                    if ((r * k) % n < k)
+                        lfoHeld[i] = 1.0f;
+                }
+            }
+            lfoHeld[i] = lfoHeld[i] * std::exp (-kTickSamples / (0.12f * sr));
+            v = 2.0f * lfoHeld[i] - 1.0f;
+            break;
+        }
+        default: break;
+    }
+
+    if (p.smooth > 0.0f)
+    {
+        lfoSmooth[i] = lfoSmooth[i] + (v - lfoSmooth[i]) * (1.0f - 0.98f * p.smooth);
+        return lfoSmooth[i];
+    }
+    return v;
+}
+} // namespace slg4

@@ -1,0 +1,219 @@
+#include "OscillatorCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DspMath.h"
+
+namespace slg4::osc
+{
+void makePlan (Plan& plan, const OscP& o, const std::vector<Table>& tables, bool isB) noexcept
+{
+    plan.table = nullptr;
+    if (! tables.empty())
+    {
+        const int t = std::clamp (o.table, 0, static_cast<int> (tables.size()) - 1);
+        if (tables[static_cast<size_t> (t)].samples.size() >= static_cast<size_t> (kTableSamples))
+            plan.table = tables[static_cast<size_t> (t)].samples.data();
+    }
+
+    plan.mode = (o.warp >= bend && o.warp <= crush) ? o.warp : plain;
+    if (isB && plan.mode == phaseMod)
+        plan.mode = plain;
+    plan.syncBand = o.warp == hardSync;
+
+    const int n = std::min (o.uni, kMaxUnison);
+    plan.uni = n < 2 ? 1 : n;
+    plan.pitchBase = o.fine * 0.01f + o.semi;
+    plan.octave = static_cast<float> (o.oct);
+
+    for (int u = 0; u < plan.uni; ++u)
+    {
+        const float s = plan.uni >= 2 ? 2.0f * static_cast<float> (u) / static_cast<float> (plan.uni - 1) - 1.0f : 0.0f;
+        plan.ratio[u] = std::exp2 (o.detune * s * 0.5f / 12.0f);
+        plan.gainL[u] = 1.0f - s * o.width;
+        plan.gainR[u] = 1.0f + s * o.width;
+        plan.blend[u] = u == 0 ? 1.0f : o.blend;
+    }
+}
+
+void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float warpAmt, float pitch, float level) noexcept
+{
+    tick.sounding = level > 0.001f && o.on && plan.table != nullptr;
+    if (! tick.sounding)
+        return;
+
+    tick.pitchFactor = std::exp2 ((plan.pitchBase + pitch) / 12.0f + plan.octave);
+
+    const float x = dsp::clampSafe (pos, 0.0f, 1.0f) * 31.0f;
+    tick.frame = std::min (static_cast<int> (x), 30);
+    tick.w = x - static_cast<float> (tick.frame);
+    tick.oneMinusW = 1.0f - tick.w;
+
+    const float a = dsp::clampSafe (warpAmt, 0.0f, 1.0f);
+    tick.syncMul = 1.0f + 7.0f * a;
+    tick.band = plan.syncBand ? tick.syncMul : 1.0f;
+    tick.bendExp = 1.0f + 2.85f * a;
+    tick.mirrorScale = 1.0f - 0.5f * a;
+    tick.mirrorOffset = 0.25f * a;
+    tick.fmDepth = 0.3f * a;
+    tick.foldMul = 1.0f + 4.0f * a;
+    tick.crushSteps = std::exp2 (8.0f - 6.0f * a);
+    tick.gain = level / std::sqrt (static_cast<float> (plan.uni));
+}
+
+namespace
+{
+// Band-limit level m: floor(log2(max(fu x k / 20, 1))) limited to 0..9; frame F there.
+inline const float* framesFor (const Plan& plan, const Tick& tick, float fu) noexcept
+{
+    const int level = std::min (dsp::floorLog2AtLeastOne (std::max (fu * tick.band / 20.0f, 1.0f)), kTableLevels - 1);
+    return plan.table + level * kLevelSize + tick.frame * kFrameSize;
+}
+
+template <int M>
+inline float readPhase (float p, const Tick& tick, float fmSource) noexcept
+{
+    if constexpr (M == bend)
+        return p < 0.5f ? 0.5f * std::pow (2.0f * p, tick.bendExp)
+                        : 1.0f - 0.5f * std::pow (2.0f - 2.0f * p, tick.bendExp);
+    else if constexpr (M == hardSync)
+    {
+        const float x = p * tick.syncMul;
+        return x - dsp::floorSmall (x);
+    }
+    else if constexpr (M == mirror)
+    {
+        const float t = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+        return t * tick.mirrorScale + tick.mirrorOffset;
+    }
+    else if constexpr (M == phaseMod)
+    {
+        const float x = p + tick.fmDepth * fmSource;
+        return x - dsp::floorSmall (x);
+    }
+    else
+    {
+        (void) tick;
+        (void) fmSource;
+        return p;
+    }
+}
+
+template <int M>
+inline float warpSample (float y, const Tick& tick) noexcept
+{
+    if constexpr (M == fold)
+        return std::sin (y * tick.foldMul * 1.57f);
+    else if constexpr (M == crush)
+        return dsp::roundHalfAway (y * tick.crushSteps) / tick.crushSteps;
+    else
+    {
+        (void) tick;
+        return y;
+    }
+}
+
+// One unison voice over the stretch, added into the per-sample sums sl and sr. The
+// loop keeps the phase in a register; its only chain from sample to sample is one add.
+template <int M, bool Glide>
+void unisonVoice (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz, float sampleRate,
+                  const float* fmSource, float* firstOut, float* sl, float* sr, int ns) noexcept
+{
+    const float ratio = plan.ratio[u];
+    const float gl = plan.gainL[u];
+    const float gr = plan.gainR[u];
+    const float gb = plan.blend[u];
+    const float wa = tick.oneMinusW;
+    const float wb = tick.w;
+
+    float fu = hz[0] * tick.pitchFactor * ratio;
+    float inc = dsp::limitPhaseStep (fu / sampleRate);
+    const float* fa = framesFor (plan, tick, fu);
+    float ph = phase;
+
+    for (int i = 0; i < ns; ++i)
+    {
+        if constexpr (Glide)
+        {
+            fu = hz[i] * tick.pitchFactor * ratio;
+            inc = dsp::limitPhaseStep (fu / sampleRate);
+            fa = framesFor (plan, tick, fu);
+        }
+        const float* fb = fa + kFrameSize;
+
+        ph += inc;
+        if (__builtin_expect (ph >= 1.0f, 0))
+            ph = dsp::wrapPhase (ph);
+        const float j = readPhase<M> (ph, tick, M == phaseMod ? fmSource[i] : 0.0f) * 1024.0f;
+        const int32_t ji = static_cast<int32_t> (j);
+        const float r = j - static_cast<float> (ji);
+        const int i0 = ji & (kFrameSize - 1);
+        const int i1 = (ji + 1) & (kFrameSize - 1);
+        const float a = fa[i0] + (fa[i1] - fa[i0]) * r;
+        const float b = fb[i0] + (fb[i1] - fb[i0]) * r;
+        float y = warpSample<M> (a * wa + b * wb, tick);
+        if (firstOut != nullptr)
+            firstOut[i] = y;
+        y *= gb;
+        sl[i] += y * gl;
+        sr[i] += y * gr;
+    }
+    phase = ph;
+}
+
+template <int M>
+void allVoices (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
+                const float* fmSource, float* firstOut, float* sl, float* sr, int ns) noexcept
+{
+    for (int u = 0; u < plan.uni; ++u)
+    {
+        float* first = u == 0 ? firstOut : nullptr;
+        if (gliding)
+            unisonVoice<M, true> (plan, tick, u, phases[u], hz, sampleRate, fmSource, first, sl, sr, ns);
+        else
+            unisonVoice<M, false> (plan, tick, u, phases[u], hz, sampleRate, fmSource, first, sl, sr, ns);
+    }
+}
+} // namespace
+
+void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
+                  const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+{
+    if (! tick.sounding || ns < 1)
+        return;
+
+    float sl[kControlInterval] {};
+    float sr[kControlInterval] {};
+    switch (plan.mode)
+    {
+        case bend:     allVoices<bend> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
+        case hardSync: allVoices<hardSync> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
+        case mirror:   allVoices<mirror> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
+        case phaseMod: allVoices<phaseMod> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
+        case fold:     allVoices<fold> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
+        case crush:    allVoices<crush> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
+        default:       allVoices<plain> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
+    }
+
+    for (int i = 0; i < ns; ++i)
+    {
+        outL[i] += sl[i] * tick.gain;
+        outR[i] += sr[i] * tick.gain;
+    }
+}
+} // namespace slg4::osc
+
+namespace slg4
+{
+void Voice::oscRender (const OscP& o, const std::vector<Table>& tables, float pos, float warpAmt, float pitch,
+                       float level, float* phases, bool isB, float& outL, float& outR) noexcept
+{
+    osc::Plan plan;
+    osc::makePlan (plan, o, tables, isB);
+    osc::Tick tick;
+    osc::makeTick (tick, plan, o, pos, warpAmt, pitch, level);
+    const float fmSource = lastB;
+    osc::renderBlock (plan, tick, phases, &curHz, false, sr, &fmSource, isB ? &lastB : nullptr, &outL, &outR, 1);
+}
+} // namespace slg4

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <vector>
+
+#include "Patch.h"
+#include "Voice.h"
+#include "Wavetable.h"
+
+// The wavetable oscillator split by how often its inputs change: the plan holds what
+// the patch fixes for a whole render call, the tick what the control values fix until
+// the next control tick; the block renderer then runs a stretch of samples. The
+// arithmetic is the per-sample formula's, operation for operation, so the result does
+// not depend on where the work is hoisted.
+namespace slg4::osc
+{
+// Read-phase and sample warps as the inner loop sees them.
+enum Mode : int
+{
+    plain = 0,
+    bend = 1,
+    hardSync = 2,
+    mirror = 3,
+    phaseMod = 4,
+    fold = 5,
+    crush = 6
+};
+
+struct Plan
+{
+    const float* table = nullptr;  // the chosen table's samples
+    int mode = plain;              // FM on oscillator B and unknown warps read plainly
+    bool syncBand = false;         // the Sync warp counts its sweep in the band-limit level
+    int uni = 1;
+    float pitchBase = 0.0f;        // fine x 0.01 + semi
+    float octave = 0.0f;
+    float ratio[kMaxUnison] {};    // 2^(detune x s x 0.5 / 12)
+    float gainL[kMaxUnison] {};    // 1 - s x width
+    float gainR[kMaxUnison] {};    // 1 + s x width
+    float blend[kMaxUnison] {};    // 1 for the first unison voice, else blend
+};
+
+struct Tick
+{
+    bool sounding = false;
+    float pitchFactor = 1.0f;  // 2^((fine x 0.01 + semi + pitch) / 12 + oct)
+    int frame = 0;             // F, at most 30
+    float w = 0.0f;            // weight of frame F + 1
+    float oneMinusW = 1.0f;
+    float band = 1.0f;         // k of the band-limit level
+    float bendExp = 1.0f;      // e
+    float syncMul = 1.0f;      // 1 + 7a
+    float mirrorScale = 1.0f;  // m
+    float mirrorOffset = 0.0f; // 0.25a
+    float fmDepth = 0.0f;      // 0.3a
+    float foldMul = 1.0f;      // 1 + 4a
+    float crushSteps = 256.0f; // q
+    float gain = 1.0f;         // level / sqrt(N)
+};
+
+// Patch-dependent constants; an empty or short bank leaves plan.table null (silence).
+void makePlan (Plan& plan, const OscP& o, const std::vector<Table>& tables, bool isB) noexcept;
+
+// Control-value-dependent constants.
+void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float warpAmt, float pitch, float level) noexcept;
+
+// Renders ns (1..kControlInterval) samples and adds them to outL/outR. hz[i] is the
+// voice frequency at sample i; `gliding` says whether it changes within the stretch.
+// fmSource[i] is oscillator B's sample before sample i (read by the FM warp only);
+// firstOut, when not null, receives the first unison voice's sample of each sample.
+void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
+                  const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
+} // namespace slg4::osc

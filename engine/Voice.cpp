@@ -1,0 +1,104 @@
+#include "Voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DspMath.h"
+#include "Envelope.h"
+#include "Hash.h"
+#include "Names.h"
+#include "Rhythm.h"
+
+namespace slg4
+{
+void Voice::start (const Patch& p, int noteNumber, float vel, float glideFromHz, int64_t newStamp) noexcept
+{
+    note = noteNumber;
+    gate = true;
+    velocity = vel;
+    targetHz = 440.0f * std::exp2 (static_cast<float> (noteNumber - 69) / 12.0f);
+    curHz = glideFromHz > 0.0f ? glideFromHz : targetHz;
+    for (auto& s : envStage)
+        s = env::attack;
+    noteRnd = unitFromState (xorshiftStep (rng));
+    for (int k = 0; k < 4; ++k)
+    {
+        if (p.lfo[k].retrig)
+        {
+            lfoPhase[k] = 0.0f;
+            lfoHeld[k] = 0.0f;
+            bouncePos[k] = 1.0f;
+            bounceVel[k] = 0.0f;
+        }
+    }
+    for (int j = 0; j < kMaxUnison; ++j)
+    {
+        phaseA[j] = unitFromState (xorshiftStep (rng));
+        phaseB[j] = unitFromState (xorshiftStep (rng));
+    }
+    stamp = newStamp;
+}
+
+void Voice::release() noexcept
+{
+    gate = false;
+    for (auto& s : envStage)
+        if (s != 0)
+            s = env::release;
+}
+
+void Voice::controlTick (const Patch& p, float bpm, double beat, float modWheel) noexcept
+{
+    float src[kNumSources];
+    bool used[kNumSources] = {};
+    for (const auto& m : p.mods)
+        used[std::clamp (m.src, 0, kNumSources - 1)] = true;
+
+    for (int k = 0; k < 4; ++k)
+        src[k] = lfoValue (p.lfo[k], k, bpm, beat);
+    src[4] = envLevel[0];
+    src[5] = envLevel[1];
+    src[6] = envLevel[2];
+    src[7] = velocity;
+    src[8] = static_cast<float> (note - 60) / 24.0f;
+    src[9] = modWheel;
+    for (int k = 0; k < 4; ++k)
+        src[10 + k] = p.mac[k];
+    src[14] = 2.0f * noteRnd - 1.0f;
+    // The rhythm generators keep no state: one that no slot reads need not be asked.
+    for (int u = 0; u < 3; ++u)
+        src[15 + u] = used[15 + u] ? euValue (p.eu[u], u, beat, bpm, p.magi) : 0.0f;
+
+    float d[kNumDestinations] = {};
+    for (const auto& m : p.mods)
+        d[std::clamp (m.dst, 0, kNumDestinations - 1)] += src[std::clamp (m.src, 0, kNumSources - 1)] * m.amt;
+
+    using dsp::clampSafe;
+    ctlPosA = clampSafe (p.osc[0].pos + d[0], 0.0f, 1.0f);
+    ctlWarpA = clampSafe (p.osc[0].warpAmt + d[1], 0.0f, 1.0f);
+    ctlPitchA = 24.0f * d[2] + 0.5f * d[15];
+    ctlLevelA = clampSafe (p.osc[0].level + d[3], 0.0f, 1.5f);
+    ctlPosB = clampSafe (p.osc[1].pos + d[4], 0.0f, 1.0f);
+    ctlWarpB = clampSafe (p.osc[1].warpAmt + d[5], 0.0f, 1.0f);
+    ctlPitchB = 24.0f * d[6] + 0.5f * d[15];
+    ctlLevelB = clampSafe (p.osc[1].level + d[7], 0.0f, 1.5f);
+    ctlSub = clampSafe (p.sub + d[8], 0.0f, 1.0f);
+    ctlNoise = clampSafe (p.noise + d[9], 0.0f, 1.0f);
+    ctlRes = clampSafe (p.res + d[11], 0.0f, 0.98f);
+    ctlDrive = clampSafe (p.drive + d[12], 0.0f, 1.0f);
+    ctlVolume = clampSafe (1.0f + d[13], 0.0f, 2.0f);
+    ctlPan = d[14];
+
+    // The key-tracking factor only changes with the frequency or the patch.
+    if (curHz != keyTrackHz || p.keytrack != keyTrackAmount)
+    {
+        keyTrackHz = curHz;
+        keyTrackAmount = p.keytrack;
+        keyTrackFactor = std::exp2 (p.keytrack * std::log2 (std::max (curHz, 20.0f) / 261.6f));
+    }
+    const float e = std::exp2 (5.0f * d[10] + 6.0f * p.fenvAmt * envLevel[1]);
+    ctlCutoff = clampSafe (p.cutoff * keyTrackFactor * e, 20.0f, 0.45f * sr);
+    ctlG = std::tan (dsp::kPi * ctlCutoff / sr);
+}
+
+} // namespace slg4

@@ -1,0 +1,42 @@
+#include "FactoryList.h"
+
+namespace slg4
+{
+namespace
+{
+const char* const kNames[] = {
+#include "FactoryNames.inc"
+};
+
+struct Trim
+{
+    float levelMul;
+    int toneStep;  // index into kToneStep
+};
+
+// Measured by the factory_trims tool: loudness evens out the level, brightness picks the step.
+const Trim kTrims[] = {
+#include "FactoryTrims.inc"
+};
+
+static_assert (sizeof (kNames) / sizeof (kNames[0]) == kFactorySize, "one name per factory sound");
+static_assert (sizeof (kTrims) / sizeof (kTrims[0]) == kFactorySize, "one trim per factory sound");
+} // namespace
+
+const std::vector<FactoryEntry>& factoryList()
+{
+    static const std::vector<FactoryEntry> list = [] {
+        std::vector<FactoryEntry> entries;
+        entries.reserve (kFactorySize);
+        for (int i = 0; i < kFactorySize; ++i)
+        {
+            const int position = i % kSoundsPerCategory;
+            const auto& tone = kToneStep[kTrims[i].toneStep];
+            entries.push_back ({ i / kSoundsPerCategory, 7u + 31u * static_cast<uint32_t> (position), kNames[i],
+                                 kTrims[i].levelMul, tone.warmthAdd, tone.cutoffMul });
+        }
+        return entries;
+    }();
+    return list;
+}
+} // namespace slg4

@@ -1,0 +1,83 @@
+#include "PluginProcessor.h"
+
+#include <limits>
+
+#include "PatchBinding.h"
+
+namespace
+{
+// Room for more slots than a patch ever holds, so that copying patches never allocates.
+constexpr size_t kReservedModSlots = 20;
+} // namespace
+
+SlingrevProcessor::SlingrevProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "SLINGREV", createLayout())
+{
+    bpmValue = apvts.getRawParameterValue ("bpm");
+    tables = slg4::buildAllTables();
+    for (auto* patch : { &stagingPatch, &sharedPatch, &audioPatch })
+        patch->mods.reserve (kReservedModSlots);
+
+    applyFactory (0);
+    history.clear();
+    timerCallback();
+    startTimer (kPatchTimerMs);
+}
+
+SlingrevProcessor::~SlingrevProcessor()
+{
+    // No tick may run on a half-destroyed processor.
+    stopTimer();
+}
+
+const juce::String SlingrevProcessor::getName() const { return "SLINGREV"; }
+
+void SlingrevProcessor::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    synth.prepare ((float) newSampleRate, &tables);
+}
+
+void SlingrevProcessor::releaseResources() {}
+
+double SlingrevProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
+bool SlingrevProcessor::acceptsMidi() const { return true; }
+bool SlingrevProcessor::producesMidi() const { return false; }
+bool SlingrevProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* SlingrevProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool SlingrevProcessor::hasEditor() const { return true; }
+
+int SlingrevProcessor::getNumPrograms() { return 1; }
+int SlingrevProcessor::getCurrentProgram() { return 0; }
+void SlingrevProcessor::setCurrentProgram (int) {}
+const juce::String SlingrevProcessor::getProgramName (int) { return {}; }
+void SlingrevProcessor::changeProgramName (int, const juce::String&) {}
+
+bool SlingrevProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void SlingrevProcessor::timerCallback()
+{
+    slg4::readPatch (stagingPatch, [this] (const juce::String& id)
+    {
+        const auto* raw = apvts.getRawParameterValue (id);
+        return raw != nullptr ? raw->load() : 0.0f;
+    });
+
+    const juce::SpinLock::ScopedLockType lock (patchLock);
+    sharedPatch = stagingPatch;
+    patchDirty = true;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SlingrevProcessor();
+}

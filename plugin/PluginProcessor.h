@@ -1,0 +1,106 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "Patch.h"
+#include "Synth.h"
+#include "Wavetable.h"
+
+// The instrument as an audio plugin. Sound settings live in the parameters; a 16 ms
+// timer reads them into a patch and hands it to the audio thread through a spin lock
+// that the audio thread only ever tries.
+class SlingrevProcessor : public juce::AudioProcessor,
+                          public juce::Timer
+{
+public:
+    SlingrevProcessor();
+    ~SlingrevProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // Sets one parameter to the legal value nearest to `value`, notifying the host.
+    // An unknown identifier or a NaN changes nothing.
+    void setParam (const juce::String& id, float value);
+    // Writes every bound field of the patch into its parameter.
+    void writeAll (const slg4::Patch& p);
+    // Makes factory sound n (clamped to the list) the current sound, at once.
+    void applyFactory (int n);
+
+    // Publishes the parameters as a patch for the audio thread.
+    void timerCallback() override;
+
+    // The editor's scale that a restored state may carry: 0 (fit to the display) or this range.
+    static constexpr float kMinUiScale = 0.55f;
+    static constexpr float kMaxUiScale = 1.0f;
+    static constexpr int kHistoryLimit = 30;
+    static constexpr int kPatchTimerMs = 16;
+    // A host tempo is used only when finite and above 0, and then limited to this range.
+    static constexpr double kMinHostBpm = 10.0;
+    static constexpr double kMaxHostBpm = 1000.0;
+
+    juce::AudioProcessorValueTreeState apvts;
+    juce::String presetName;
+    int presetIndex = 0;
+    std::atomic<int> presetCounter { 0 };
+    std::atomic<bool> clockRunning { false };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<double> currentBeat { 0.0 };
+    float uiScale = 0.0f;
+    std::vector<slg4::Table> tables;
+
+private:
+    friend struct SlingrevProcessorTestAccess;
+
+    // Tempo and song position of one block (audio thread).
+    struct BlockTime
+    {
+        double bpm;
+        double startBeat;
+        bool positionMoves;
+    };
+    BlockTime takeBlockTime (int numSamples);
+    void takeOverPatch() noexcept;
+    void handleMidi (const juce::MidiMessageMetadata& event) noexcept;
+
+    slg4::Synth synth;
+    slg4::Patch stagingPatch;
+    slg4::Patch sharedPatch;
+    slg4::Patch audioPatch;
+    juce::SpinLock patchLock;
+    std::atomic<bool> patchDirty { false };
+    double sampleRate = 48000.0;
+    double clockBeat = 0.0;
+    float modWheel = 0.0f;
+
+public:
+    std::deque<juce::ValueTree> history;
+
+private:
+    // The "bpm" raw value, kept so that a block needs no look-up by name.
+    std::atomic<float>* bpmValue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlingrevProcessor)
+};

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The patch hand-over tests under ThreadSanitizer: builds only what they need.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLINGREV_BENCH=OFF \
+    -DSLINGREV_SANITIZE=thread
+cmake --build build-tsan --parallel "$(nproc)" --target plugin_race_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/plugin/plugin_race_tests

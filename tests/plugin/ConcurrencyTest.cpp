@@ -1,0 +1,174 @@
+// The patch hand-over between the message thread and a real audio thread. These tests
+// also run under ThreadSanitizer (scripts/tsan.sh), which turns any data race into a failure.
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "PatchBinding.h"
+#include "ProcessorFixture.h"
+
+using namespace slg4test;
+
+namespace
+{
+// A patch as its 161 parameter values: equal fingerprints mean equal sounds.
+std::vector<float> fingerprint (const slg4::Patch& p)
+{
+    std::vector<float> values;
+    values.reserve (161);
+    slg4::writePatch (p, [&values] (const juce::String&, float v) { values.push_back (v); });
+    return values;
+}
+
+struct AudioThread
+{
+    explicit AudioThread (SlingrevProcessor& processor) : p (processor) {}
+
+    template <typename AfterBlock>
+    void start (AfterBlock afterBlock)
+    {
+        thread = std::thread ([this, afterBlock]() mutable
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            int block = 0;
+            while (! stop.load())
+            {
+                midi.clear();
+                if (block % 50 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block / 50 % 24, (juce::uint8) 100), 10);
+                if (block % 50 == 25)
+                    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+                p.processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        if (! std::isfinite (buffer.getSample (c, i)))
+                            nonFinite = true;
+                afterBlock();
+                ++block;
+                blocks.store (block);
+            }
+        });
+    }
+
+    void join()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    SlingrevProcessor& p;
+    std::thread thread;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> nonFinite { false };
+};
+
+// Waits, pumping nothing, until cond() holds or a second has passed.
+template <typename Cond>
+bool waitFor (Cond cond)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (1);
+    while (! cond())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+} // namespace
+
+// Parameter changes published by the timer while blocks are rendered: the audio
+// thread must only ever see whole publications (sub and noise are always set together).
+TEST (HandOverRace, TimerPublicationAgainstAudioThread)
+{
+    auto p = freshProcessor();
+    p->prepareToPlay (48000.0, 64);
+    p->clockRunning = true;
+    p->setParam ("sub", 0.0f);
+    p->setParam ("noise", 0.0f);
+    p->timerCallback();
+    processOne (*p, 64);
+
+    std::atomic<int> torn { 0 };
+    AudioThread audio (*p);
+    audio.start ([&]
+    {
+        const auto& patch = Access::audioPatch (*p);
+        if (patch.sub != patch.noise)
+            ++torn;
+    });
+
+    juce::Random random (7);
+    for (int i = 0; i < 1500; ++i)
+    {
+        const float v = random.nextFloat();
+        p->setParam ("sub", v);
+        p->setParam ("noise", v);
+        p->setParam ("cutoff", 20.0f + 15000.0f * random.nextFloat());
+        p->setParam ("m1Src", (float) (i % 19));
+        p->timerCallback();
+        if (i % 100 == 0)
+        {
+            p->clockRunning = ! p->clockRunning.load();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1); // let the real timer tick too
+        }
+        (void) p->currentBeat.load();
+        (void) p->hostPlaying.load();
+    }
+    ASSERT_TRUE (waitFor ([&] { return audio.blocks.load() > 10; }));
+    audio.join();
+
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_FALSE (audio.nonFinite.load());
+    processOne (*p, 16); // takes over a publication the audio thread may have missed
+    EXPECT_EQ (Access::audioPatch (*p).sub, rawValue (*p, "sub"));
+}
+
+// Applying factory sounds while an audio thread renders: every block plays either the
+// old sound or the new one, whole, and each new sound reaches the audio thread.
+TEST (HandOverRace, FactorySoundsNeverTear)
+{
+    auto p = freshProcessor();
+    p->prepareToPlay (48000.0, 64);
+
+    const int sounds[2] = { 128, 376 };
+    std::vector<float> expected[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        p->applyFactory (sounds[k]);
+        expected[k] = fingerprint (Access::stagingPatch (*p));
+    }
+    ASSERT_NE (expected[0], expected[1]);
+    processOne (*p, 64); // the audio side now holds sound 1
+
+    std::atomic<int> torn { 0 };
+    std::atomic<int> lastSeen { 1 };
+    AudioThread audio (*p);
+    audio.start ([&]
+    {
+        const auto now = fingerprint (Access::audioPatch (*p));
+        if (now == expected[0])
+            lastSeen = 0;
+        else if (now == expected[1])
+            lastSeen = 1;
+        else
+            ++torn;
+    });
+
+    int reached = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        const int k = i % 2;
+        p->applyFactory (sounds[k]);
+        if (waitFor ([&] { return lastSeen.load() == k; }))
+            ++reached;
+    }
+    audio.join();
+
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_EQ (reached, 40);
+    EXPECT_FALSE (audio.nonFinite.load());
+}

@@ -1,0 +1,71 @@
+#include "ProcessorFixture.h"
+
+#include <cmath>
+
+namespace slg4test
+{
+namespace
+{
+std::unique_ptr<SlingrevProcessor>& sharedSlot()
+{
+    static std::unique_ptr<SlingrevProcessor> slot;
+    return slot;
+}
+
+struct SharedProcessorEnvironment : testing::Environment
+{
+    void TearDown() override { sharedSlot().reset(); }
+};
+
+[[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new SharedProcessorEnvironment);
+} // namespace
+
+SlingrevProcessor& sharedProcessor()
+{
+    auto& slot = sharedSlot();
+    if (slot == nullptr)
+        slot = freshProcessor();
+    return *slot;
+}
+
+std::unique_ptr<SlingrevProcessor> freshProcessor() { return std::make_unique<SlingrevProcessor>(); }
+
+float rawValue (SlingrevProcessor& p, const juce::String& id)
+{
+    auto* raw = p.apvts.getRawParameterValue (id);
+    return raw != nullptr ? raw->load() : std::nanf ("");
+}
+
+void resetToDefaults (SlingrevProcessor& p)
+{
+    for (auto* param : p.getParameters())
+        param->setValueNotifyingHost (param->getDefaultValue());
+}
+
+void setPlainSound (SlingrevProcessor& p)
+{
+    resetToDefaults (p);
+    p.setParam ("bLevel", 0.0f);
+    p.setParam ("dist", 0.0f);
+    p.setParam ("chorus", 0.0f);
+    p.setParam ("delayMix", 0.0f);
+    p.setParam ("revMix", 0.0f);
+    p.timerCallback();
+}
+
+juce::AudioBuffer<float> processOne (SlingrevProcessor& p, int n, juce::MidiBuffer midi)
+{
+    juce::AudioBuffer<float> buffer (2, n);
+    p.processBlock (buffer, midi);
+    return buffer;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (c, i)))
+                return false;
+    return true;
+}
+} // namespace slg4test
