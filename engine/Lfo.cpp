@@ -36,6 +36,13 @@ int32_t stepToInt (double step) noexcept
 
 float Voice::lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept
 {
+    return lfoStep (p, i, bpm, beat, true);
+}
+
+float Voice::lfoStep (const LfoP& p, int i, float bpm, double beat, bool wanted) noexcept
+{
+    // An unread value of a stateless shape need not be computed (the smoothing reads it).
+    wanted = wanted || p.smooth > 0.0f;
     i = std::clamp (i, 0, 3);
     const float hz = p.sync ? (bpm / 60.0f) / std::max (p.beats, 0.03f) : p.rate;
 
@@ -50,7 +57,7 @@ float Voice::lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept
     float v = 0.0f;
     switch (p.shape)
     {
-        case 0: v = std::sin (dsp::kTwoPi * ph); break;
+        case 0: v = wanted ? std::sin (dsp::kTwoPi * ph) : 0.0f; break;
         case 1: v = std::fabs (ph - 0.5f) * 4.0f - 1.0f; break;
         case 2: v = 1.0f - 2.0f * ph; break;
         case 3: v = ph < 0.5f ? 1.0f : -1.0f; break;
@@ -70,7 +77,7 @@ float Voice::lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept
             }
             const float a = lfoPrev[i];
             const float b = lfoHeld[i];
-            v = a + (b - a) * (0.5f - 0.5f * std::cos (dsp::kPi * ph));
+            v = wanted ? a + (b - a) * (0.5f - 0.5f * std::cos (dsp::kPi * ph)) : 0.0f;
             break;
         }
         case 6:

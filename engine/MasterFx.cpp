@@ -9,14 +9,6 @@ namespace slg4
 {
 namespace
 {
-// The per-sample step must be inlined into the stretch loop, or its working copy
-// escapes to memory and the point of holding it in locals is lost.
-#if defined(__GNUC__)
-#define SLG4_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#else
-#define SLG4_ALWAYS_INLINE inline
-#endif
-
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kReverbBase[kReverbLines] = { 0.0297f, 0.0371f, 0.0411f, 0.0437f,
                                               0.0533f, 0.0617f, 0.0683f, 0.0797f };
@@ -59,9 +51,10 @@ inline int32_t advance (int32_t pos, int32_t length) noexcept
     return pos + 1 < length ? pos + 1 : 0;
 }
 
-// A working copy of the chain: settings that are constant for a stretch, and the state,
-// held in locals so that writes into the delay lines cannot force them back to memory
-// at every sample. Loaded from the synth before a stretch, stored back after it.
+// A working copy of the chain: the settings that are constant for a stretch and the
+// state, held apart from the synth so that writes into the delay lines do not force
+// the synth's fields back to memory at every sample. Loaded before a stretch, stored
+// back after it.
 struct Chain
 {
     // Settings.
@@ -161,7 +154,7 @@ struct Chain
         return chorusLine[i0] * (1.0f - fr) + chorusLine[i1] * fr;
     }
 
-    SLG4_ALWAYS_INLINE void process (float& x, float& y) noexcept
+    void process (float& x, float& y) noexcept
     {
         // 1. Distortion.
         if (distOn)

@@ -26,6 +26,7 @@ void makePlan (Plan& plan, const OscP& o, const std::vector<Table>& tables, bool
     plan.uni = n < 2 ? 1 : n;
     plan.pitchBase = o.fine * 0.01f + o.semi;
     plan.octave = static_cast<float> (o.oct);
+    plan.rootOfUni = std::sqrt (static_cast<float> (plan.uni));
 
     for (int u = 0; u < plan.uni; ++u)
     {
@@ -43,7 +44,12 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
     if (! tick.sounding)
         return;
 
-    tick.pitchFactor = std::exp2 ((plan.pitchBase + pitch) / 12.0f + plan.octave);
+    const float exponent = (plan.pitchBase + pitch) / 12.0f + plan.octave;
+    if (exponent != tick.pitchExponent)
+    {
+        tick.pitchExponent = exponent;
+        tick.pitchFactor = std::exp2 (exponent);
+    }
 
     const float x = dsp::clampSafe (pos, 0.0f, 1.0f) * 31.0f;
     tick.frame = std::min (static_cast<int> (x), 30);
@@ -58,8 +64,9 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
     tick.mirrorOffset = 0.25f * a;
     tick.fmDepth = 0.3f * a;
     tick.foldMul = 1.0f + 4.0f * a;
-    tick.crushSteps = std::exp2 (8.0f - 6.0f * a);
-    tick.gain = level / std::sqrt (static_cast<float> (plan.uni));
+    if (plan.mode == crush)
+        tick.crushSteps = std::exp2 (8.0f - 6.0f * a);
+    tick.gain = level / plan.rootOfUni;
 }
 
 namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "Patch.h"
@@ -33,6 +34,7 @@ struct Plan
     int uni = 1;
     float pitchBase = 0.0f;        // fine x 0.01 + semi
     float octave = 0.0f;
+    float rootOfUni = 1.0f;        // sqrt(N)
     float ratio[kMaxUnison] {};    // 2^(detune x s x 0.5 / 12)
     float gainL[kMaxUnison] {};    // 1 - s x width
     float gainR[kMaxUnison] {};    // 1 + s x width
@@ -42,6 +44,7 @@ struct Plan
 struct Tick
 {
     bool sounding = false;
+    float pitchExponent = std::numeric_limits<float>::quiet_NaN(); // what pitchFactor was made from
     float pitchFactor = 1.0f;  // 2^((fine x 0.01 + semi + pitch) / 12 + oct)
     int frame = 0;             // F, at most 30
     float w = 0.0f;            // weight of frame F + 1
@@ -53,14 +56,15 @@ struct Tick
     float mirrorOffset = 0.0f; // 0.25a
     float fmDepth = 0.0f;      // 0.3a
     float foldMul = 1.0f;      // 1 + 4a
-    float crushSteps = 256.0f; // q
+    float crushSteps = 256.0f; // q (made for the crush warp only)
     float gain = 1.0f;         // level / sqrt(N)
 };
 
 // Patch-dependent constants; an empty or short bank leaves plan.table null (silence).
 void makePlan (Plan& plan, const OscP& o, const std::vector<Table>& tables, bool isB) noexcept;
 
-// Control-value-dependent constants.
+// Control-value-dependent constants. A tick made from the same plan before keeps its
+// pitch factor when the pitch has not changed.
 void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float warpAmt, float pitch, float level) noexcept;
 
 // Renders ns (1..kControlInterval) samples and adds them to outL/outR. hz[i] is the

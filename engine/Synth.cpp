@@ -45,7 +45,7 @@ void Synth::prepare (float sampleRate, const std::vector<Table>* bank)
         revPos[k] = within (revPos[k], revLine[k]);
 
     // The reverb delays are limited by the line lengths just set.
-    fxCacheSr = 0.0f;
+    fxCacheSr = -1.0f;
 }
 
 void Synth::render (const Patch& p, float bpm, double beat, float* L, float* R, int n, bool positionMoves) noexcept

@@ -37,9 +37,9 @@ struct Synth
     std::vector<float> revLine[kReverbLines];
     std::vector<float> chorusLine;
 
-    // Derived from sr and revSize only, so they are recomputed when either changes
-    // rather than at every sample (same formulas, same results).
-    float fxCacheSr = 0.0f;
+    // Derived from sr, revSize and the line lengths, so they are recomputed when the
+    // size changes or prepare runs rather than at every sample (same formulas, same results).
+    float fxCacheSr = -1.0f;
     float fxCacheRevSize = 0.0f;
     float sendCoef = 0.0f;
     int32_t revLen[kReverbLines] = {};

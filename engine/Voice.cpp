@@ -55,7 +55,7 @@ void Voice::controlTick (const Patch& p, float bpm, double beat, float modWheel)
         used[std::clamp (m.src, 0, kNumSources - 1)] = true;
 
     for (int k = 0; k < 4; ++k)
-        src[k] = lfoValue (p.lfo[k], k, bpm, beat);
+        src[k] = lfoStep (p.lfo[k], k, bpm, beat, used[k]);
     src[4] = envLevel[0];
     src[5] = envLevel[1];
     src[6] = envLevel[2];
@@ -96,9 +96,20 @@ void Voice::controlTick (const Patch& p, float bpm, double beat, float modWheel)
         keyTrackAmount = p.keytrack;
         keyTrackFactor = std::exp2 (p.keytrack * std::log2 (std::max (curHz, 20.0f) / 261.6f));
     }
-    const float e = std::exp2 (5.0f * d[10] + 6.0f * p.fenvAmt * envLevel[1]);
-    ctlCutoff = clampSafe (p.cutoff * keyTrackFactor * e, 20.0f, 0.45f * sr);
-    ctlG = std::tan (dsp::kPi * ctlCutoff / sr);
+    const float octaves = 5.0f * d[10] + 6.0f * p.fenvAmt * envLevel[1];
+    if (octaves != cutoffOctaves)
+    {
+        cutoffOctaves = octaves;
+        cutoffFactor = std::exp2 (octaves);
+    }
+    ctlCutoff = clampSafe (p.cutoff * keyTrackFactor * cutoffFactor, 20.0f, 0.45f * sr);
+    if (ctlCutoff != coeffCutoff || sr != coeffRate || ctlG != coeffG)
+    {
+        coeffCutoff = ctlCutoff;
+        coeffRate = sr;
+        ctlG = std::tan (dsp::kPi * ctlCutoff / sr);
+        coeffG = ctlG;
+    }
 }
 
 } // namespace slg4

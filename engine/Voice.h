@@ -66,11 +66,16 @@ struct Voice
     uint32_t ctlCount = 0;
     uint32_t rng = 0x92d68ca2u;
 
-    // Cache of the control tick: the key-tracking factor for the frequency and amount
-    // it was computed from (it changes only when either does).
+    // Caches of the control tick, each result with the input it was computed from: the
+    // key-tracking factor, the cutoff's modulation factor and the filter coefficient.
     float keyTrackHz = -1.0f;
     float keyTrackAmount = 0.0f;
     float keyTrackFactor = 1.0f;
+    float cutoffOctaves = 0.0f;
+    float cutoffFactor = 1.0f;
+    float coeffCutoff = -1.0f;
+    float coeffRate = 0.0f;
+    float coeffG = 0.0f;
 
     bool isActive() const noexcept { return envStage[0] != 0; }
 
@@ -99,6 +104,8 @@ private:
 
     // Sources, modulation sum and control values; `beat` is the tick's song position.
     void controlTick (const Patch& p, float bpm, double beat, float modWheel) noexcept;
+    // lfoValue, where `wanted` false allows skipping the value (not the state's advance).
+    float lfoStep (const LfoP& p, int i, float bpm, double beat, bool wanted) noexcept;
 };
 
 // Renders `count` voices that play the same patch, adding each one's output to L and R

@@ -4,6 +4,7 @@
 #include "DspMath.h"
 #include "Envelope.h"
 #include "FilterCore.h"
+#include "FilterLanes.h"
 #include "Hash.h"
 #include "OscillatorCore.h"
 #include "Voice.h"
@@ -208,18 +209,141 @@ struct VoiceRenderer
         }
     }
 
+#if SLG4_FILTER_LANES
+    // The same as wet, with the filters of two voices (left and right each) in the four
+    // lanes of one register. Contributions still go to the output voice by voice.
+    template <int FilterType>
+    static void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
+    {
+        struct Pair
+        {
+            int v[2] = { -1, -1 };
+            int cur[2] = { 0, 0 };
+            bool stored[2] = { false, false };
+            filt::lanes::Coeffs4 c;
+            filt::lanes::State4 s;
+            __m128 pan;
+        };
+        Pair pairs[kGroup / 2];
+        const int nPairs = (count + 1) / 2;
+
+        // A pair's coefficients and pan gains from the current stretch of each voice (a
+        // voice without a stretch, or a lone voice, lends the other half its own).
+        auto pack = [&] (Pair& pr)
+        {
+            const Dry* d[2];
+            int s[2];
+            for (int h = 0; h < 2; ++h)
+            {
+                const int v = pr.v[h] >= 0 && dry[pr.v[h]].stretches > 0 ? pr.v[h] : pr.v[1 - h];
+                d[h] = &dry[v];
+                s[h] = std::min (pr.cur[h], d[h]->stretches - 1);
+            }
+            filt::lanes::pack (pr.c, d[0]->coeffs[s[0]], d[1]->coeffs[s[1]]);
+            pr.pan = _mm_setr_ps (d[0]->panL[s[0]], d[0]->panR[s[0]], d[1]->panL[s[1]], d[1]->panR[s[1]]);
+        };
+
+        for (int k = 0; k < nPairs; ++k)
+        {
+            Pair& pr = pairs[k];
+            pr.v[0] = 2 * k;
+            pr.v[1] = 2 * k + 1 < count ? 2 * k + 1 : -1;
+            const Voice& a = *voices[pr.v[0]];
+            filt::lanes::load (pr.s, a, pr.v[1] >= 0 ? *voices[pr.v[1]] : a);
+            pr.stored[1] = pr.v[1] < 0;
+            if (dry[pr.v[0]].stretches > 0 || (pr.v[1] >= 0 && dry[pr.v[1]].stretches > 0))
+                pack (pr);
+        }
+
+        const __m128 lv = _mm_set1_ps (level);
+        for (int i = 0; i < len; ++i)
+        {
+            float outL = L[i];
+            float outR = R[i];
+            for (int k = 0; k < nPairs; ++k)
+            {
+                Pair& pr = pairs[k];
+                bool active[2] = { false, false };
+                bool repack = false;
+                for (int h = 0; h < 2; ++h)
+                {
+                    if (pr.v[h] < 0)
+                        continue;
+                    const Dry& d = dry[pr.v[h]];
+                    active[h] = i < d.count;
+                    if (! active[h])
+                    {
+                        if (! pr.stored[h])
+                        {
+                            filt::lanes::store (pr.s, *voices[pr.v[h]], h);
+                            pr.stored[h] = true;
+                        }
+                    }
+                    else if (i == d.end[pr.cur[h]])
+                    {
+                        ++pr.cur[h];
+                        repack = true;
+                    }
+                }
+                if (! active[0] && ! active[1])
+                    continue;
+                if (repack)
+                    pack (pr);
+
+                const Dry& d0 = dry[pr.v[0]];
+                const Dry& d1 = dry[pr.v[1] >= 0 ? pr.v[1] : pr.v[0]];
+                const __m128 x = _mm_setr_ps (active[0] ? d0.l[i] : 0.0f, active[0] ? d0.r[i] : 0.0f,
+                                              active[1] ? d1.l[i] : 0.0f, active[1] ? d1.r[i] : 0.0f);
+                const __m128 y = filt::lanes::process<FilterType> (pr.c, pr.s, x);
+                const __m128 a = _mm_setr_ps (d0.amp[i], d0.amp[i], d1.amp[i], d1.amp[i]);
+                alignas (16) float c[4];
+                _mm_store_ps (c, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (y, a), pr.pan), lv));
+                if (active[0])
+                {
+                    outL += c[0];
+                    outR += c[1];
+                }
+                if (active[1])
+                {
+                    outL += c[2];
+                    outR += c[3];
+                }
+            }
+            L[i] = outL;
+            R[i] = outR;
+        }
+
+        for (int k = 0; k < nPairs; ++k)
+            for (int h = 0; h < 2; ++h)
+                if (! pairs[k].stored[h])
+                    filt::lanes::store (pairs[k].s, *voices[pairs[k].v[h]], h);
+    }
+#endif
+
+    template <int FilterType>
+    static void wetAny (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
+    {
+#if SLG4_FILTER_LANES
+        // One voice alone gains nothing from the lanes; the comb's lines stay scalar.
+        if constexpr (FilterType != filt::comb)
+            if (count > 1)
+                return wetLanes<FilterType> (voices, dry, count, level, L, R, len);
+#endif
+        wet<FilterType> (voices, dry, count, level, L, R, len);
+    }
+
     static void wetFor (const Patch& p, Voice* const* voices, Dry* dry, int count, float* L, float* R, int len) noexcept
     {
         if (! p.filterOn)
             return wet<-1> (voices, dry, count, p.level, L, R, len);
         switch (p.filter)
         {
-            case filt::ladder: return wet<filt::ladder> (voices, dry, count, p.level, L, R, len);
-            case filt::diode:  return wet<filt::diode> (voices, dry, count, p.level, L, R, len);
-            case filt::scream: return wet<filt::scream> (voices, dry, count, p.level, L, R, len);
-            case filt::sweep:  return wet<filt::sweep> (voices, dry, count, p.level, L, R, len);
-            case filt::comb:   return wet<filt::comb> (voices, dry, count, p.level, L, R, len);
-            default:           return wet<filt::none> (voices, dry, count, p.level, L, R, len);
+            case filt::ladder: return wetAny<filt::ladder> (voices, dry, count, p.level, L, R, len);
+            case filt::diode:  return wetAny<filt::diode> (voices, dry, count, p.level, L, R, len);
+            case filt::scream: return wetAny<filt::scream> (voices, dry, count, p.level, L, R, len);
+            case filt::sweep:  return wetAny<filt::sweep> (voices, dry, count, p.level, L, R, len);
+            case filt::comb:   return wetAny<filt::comb> (voices, dry, count, p.level, L, R, len);
+            default:           return wetAny<filt::none> (voices, dry, count, p.level, L, R, len);
         }
     }
 

@@ -263,3 +263,71 @@ TEST (VoiceReference, FastVoiceMatchesPlainTranscription)
         EXPECT_LE (d.maxFilter, 1e-5);
     }
 }
+
+// Voices rendered together must give what rendering them one after another gives: the
+// same sums in the same order, every voice's state the same. Odd counts leave a lane
+// pair half empty; voices that end mid-call and voices whose control ticks fall at
+// different samples exercise the bookkeeping.
+TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
+{
+    const auto& bank = voicetest::harmonicBank();
+    for (int filter : { 0, 1, 2, 3, 4, 6 })
+        for (int count : { 1, 2, 3, 5, 8, 9 })
+        {
+            SCOPED_TRACE ("filter " + std::to_string (filter) + ", voices " + std::to_string (count));
+            slg4::Patch p = base();
+            p.filter = filter;
+            p.res = 0.7f;
+            p.filterOn = filter != 6;
+            p.osc[0].uni = 2;
+            p.env[0].R = 0.004f;
+            p.mods.push_back ({ 0, 10, 0.5f });
+            p.mods.push_back ({ 8, 14, 0.7f });  // Ton on pan: every voice pans differently
+
+            std::vector<slg4::Voice> fast ((size_t) count), ref;
+            for (int v = 0; v < count; ++v)
+            {
+                fast[(size_t) v].sr = 44100.0f;
+                fast[(size_t) v].start (p, 40 + 3 * v, 0.5f + 0.05f * v, 0.0f, v + 1);
+                // Different tick phases: some voices have run a few samples already.
+                std::vector<float> scratch ((size_t) v * 5 + 1);
+                fast[(size_t) v].render (p, bank, 120.0f, 0.0, 0.0f, scratch.data(), scratch.data(), v * 5);
+            }
+            ref = fast;
+            std::vector<slg4::Voice*> pointers;
+            for (auto& v : fast)
+                pointers.push_back (&v);
+
+            std::vector<float> lf (700, 0.1f), rf (700, -0.1f);
+            std::vector<float> lr = lf, rr = rf;
+            int done = 0;
+            for (int n : { 100, 37, 250, 313 })
+            {
+                if (done == 137) // release some voices so that they end mid-call
+                    for (int v = 0; v < count; v += 2)
+                    {
+                        fast[(size_t) v].release();
+                        voiceref::release (ref[(size_t) v]);
+                    }
+                slg4::renderVoices (pointers.data(), count, p, bank, 120.0f, 1.5, 0.3f, lf.data() + done, rf.data() + done, n);
+                for (auto& v : ref)
+                    if (v.isActive())
+                        voiceref::render (v, p, bank, 120.0f, 1.5, 0.3f, lr.data() + done, rr.data() + done, n);
+                done += n;
+            }
+            for (size_t i = 0; i < lf.size(); ++i)
+            {
+                ASSERT_EQ (lf[i], lr[i]) << "sample " << i;
+                ASSERT_EQ (rf[i], rr[i]) << "sample " << i;
+            }
+            for (int v = 0; v < count; ++v)
+            {
+                Difference d;
+                compareStates (fast[(size_t) v], ref[(size_t) v], d);
+                EXPECT_EQ (d.maxFilter, 0.0);
+                EXPECT_EQ (fast[(size_t) v].warmLp2[1], ref[(size_t) v].warmLp2[1]);
+                EXPECT_EQ (fast[(size_t) v].diodeHp[0], ref[(size_t) v].diodeHp[0]);
+                EXPECT_EQ (fast[(size_t) v].combPos[1], ref[(size_t) v].combPos[1]);
+            }
+        }
+}
