@@ -66,27 +66,69 @@ inline void step (float& level, int32_t& stage, const Coeffs& c, bool gate) noex
 
 // Steps an envelope over up to ns samples, writing each new level to out (when not
 // null). Stops after the sample that makes it idle when stopWhenIdle is set; returns
-// the number of samples stepped. A held decay that no longer moves (the level has
-// reached the sustain level, or the nearest float to it) is not stepped sample by
-// sample: every further step would give the same level.
+// the number of samples stepped. The same steps as `step`, sample by sample, with one
+// loop per stage. A held decay that no longer moves (the level has reached the sustain
+// level, or the nearest float to it) is not stepped: every step would give that level.
 inline int run (float& level, int32_t& stage, const Coeffs& c, bool gate, int ns, float* out, bool stopWhenIdle) noexcept
 {
-    const bool holds = stage == idle
-                       || (stage == decay && gate && c.sustain + (level - c.sustain) * c.decayMul == level);
-    if (holds)
+    // Locals: `out` could alias the level or the coefficients as far as the compiler knows.
+    float lv = level;
+    const float sustain = c.sustain;
+    int i = 0;
+    while (i < ns)
     {
+        if (stage == decay && gate)
+        {
+            const float mul = c.decayMul;
+            if (sustain + (lv - sustain) * mul == lv)
+            {
+                if (out != nullptr)
+                    std::fill (out + i, out + ns, lv);
+                break;
+            }
+            if (out != nullptr)
+                for (; i < ns; ++i)
+                    out[i] = lv = sustain + (lv - sustain) * mul;
+            else
+                for (; i < ns; ++i)
+                    lv = sustain + (lv - sustain) * mul;
+            break;
+        }
+        if (stage == release)
+        {
+            const float mul = c.releaseMul;
+            for (; i < ns; ++i)
+            {
+                lv *= mul;
+                if (lv < 0.00001f)
+                    break;
+                if (out != nullptr)
+                    out[i] = lv;
+            }
+            if (i == ns)
+                break;
+            lv = 0.0f; // below the floor: the envelope ends with this sample
+            stage = idle;
+            if (out != nullptr)
+                out[i] = lv;
+            ++i;
+            if (stopWhenIdle)
+                break;
+            continue;
+        }
+        if (stage == idle)
+        {
+            if (out != nullptr)
+                std::fill (out + i, out + ns, lv);
+            break;
+        }
+        // Attack, or the last decay step before the release: one sample at a time.
+        step (lv, stage, c, gate);
         if (out != nullptr)
-            std::fill (out, out + ns, level);
-        return ns;
+            out[i] = lv;
+        ++i;
     }
-    for (int i = 0; i < ns; ++i)
-    {
-        step (level, stage, c, gate);
-        if (out != nullptr)
-            out[i] = level;
-        if (stopWhenIdle && stage == idle)
-            return i + 1;
-    }
-    return ns;
+    level = lv;
+    return stopWhenIdle && stage == idle ? i : ns;
 }
 } // namespace slg4::env

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DspMath.h"
+#include "OscillatorKernels.h"
 
 namespace slg4::osc
 {
@@ -71,56 +72,6 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
 
 namespace
 {
-// Band-limit level m: floor(log2(max(fu x k / 20, 1))) limited to 0..9; frame F there.
-inline const float* framesFor (const Plan& plan, const Tick& tick, float fu) noexcept
-{
-    const int level = std::min (dsp::floorLog2AtLeastOne (std::max (fu * tick.band / 20.0f, 1.0f)), kTableLevels - 1);
-    return plan.table + level * kLevelSize + tick.frame * kFrameSize;
-}
-
-template <int M>
-inline float readPhase (float p, const Tick& tick, float fmSource) noexcept
-{
-    if constexpr (M == bend)
-        return p < 0.5f ? 0.5f * std::pow (2.0f * p, tick.bendExp)
-                        : 1.0f - 0.5f * std::pow (2.0f - 2.0f * p, tick.bendExp);
-    else if constexpr (M == hardSync)
-    {
-        const float x = p * tick.syncMul;
-        return x - dsp::floorSmall (x);
-    }
-    else if constexpr (M == mirror)
-    {
-        const float t = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-        return t * tick.mirrorScale + tick.mirrorOffset;
-    }
-    else if constexpr (M == phaseMod)
-    {
-        const float x = p + tick.fmDepth * fmSource;
-        return x - dsp::floorSmall (x);
-    }
-    else
-    {
-        (void) tick;
-        (void) fmSource;
-        return p;
-    }
-}
-
-template <int M>
-inline float warpSample (float y, const Tick& tick) noexcept
-{
-    if constexpr (M == fold)
-        return std::sin (y * tick.foldMul * 1.57f);
-    else if constexpr (M == crush)
-        return dsp::roundHalfAway (y * tick.crushSteps) / tick.crushSteps;
-    else
-    {
-        (void) tick;
-        return y;
-    }
-}
-
 // One unison voice over the stretch, added into the per-sample sums sl and sr. The
 // loop keeps the phase in a register; its only chain from sample to sample is one add.
 template <int M, bool Glide>
@@ -184,8 +135,8 @@ void allVoices (const Plan& plan, const Tick& tick, float* phases, const float* 
 }
 } // namespace
 
-void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
-                  const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding,
+                          float sampleRate, const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
     if (! tick.sounding || ns < 1)
         return;
@@ -209,6 +160,16 @@ void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float
         outR[i] += sr[i] * tick.gain;
     }
 }
+
+void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
+                  const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+{
+    // A gliding stretch changes level and increment per sample: the portable kernel.
+    if (vectorKernelAvailable() && ! gliding)
+        renderBlockVector (plan, tick, phases, hz[0], sampleRate, fmSource, firstOut, outL, outR, ns);
+    else
+        renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
+}
 } // namespace slg4::osc
 
 namespace slg4
@@ -221,6 +182,10 @@ void Voice::oscRender (const OscP& o, const std::vector<Table>& tables, float po
     osc::Tick tick;
     osc::makeTick (tick, plan, o, pos, warpAmt, pitch, level);
     const float fmSource = lastB;
-    osc::renderBlock (plan, tick, phases, &curHz, false, sr, &fmSource, isB ? &lastB : nullptr, &outL, &outR, 1);
+    float left[kControlInterval] {};
+    float right[kControlInterval] {};
+    osc::renderBlock (plan, tick, phases, &curHz, false, sr, &fmSource, isB ? &lastB : nullptr, left, right, 1);
+    outL += left[0];
+    outR += right[0];
 }
 } // namespace slg4

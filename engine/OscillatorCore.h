@@ -67,10 +67,21 @@ void makePlan (Plan& plan, const OscP& o, const std::vector<Table>& tables, bool
 // pitch factor when the pitch has not changed.
 void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float warpAmt, float pitch, float level) noexcept;
 
-// Renders ns (1..kControlInterval) samples and adds them to outL/outR. hz[i] is the
-// voice frequency at sample i; `gliding` says whether it changes within the stretch.
+// Renders ns (1..kControlInterval) samples and adds them to outL/outR, which hold
+// kControlInterval floats each (the entries past ns may change but stay finite when
+// they were). hz[i] is the voice frequency at sample i; `gliding` says whether it
+// changes within the stretch.
 // fmSource[i] is oscillator B's sample before sample i (read by the FM warp only);
 // firstOut, when not null, receives the first unison voice's sample of each sample.
 void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
                   const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
+
+// The two kernels behind renderBlock give the same bits. The portable one runs
+// everywhere; the vector one (where the processor has AVX2) reads eight samples of a
+// unison voice at once and serves stretches whose frequency stands (hz0 throughout).
+void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
+                          const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
+bool vectorKernelAvailable() noexcept;
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sr,
+                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 } // namespace slg4::osc

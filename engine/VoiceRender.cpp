@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "DspMath.h"
 #include "Envelope.h"
@@ -56,7 +57,9 @@ struct VoiceCall
 };
 
 // One voice's dry chunk: the sums before the filter, the envelope gain per sample, and
-// per stretch between control ticks the filter coefficients and pan gains.
+// per stretch between control ticks the filter coefficients and pan gains. Left and
+// right lie side by side, and the gain twice, as the paired filter reads them; past
+// `count` (the voice ended) both are zero.
 struct Dry
 {
     int count = 0;
@@ -65,9 +68,8 @@ struct Dry
     filt::Coeffs coeffs[kMaxStretches];
     float panL[kMaxStretches] {};
     float panR[kMaxStretches] {};
-    float l[kChunk];
-    float r[kChunk];
-    float amp[kChunk];
+    alignas (16) float lr[2 * kChunk];
+    alignas (16) float amp[2 * kChunk];
 };
 } // namespace
 
@@ -111,10 +113,8 @@ struct VoiceRenderer
 
             // Oscillator B first: its first unison voice is oscillator A's FM source one
             // sample later. Both add into the sums; the order of the two does not matter.
-            float* l = d.l + j;
-            float* r = d.r + j;
-            std::fill (l, l + ns, 0.0f);
-            std::fill (r, r + ns, 0.0f);
+            float l[kControlInterval] {};
+            float r[kControlInterval] {};
             const float lastBBefore = v.lastB;
             float firstB[kControlInterval];
             osc::renderBlock (k.planB, vc.tickB, v.phaseB, hz, gliding, v.sr, nullptr, firstB, l, r, ns);
@@ -144,7 +144,11 @@ struct VoiceRenderer
                 }
 
             for (int i = 0; i < ns; ++i)
-                d.amp[j + i] = env0[i] * v.ctlVolume * vc.velocityGain;
+            {
+                d.lr[2 * (j + i)] = l[i];
+                d.lr[2 * (j + i) + 1] = r[i];
+                d.amp[2 * (j + i)] = d.amp[2 * (j + i) + 1] = env0[i] * v.ctlVolume * vc.velocityGain;
+            }
             const float q = dsp::clampSafe (v.ctlPan, -1.0f, 1.0f);
             d.coeffs[d.stretches] = vc.fc;
             d.panL[d.stretches] = 1.0f - q;
@@ -154,6 +158,8 @@ struct VoiceRenderer
             j += ns;
         }
         d.count = j;
+        std::fill (d.lr + 2 * j, d.lr + 2 * len, 0.0f);
+        std::fill (d.amp + 2 * j, d.amp + 2 * len, 0.0f);
     }
 
     // Glide over ns samples; false when the frequency stands (every step would leave it).
@@ -190,8 +196,8 @@ struct VoiceRenderer
                 if (i == d.end[cur[g]])
                     ++cur[g];
                 const int s = cur[g];
-                float l = d.l[i];
-                float r = d.r[i];
+                float l = d.lr[2 * i];
+                float r = d.lr[2 * i + 1];
                 if constexpr (FilterType >= 0)
                 {
                     Voice& v = *voices[g];
@@ -200,7 +206,7 @@ struct VoiceRenderer
                     l = filt::process<FilterType> (d.coeffs[s], left, l);
                     r = filt::process<FilterType> (d.coeffs[s], right, r);
                 }
-                const float a = d.amp[i];
+                const float a = d.amp[2 * i];
                 outL += l * a * d.panL[s] * level;
                 outR += r * a * d.panR[s] * level;
             }
@@ -215,104 +221,112 @@ struct VoiceRenderer
     template <int FilterType>
     static void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
     {
+        struct Packed
+        {
+            filt::lanes::Coeffs4 c;
+            __m128 pan;
+        };
         struct Pair
         {
             int v[2] = { -1, -1 };
-            int cur[2] = { 0, 0 };
-            bool stored[2] = { false, false };
-            filt::lanes::Coeffs4 c;
+            bool stored[2] = { true, true };
             filt::lanes::State4 s;
-            __m128 pan;
+            Packed packed[2 * kMaxStretches];
+            uint8_t seg[kChunk];
+            const float* lr[2];
+            const float* amp[2];
         };
-        Pair pairs[kGroup / 2];
-        const int nPairs = (count + 1) / 2;
+        static constexpr float zeros[2 * kChunk] = {};
 
-        // A pair's coefficients and pan gains from the current stretch of each voice (a
-        // voice without a stretch, or a lone voice, lends the other half its own).
-        auto pack = [&] (Pair& pr)
+        Pair pairs[kGroup / 2];
+        int nPairs = 0;
+        for (int first = 0; first < count; first += 2)
         {
-            const Dry* d[2];
-            int s[2];
+            const int second = first + 1 < count ? first + 1 : -1;
+            const bool any = dry[first].count > 0 || (second >= 0 && dry[second].count > 0);
+            if (! any)
+                continue;
+            Pair& pr = pairs[nPairs++];
+            pr.v[0] = first;
+            pr.v[1] = second;
+            const Voice& a = *voices[first];
+            filt::lanes::load (pr.s, a, second >= 0 ? *voices[second] : a);
             for (int h = 0; h < 2; ++h)
             {
-                const int v = pr.v[h] >= 0 && dry[pr.v[h]].stretches > 0 ? pr.v[h] : pr.v[1 - h];
-                d[h] = &dry[v];
-                s[h] = std::min (pr.cur[h], d[h]->stretches - 1);
+                const bool sounds = pr.v[h] >= 0 && dry[pr.v[h]].count > 0;
+                pr.stored[h] = ! sounds;
+                pr.lr[h] = sounds ? dry[pr.v[h]].lr : zeros;
+                pr.amp[h] = sounds ? dry[pr.v[h]].amp : zeros;
             }
-            filt::lanes::pack (pr.c, d[0]->coeffs[s[0]], d[1]->coeffs[s[1]]);
-            pr.pan = _mm_setr_ps (d[0]->panL[s[0]], d[0]->panR[s[0]], d[1]->panL[s[1]], d[1]->panR[s[1]]);
-        };
 
-        for (int k = 0; k < nPairs; ++k)
-        {
-            Pair& pr = pairs[k];
-            pr.v[0] = 2 * k;
-            pr.v[1] = 2 * k + 1 < count ? 2 * k + 1 : -1;
-            const Voice& a = *voices[pr.v[0]];
-            filt::lanes::load (pr.s, a, pr.v[1] >= 0 ? *voices[pr.v[1]] : a);
-            pr.stored[1] = pr.v[1] < 0;
-            if (dry[pr.v[0]].stretches > 0 || (pr.v[1] >= 0 && dry[pr.v[1]].stretches > 0))
-                pack (pr);
+            // One packed set per combination of the two voices' stretches, and for each
+            // sample the set it uses. A voice without a stretch lends the other's.
+            const Dry* d[2];
+            for (int h = 0; h < 2; ++h)
+                d[h] = pr.stored[h] ? &dry[pr.v[pr.stored[0] ? 1 : 0]] : &dry[pr.v[h]];
+            int cur[2] = { 0, 0 };
+            int sets = 0;
+            for (int i = 0; i < len;)
+            {
+                Packed& pk = pr.packed[sets];
+                filt::lanes::pack (pk.c, d[0]->coeffs[cur[0]], d[1]->coeffs[cur[1]]);
+                pk.pan = _mm_setr_ps (d[0]->panL[cur[0]], d[0]->panR[cur[0]], d[1]->panL[cur[1]], d[1]->panR[cur[1]]);
+                int next = len;
+                for (int h = 0; h < 2; ++h)
+                    if (cur[h] + 1 < d[h]->stretches)
+                        next = std::min (next, d[h]->end[cur[h]]);
+                std::fill (pr.seg + i, pr.seg + next, static_cast<uint8_t> (sets));
+                ++sets;
+                for (int h = 0; h < 2; ++h)
+                    if (cur[h] + 1 < d[h]->stretches && d[h]->end[cur[h]] == next)
+                        ++cur[h];
+                i = next;
+            }
         }
 
         const __m128 lv = _mm_set1_ps (level);
-        for (int i = 0; i < len; ++i)
+        int i = 0;
+        while (i < len)
         {
-            float outL = L[i];
-            float outR = R[i];
+            // Up to the next voice's end: no bookkeeping inside.
+            int stop = len;
             for (int k = 0; k < nPairs; ++k)
-            {
-                Pair& pr = pairs[k];
-                bool active[2] = { false, false };
-                bool repack = false;
                 for (int h = 0; h < 2; ++h)
+                    if (! pairs[k].stored[h])
+                        stop = std::min (stop, dry[pairs[k].v[h]].count);
+            for (; i < stop; ++i)
+            {
+                __m128 acc = _mm_setr_ps (L[i], R[i], 0.0f, 0.0f);
+                for (int k = 0; k < nPairs; ++k)
                 {
-                    if (pr.v[h] < 0)
-                        continue;
-                    const Dry& d = dry[pr.v[h]];
-                    active[h] = i < d.count;
-                    if (! active[h])
-                    {
-                        if (! pr.stored[h])
-                        {
-                            filt::lanes::store (pr.s, *voices[pr.v[h]], h);
-                            pr.stored[h] = true;
-                        }
-                    }
-                    else if (i == d.end[pr.cur[h]])
-                    {
-                        ++pr.cur[h];
-                        repack = true;
-                    }
+                    Pair& pr = pairs[k];
+                    const Packed& pk = pr.packed[pr.seg[i]];
+                    const __m128 x = _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pr.lr[0] + 2 * i))),
+                                                   reinterpret_cast<const __m64*> (pr.lr[1] + 2 * i));
+                    const __m128 a = _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pr.amp[0] + 2 * i))),
+                                                   reinterpret_cast<const __m64*> (pr.amp[1] + 2 * i));
+                    const __m128 y = filt::lanes::process<FilterType> (pk.c, pr.s, x);
+                    const __m128 c = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (y, a), pk.pan), lv);
+                    // Voice by voice: the first voice's left and right, then the second's.
+                    acc = _mm_add_ps (acc, c);
+                    acc = _mm_add_ps (acc, _mm_movehl_ps (c, c));
                 }
-                if (! active[0] && ! active[1])
-                    continue;
-                if (repack)
-                    pack (pr);
-
-                const Dry& d0 = dry[pr.v[0]];
-                const Dry& d1 = dry[pr.v[1] >= 0 ? pr.v[1] : pr.v[0]];
-                const __m128 x = _mm_setr_ps (active[0] ? d0.l[i] : 0.0f, active[0] ? d0.r[i] : 0.0f,
-                                              active[1] ? d1.l[i] : 0.0f, active[1] ? d1.r[i] : 0.0f);
-                const __m128 y = filt::lanes::process<FilterType> (pr.c, pr.s, x);
-                const __m128 a = _mm_setr_ps (d0.amp[i], d0.amp[i], d1.amp[i], d1.amp[i]);
-                alignas (16) float c[4];
-                _mm_store_ps (c, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (y, a), pr.pan), lv));
-                if (active[0])
-                {
-                    outL += c[0];
-                    outR += c[1];
-                }
-                if (active[1])
-                {
-                    outL += c[2];
-                    outR += c[3];
-                }
+                alignas (16) float out[4];
+                _mm_store_ps (out, acc);
+                L[i] = out[0];
+                R[i] = out[1];
             }
-            L[i] = outL;
-            R[i] = outR;
+            // Voices that end here keep the state of their last sample.
+            for (int k = 0; k < nPairs; ++k)
+                for (int h = 0; h < 2; ++h)
+                    if (! pairs[k].stored[h] && dry[pairs[k].v[h]].count == i)
+                    {
+                        filt::lanes::store (pairs[k].s, *voices[pairs[k].v[h]], h);
+                        pairs[k].stored[h] = true;
+                        pairs[k].lr[h] = zeros;
+                        pairs[k].amp[h] = zeros;
+                    }
         }
-
         for (int k = 0; k < nPairs; ++k)
             for (int h = 0; h < 2; ++h)
                 if (! pairs[k].stored[h])

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "DspMath.h"
+#include "OscillatorCore.h"
+
+// Per-sample pieces of the oscillator shared by its portable and vector kernels.
+namespace slg4::osc
+{
+// Band-limit level m: floor(log2(max(fu x k / 20, 1))) limited to 0..9; frame F there.
+inline const float* framesFor (const Plan& plan, const Tick& tick, float fu) noexcept
+{
+    const int level = std::min (dsp::floorLog2AtLeastOne (std::max (fu * tick.band / 20.0f, 1.0f)), kTableLevels - 1);
+    return plan.table + level * kLevelSize + tick.frame * kFrameSize;
+}
+
+template <int M>
+inline float readPhase (float p, const Tick& tick, float fmSource) noexcept
+{
+    if constexpr (M == bend)
+        return p < 0.5f ? 0.5f * std::pow (2.0f * p, tick.bendExp)
+                        : 1.0f - 0.5f * std::pow (2.0f - 2.0f * p, tick.bendExp);
+    else if constexpr (M == hardSync)
+    {
+        const float x = p * tick.syncMul;
+        return x - dsp::floorSmall (x);
+    }
+    else if constexpr (M == mirror)
+    {
+        const float t = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+        return t * tick.mirrorScale + tick.mirrorOffset;
+    }
+    else if constexpr (M == phaseMod)
+    {
+        const float x = p + tick.fmDepth * fmSource;
+        return x - dsp::floorSmall (x);
+    }
+    else
+    {
+        (void) tick;
+        (void) fmSource;
+        return p;
+    }
+}
+
+template <int M>
+inline float warpSample (float y, const Tick& tick) noexcept
+{
+    if constexpr (M == fold)
+        return std::sin (y * tick.foldMul * 1.57f);
+    else if constexpr (M == crush)
+        return dsp::roundHalfAway (y * tick.crushSteps) / tick.crushSteps;
+    else
+    {
+        (void) tick;
+        return y;
+    }
+}
+
+} // namespace slg4::osc
