@@ -65,34 +65,6 @@ float warmthCoeff (float warmth, float sr) noexcept
     const float fw = 14000.0f * std::exp2 (-2.6f * warmth);
     return std::exp (-dsp::kTwoPi * fw / sr);
 }
-
-namespace
-{
-template <int T>
-void run (Voice& v, const Coeffs& c, float* l, float* r, int ns) noexcept
-{
-    Channel left = channelOf (v, 0);
-    Channel right = channelOf (v, 1);
-    for (int i = 0; i < ns; ++i)
-    {
-        l[i] = process<T> (c, left, l[i]);
-        r[i] = process<T> (c, right, r[i]);
-    }
-}
-} // namespace
-
-void processBlock (Voice& v, const Coeffs& c, float* l, float* r, int ns) noexcept
-{
-    switch (c.type)
-    {
-        case ladder: run<ladder> (v, c, l, r, ns); break;
-        case diode:  run<diode> (v, c, l, r, ns); break;
-        case scream: run<scream> (v, c, l, r, ns); break;
-        case sweep:  run<sweep> (v, c, l, r, ns); break;
-        case comb:   run<comb> (v, c, l, r, ns); break;
-        default:     run<none> (v, c, l, r, ns); break;
-    }
-}
 } // namespace slg4::filt
 
 namespace slg4

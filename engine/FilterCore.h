@@ -138,7 +138,4 @@ inline float process (const Coeffs& c, Channel& s, float x) noexcept
     s.lp2 = s.lp1 + c.warmA * (s.lp2 - s.lp1);
     return s.lp2;
 }
-
-// Filters l[0..ns) and r[0..ns) in place with the voice's states.
-void processBlock (Voice& v, const Coeffs& c, float* l, float* r, int ns) noexcept;
 } // namespace slg4::filt

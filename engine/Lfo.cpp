@@ -34,25 +34,32 @@ int32_t stepToInt (double step) noexcept
 }
 } // namespace
 
-float Voice::lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept
+float Voice::lfoRate (const LfoP& p, float bpm) noexcept
 {
-    return lfoStep (p, i, bpm, beat, true);
+    return p.sync ? (bpm / 60.0f) / std::max (p.beats, 0.03f) : p.rate;
 }
 
-float Voice::lfoStep (const LfoP& p, int i, float bpm, double beat, bool wanted) noexcept
+float Voice::lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept
+{
+    const float hz = lfoRate (p, bpm);
+    return lfoStep (p, i, hz, lfoPhaseStep (hz), beat, true);
+}
+
+float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted) noexcept
 {
     // An unread value of a stateless shape need not be computed (the smoothing reads it).
     wanted = wanted || p.smooth > 0.0f;
     i = std::clamp (i, 0, 3);
-    const float hz = p.sync ? (bpm / 60.0f) / std::max (p.beats, 0.03f) : p.rate;
 
-    float ph = lfoPhase[i] + kTickSamples * hz / sr;
+    float ph = lfoPhase[i] + inc;
     const bool wrapped = ph >= 1.0f;
     if (wrapped)
         ph -= std::floor (ph);
     if (! std::isfinite (ph))
         ph = 0.0f;
     lfoPhase[i] = ph;
+    if (! wanted && p.shape >= 0 && p.shape <= 3)
+        return 0.0f; // the four plain shapes keep no other state
 
     float v = 0.0f;
     switch (p.shape)
@@ -91,6 +98,11 @@ float Voice::lfoStep (const LfoP& p, int i, float bpm, double beat, bool wanted)
             {
                 height = -height;
                 vel = vel * -0.72f;
+            }
+            if (! (std::isfinite (height) && std::isfinite (vel))) // only an infinite tempo gets here
+            {
+                height = 1.0f;
+                vel = 0.0f;
             }
             bouncePos[i] = height;
             bounceVel[i] = vel;

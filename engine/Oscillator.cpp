@@ -57,16 +57,24 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
     tick.w = x - static_cast<float> (tick.frame);
     tick.oneMinusW = 1.0f - tick.w;
 
+    // Only the constants of the plan's own warp are read.
     const float a = dsp::clampSafe (warpAmt, 0.0f, 1.0f);
-    tick.syncMul = 1.0f + 7.0f * a;
-    tick.band = plan.syncBand ? tick.syncMul : 1.0f;
-    tick.bendExp = 1.0f + 2.85f * a;
-    tick.mirrorScale = 1.0f - 0.5f * a;
-    tick.mirrorOffset = 0.25f * a;
-    tick.fmDepth = 0.3f * a;
-    tick.foldMul = 1.0f + 4.0f * a;
-    if (plan.mode == crush)
-        tick.crushSteps = std::exp2 (8.0f - 6.0f * a);
+    tick.band = 1.0f;
+    switch (plan.mode)
+    {
+        case bend: tick.bendExp = 1.0f + 2.85f * a; break;
+        case hardSync: tick.syncMul = 1.0f + 7.0f * a; break;
+        case mirror:
+            tick.mirrorScale = 1.0f - 0.5f * a;
+            tick.mirrorOffset = 0.25f * a;
+            break;
+        case phaseMod: tick.fmDepth = 0.3f * a; break;
+        case fold: tick.foldMul = 1.0f + 4.0f * a; break;
+        case crush: tick.crushSteps = std::exp2 (8.0f - 6.0f * a); break;
+        default: break;
+    }
+    if (plan.syncBand)
+        tick.band = 1.0f + 7.0f * a;
     tick.gain = level / plan.rootOfUni;
 }
 

@@ -11,7 +11,8 @@
 // the patch fixes for a whole render call, the tick what the control values fix until
 // the next control tick; the block renderer then runs a stretch of samples. The
 // arithmetic is the per-sample formula's, operation for operation, so the result does
-// not depend on where the work is hoisted.
+// not depend on where the work is hoisted (the bend's power and the fold's sine come
+// from WarpMath.h, within float rounding of the library functions).
 namespace slg4::osc
 {
 // Read-phase and sample warps as the inner loop sees them.

@@ -5,6 +5,7 @@
 
 #include "DspMath.h"
 #include "OscillatorCore.h"
+#include "WarpMath.h"
 
 // Per-sample pieces of the oscillator shared by its portable and vector kernels.
 namespace slg4::osc
@@ -20,8 +21,8 @@ template <int M>
 inline float readPhase (float p, const Tick& tick, float fmSource) noexcept
 {
     if constexpr (M == bend)
-        return p < 0.5f ? 0.5f * std::pow (2.0f * p, tick.bendExp)
-                        : 1.0f - 0.5f * std::pow (2.0f - 2.0f * p, tick.bendExp);
+        return p < 0.5f ? 0.5f * warpmath::powUnit (2.0f * p, tick.bendExp)
+                        : 1.0f - 0.5f * warpmath::powUnit (2.0f - 2.0f * p, tick.bendExp);
     else if constexpr (M == hardSync)
     {
         const float x = p * tick.syncMul;
@@ -49,7 +50,7 @@ template <int M>
 inline float warpSample (float y, const Tick& tick) noexcept
 {
     if constexpr (M == fold)
-        return std::sin (y * tick.foldMul * 1.57f);
+        return warpmath::sinSmall (y * tick.foldMul * 1.57f);
     else if constexpr (M == crush)
         return dsp::roundHalfAway (y * tick.crushSteps) / tick.crushSteps;
     else

@@ -31,17 +31,119 @@ SLG4_AVX2 inline __m256 floorSmall8 (__m256 x) noexcept
     return _mm256_sub_ps (t, _mm256_and_ps (_mm256_cmp_ps (t, x, _CMP_GT_OQ), _mm256_set1_ps (1.0f)));
 }
 
-// Lanes a warp cannot do in vector form (a power, a sine) go through the scalar code.
+// a + b x on four doubles.
+SLG4_AVX2 inline __m256d term (double a, double b, __m256d x) noexcept
+{
+    return _mm256_add_pd (_mm256_set1_pd (a), _mm256_mul_pd (_mm256_set1_pd (b), x));
+}
+
+// warpmath::powUnit on eight lanes, four doubles at a time, operation for operation.
+SLG4_AVX2 inline __m128 powUnit4 (__m128 mantissa, __m128i exponent, double e) noexcept
+{
+    using namespace warpmath;
+    __m256d m = _mm256_cvtps_pd (mantissa);
+    __m256d k = _mm256_cvtepi32_pd (exponent);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256d big = _mm256_cmp_pd (m, _mm256_set1_pd (kSqrt2), _CMP_GT_OQ);
+    m = _mm256_blendv_pd (m, _mm256_mul_pd (m, _mm256_set1_pd (0.5)), big);
+    k = _mm256_blendv_pd (k, _mm256_add_pd (k, one), big);
+    const __m256d t = _mm256_div_pd (_mm256_sub_pd (m, one), _mm256_add_pd (m, one));
+    const __m256d u = _mm256_mul_pd (t, t);
+    const __m256d u2 = _mm256_mul_pd (u, u);
+    const __m256d s01 = term (kLog2Series[0], kLog2Series[1], u);
+    const __m256d s23 = term (kLog2Series[2], kLog2Series[3], u);
+    const __m256d s = _mm256_add_pd (s01, _mm256_mul_pd (u2, _mm256_add_pd (s23, _mm256_mul_pd (u2, _mm256_set1_pd (kLog2Series[4])))));
+    const __m256d y = _mm256_mul_pd (_mm256_set1_pd (e), _mm256_add_pd (k, _mm256_mul_pd (t, s)));
+    const __m256d n = _mm256_floor_pd (_mm256_add_pd (y, _mm256_set1_pd (0.5)));
+    const __m256d f = _mm256_sub_pd (y, n);
+    const __m256d f2 = _mm256_mul_pd (f, f);
+    const __m256d f4 = _mm256_mul_pd (f2, f2);
+    const __m256d p01 = term (kExp2Series[0], kExp2Series[1], f);
+    const __m256d p23 = term (kExp2Series[2], kExp2Series[3], f);
+    const __m256d p45 = term (kExp2Series[4], kExp2Series[5], f);
+    const __m256d p67 = term (kExp2Series[6], kExp2Series[7], f);
+    const __m256d p = _mm256_add_pd (
+        _mm256_add_pd (p01, _mm256_mul_pd (f2, p23)),
+        _mm256_mul_pd (f4, _mm256_add_pd (_mm256_add_pd (p45, _mm256_mul_pd (f2, p67)),
+                                          _mm256_mul_pd (f4, _mm256_set1_pd (kExp2Series[8])))));
+    // 2^n from its exponent bits; lanes below -150 are zero anyway (and n may be junk there).
+    const __m256d tooSmall = _mm256_cmp_pd (y, _mm256_set1_pd (-150.0), _CMP_LT_OQ);
+    const __m256d nSafe = _mm256_blendv_pd (n, _mm256_setzero_pd(), tooSmall);
+    const __m256i n64 = _mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (nSafe));
+    const __m256d scale = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_add_epi64 (n64, _mm256_set1_epi64x (1023)), 52));
+    const __m256d r = _mm256_blendv_pd (_mm256_mul_pd (p, scale), _mm256_setzero_pd(), tooSmall);
+    return _mm256_cvtpd_ps (r);
+}
+
+SLG4_AVX2 inline __m256 powUnit8 (__m256 x, float e) noexcept
+{
+    const __m256i bits = _mm256_castps_si256 (x);
+    const __m256i exponent = _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (0xff)),
+                                               _mm256_set1_epi32 (127));
+    const __m256 mantissa = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x7fffff)),
+                                                                  _mm256_set1_epi32 (0x3f800000)));
+    const __m128 lo = powUnit4 (_mm256_castps256_ps128 (mantissa), _mm256_castsi256_si128 (exponent), e);
+    const __m128 hi = powUnit4 (_mm256_extractf128_ps (mantissa, 1), _mm256_extracti128_si256 (exponent, 1), e);
+    const __m256 r = _mm256_insertf128_ps (_mm256_castps128_ps256 (lo), hi, 1);
+    // Below the smallest normal float (or NaN): 0, as in the scalar version.
+    return _mm256_and_ps (r, _mm256_cmp_ps (x, _mm256_set1_ps (1.17549435e-38f), _CMP_GE_OQ));
+}
+
+// warpmath::sinSmall on eight lanes, four doubles at a time, operation for operation.
+SLG4_AVX2 inline __m128 sinSmall4 (__m128 x) noexcept
+{
+    using namespace warpmath;
+    const __m256d xd = _mm256_cvtps_pd (x);
+    const __m256d q = _mm256_floor_pd (_mm256_add_pd (_mm256_mul_pd (xd, _mm256_set1_pd (kOneOverPi)), _mm256_set1_pd (0.5)));
+    const __m256d r = _mm256_sub_pd (_mm256_sub_pd (xd, _mm256_mul_pd (q, _mm256_set1_pd (kPiHi))),
+                                     _mm256_mul_pd (q, _mm256_set1_pd (kPiLo)));
+    const __m256d w = _mm256_mul_pd (r, r);
+    const __m256d w2 = _mm256_mul_pd (w, w);
+    const __m256d w4 = _mm256_mul_pd (w2, w2);
+    const __m256d a = term (kSinSeries[0], kSinSeries[1], w);
+    const __m256d b = term (kSinSeries[2], kSinSeries[3], w);
+    const __m256d c = term (kSinSeries[4], kSinSeries[5], w);
+    const __m256d d = term (kSinSeries[6], kSinSeries[7], w);
+    const __m256d s = _mm256_mul_pd (
+        r, _mm256_add_pd (_mm256_add_pd (a, _mm256_mul_pd (w2, b)),
+                          _mm256_mul_pd (w4, _mm256_add_pd (_mm256_add_pd (c, _mm256_mul_pd (w2, d)),
+                                                            _mm256_mul_pd (w4, _mm256_set1_pd (kSinSeries[8]))))));
+    // An odd quotient flips the sign.
+    const __m256i one = _mm256_set1_epi64x (1);
+    const __m256i quotient = _mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (q));
+    const __m256d odd = _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (quotient, one), one));
+    return _mm256_cvtpd_ps (_mm256_blendv_pd (s, _mm256_sub_pd (_mm256_setzero_pd(), s), odd));
+}
+
+SLG4_AVX2 inline __m256 sinSmall8 (__m256 x) noexcept
+{
+    // Arguments beyond the limit (never from the fold) go through the scalar version.
+    const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x);
+    if (_mm256_movemask_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (warpmath::kSinLimit), _CMP_LE_OQ)) != 0xff)
+    {
+        alignas (32) float t[kLanes];
+        _mm256_store_ps (t, x);
+        for (float& v : t)
+            v = warpmath::sinSmall (v);
+        return _mm256_load_ps (t);
+    }
+    const __m128 lo = sinSmall4 (_mm256_castps256_ps128 (x));
+    const __m128 hi = sinSmall4 (_mm256_extractf128_ps (x, 1));
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (lo), hi, 1);
+}
+
 template <int M>
 SLG4_AVX2 inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm) noexcept
 {
     if constexpr (M == bend)
     {
-        alignas (32) float t[kLanes];
-        _mm256_store_ps (t, p);
-        for (float& x : t)
-            x = readPhase<bend> (x, tick, 0.0f);
-        return _mm256_load_ps (t);
+        const __m256 half = _mm256_set1_ps (0.5f);
+        const __m256 two = _mm256_set1_ps (2.0f);
+        const __m256 low = _mm256_cmp_ps (p, half, _CMP_LT_OQ);
+        const __m256 rising = _mm256_mul_ps (two, p);
+        const __m256 base = _mm256_blendv_ps (_mm256_sub_ps (two, rising), rising, low);
+        const __m256 w = _mm256_mul_ps (half, powUnit8 (base, tick.bendExp));
+        return _mm256_blendv_ps (_mm256_sub_ps (_mm256_set1_ps (1.0f), w), w, low);
     }
     else if constexpr (M == hardSync)
     {
@@ -73,13 +175,7 @@ template <int M>
 SLG4_AVX2 inline __m256 warpSample8 (__m256 y, const Tick& tick) noexcept
 {
     if constexpr (M == fold)
-    {
-        alignas (32) float t[kLanes];
-        _mm256_store_ps (t, y);
-        for (float& x : t)
-            x = warpSample<fold> (x, tick);
-        return _mm256_load_ps (t);
-    }
+        return sinSmall8 (_mm256_mul_ps (_mm256_mul_ps (y, _mm256_set1_ps (tick.foldMul)), _mm256_set1_ps (1.57f)));
     else if constexpr (M == crush)
     {
         // roundHalfAway lane by lane: the magnitude's integer part, one more from a
@@ -118,9 +214,17 @@ SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& p
     // The phase only rises between wraps: run the sums, and only when the last one
     // reached 1 run them again with the wrap in place.
     float p = phase;
-#pragma GCC unroll 8
-    for (int i = 0; i < ns; ++i)
-        ph[i] = p = p + inc;
+    if (ns == kControlInterval) // the usual full stretch, unrolled
+    {
+#pragma GCC unroll 16
+        for (int i = 0; i < kControlInterval; ++i)
+            ph[i] = p = p + inc;
+    }
+    else
+    {
+        for (int i = 0; i < ns; ++i)
+            ph[i] = p = p + inc;
+    }
     if (__builtin_expect (p >= 1.0f, 0))
     {
         p = phase;

@@ -47,7 +47,8 @@ void Voice::release() noexcept
             s = env::release;
 }
 
-void Voice::controlTick (const Patch& p, float bpm, double beat, float modWheel) noexcept
+void Voice::controlTick (const Patch& p, const float* lfoHz, const float* lfoInc, float bpm, double beat,
+                         float modWheel) noexcept
 {
     float src[kNumSources];
     bool used[kNumSources] = {};
@@ -55,7 +56,7 @@ void Voice::controlTick (const Patch& p, float bpm, double beat, float modWheel)
         used[std::clamp (m.src, 0, kNumSources - 1)] = true;
 
     for (int k = 0; k < 4; ++k)
-        src[k] = lfoStep (p.lfo[k], k, bpm, beat, used[k]);
+        src[k] = lfoStep (p.lfo[k], k, lfoHz[k], lfoInc[k], beat, used[k]);
     src[4] = envLevel[0];
     src[5] = envLevel[1];
     src[6] = envLevel[2];

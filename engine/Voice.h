@@ -99,13 +99,22 @@ struct Voice
     // Advances LFO i by one control tick and returns its value.
     float lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept;
 
+    // An LFO's rate in Hz: its cycle from the tempo when synced, else its own rate; and
+    // its phase step per control tick at this voice's rate.
+    static float lfoRate (const LfoP& p, float bpm) noexcept;
+    float lfoPhaseStep (float hz) const noexcept { return static_cast<float> (kControlInterval) * hz / sr; }
+
 private:
     friend struct VoiceRenderer;
 
     // Sources, modulation sum and control values; `beat` is the tick's song position.
-    void controlTick (const Patch& p, float bpm, double beat, float modWheel) noexcept;
-    // lfoValue, where `wanted` false allows skipping the value (not the state's advance).
-    float lfoStep (const LfoP& p, int i, float bpm, double beat, bool wanted) noexcept;
+    // `lfoHz` holds each LFO's rate (lfoRate of the patch's settings and the tempo) and
+    // `lfoInc` its phase step per tick (16 x rate / sr).
+    void controlTick (const Patch& p, const float* lfoHz, const float* lfoInc, float bpm, double beat,
+                      float modWheel) noexcept;
+    // lfoValue at rate hz and phase step inc, where `wanted` false allows skipping the
+    // value (not the state's advance).
+    float lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted) noexcept;
 };
 
 // Renders `count` voices that play the same patch, adding each one's output to L and R

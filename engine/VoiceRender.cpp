@@ -5,10 +5,11 @@
 #include "DspMath.h"
 #include "Envelope.h"
 #include "FilterCore.h"
-#include "FilterLanes.h"
 #include "Hash.h"
 #include "OscillatorCore.h"
 #include "Voice.h"
+#include "VoiceChunk.h"
+#include "VoiceWetLanes.h"
 
 // Rendering, chunk by chunk. First each voice makes its dry signal for the chunk: control
 // ticks, envelopes, glide, oscillators, sub and noise, everything up to its filter. Then
@@ -21,9 +22,9 @@ namespace slg4
 {
 namespace
 {
-constexpr int kChunk = 64;
-constexpr int kMaxStretches = kChunk / kControlInterval + 1;
-constexpr int kGroup = 8;
+using chunk::Dry;
+using chunk::kChunk;
+using chunk::kGroup;
 
 // What the patch and the sample rate fix for a whole call.
 struct CallConstants
@@ -32,11 +33,18 @@ struct CallConstants
     float glideCoeff = 1.0f;
     env::Coeffs env[3];
     float warmA = 0.0f;
+    float lfoHz[4] {};
+    float lfoInc[4] {};
     osc::Plan planA, planB;
 
-    void make (const Patch& p, const std::vector<Table>& tables, float sampleRate) noexcept
+    void make (const Patch& p, const std::vector<Table>& tables, const Voice& v, float bpm) noexcept
     {
-        sr = sampleRate;
+        sr = v.sr;
+        for (int k = 0; k < 4; ++k)
+        {
+            lfoHz[k] = Voice::lfoRate (p.lfo[k], bpm);
+            lfoInc[k] = v.lfoPhaseStep (lfoHz[k]);
+        }
         glideCoeff = p.glide > 0.0f ? 1.0f - std::exp (-1.0f / (p.glide * sr)) : 1.0f;
         for (int k = 0; k < 3; ++k)
             env[k] = env::coeffsFor (p.env[k], sr);
@@ -55,29 +63,13 @@ struct VoiceCall
     osc::Tick tickA, tickB;
     filt::Coeffs fc;
 };
-
-// One voice's dry chunk: the sums before the filter, the envelope gain per sample, and
-// per stretch between control ticks the filter coefficients and pan gains. Left and
-// right lie side by side, and the gain twice, as the paired filter reads them; past
-// `count` (the voice ended) both are zero.
-struct Dry
-{
-    int count = 0;
-    int stretches = 0;
-    int end[kMaxStretches] {};
-    filt::Coeffs coeffs[kMaxStretches];
-    float panL[kMaxStretches] {};
-    float panR[kMaxStretches] {};
-    alignas (16) float lr[2 * kChunk];
-    alignas (16) float amp[2 * kChunk];
-};
 } // namespace
 
 struct VoiceRenderer
 {
     // Fills d with up to len samples of v, starting at sample `offset` of the call.
     static void makeDry (Voice& v, const Patch& p, VoiceCall& vc, Dry& d, float bpm, double beat, float modWheel,
-                     bool positionMoves, int offset, int len) noexcept
+                         bool positionMoves, int offset, int len) noexcept
     {
         const CallConstants& k = *vc.k;
         d.count = 0;
@@ -89,7 +81,7 @@ struct VoiceRenderer
             if (phase == 0)
             {
                 const double b = positionMoves ? beat + static_cast<double> (offset + j) * bpm / 60.0 / v.sr : beat;
-                v.controlTick (p, bpm, b, modWheel);
+                v.controlTick (p, k.lfoHz, k.lfoInc, bpm, b, modWheel);
                 vc.followed = false;
             }
             if (! vc.followed)
@@ -215,133 +207,19 @@ struct VoiceRenderer
         }
     }
 
-#if SLG4_FILTER_LANES
-    // The same as wet, with the filters of two voices (left and right each) in the four
-    // lanes of one register. Contributions still go to the output voice by voice.
-    template <int FilterType>
-    static void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
-    {
-        struct Packed
-        {
-            filt::lanes::Coeffs4 c;
-            __m128 pan;
-        };
-        struct Pair
-        {
-            int v[2] = { -1, -1 };
-            bool stored[2] = { true, true };
-            filt::lanes::State4 s;
-            Packed packed[2 * kMaxStretches];
-            uint8_t seg[kChunk];
-            const float* lr[2];
-            const float* amp[2];
-        };
-        static constexpr float zeros[2 * kChunk] = {};
-
-        Pair pairs[kGroup / 2];
-        int nPairs = 0;
-        for (int first = 0; first < count; first += 2)
-        {
-            const int second = first + 1 < count ? first + 1 : -1;
-            const bool any = dry[first].count > 0 || (second >= 0 && dry[second].count > 0);
-            if (! any)
-                continue;
-            Pair& pr = pairs[nPairs++];
-            pr.v[0] = first;
-            pr.v[1] = second;
-            const Voice& a = *voices[first];
-            filt::lanes::load (pr.s, a, second >= 0 ? *voices[second] : a);
-            for (int h = 0; h < 2; ++h)
-            {
-                const bool sounds = pr.v[h] >= 0 && dry[pr.v[h]].count > 0;
-                pr.stored[h] = ! sounds;
-                pr.lr[h] = sounds ? dry[pr.v[h]].lr : zeros;
-                pr.amp[h] = sounds ? dry[pr.v[h]].amp : zeros;
-            }
-
-            // One packed set per combination of the two voices' stretches, and for each
-            // sample the set it uses. A voice without a stretch lends the other's.
-            const Dry* d[2];
-            for (int h = 0; h < 2; ++h)
-                d[h] = pr.stored[h] ? &dry[pr.v[pr.stored[0] ? 1 : 0]] : &dry[pr.v[h]];
-            int cur[2] = { 0, 0 };
-            int sets = 0;
-            for (int i = 0; i < len;)
-            {
-                Packed& pk = pr.packed[sets];
-                filt::lanes::pack (pk.c, d[0]->coeffs[cur[0]], d[1]->coeffs[cur[1]]);
-                pk.pan = _mm_setr_ps (d[0]->panL[cur[0]], d[0]->panR[cur[0]], d[1]->panL[cur[1]], d[1]->panR[cur[1]]);
-                int next = len;
-                for (int h = 0; h < 2; ++h)
-                    if (cur[h] + 1 < d[h]->stretches)
-                        next = std::min (next, d[h]->end[cur[h]]);
-                std::fill (pr.seg + i, pr.seg + next, static_cast<uint8_t> (sets));
-                ++sets;
-                for (int h = 0; h < 2; ++h)
-                    if (cur[h] + 1 < d[h]->stretches && d[h]->end[cur[h]] == next)
-                        ++cur[h];
-                i = next;
-            }
-        }
-
-        const __m128 lv = _mm_set1_ps (level);
-        int i = 0;
-        while (i < len)
-        {
-            // Up to the next voice's end: no bookkeeping inside.
-            int stop = len;
-            for (int k = 0; k < nPairs; ++k)
-                for (int h = 0; h < 2; ++h)
-                    if (! pairs[k].stored[h])
-                        stop = std::min (stop, dry[pairs[k].v[h]].count);
-            for (; i < stop; ++i)
-            {
-                __m128 acc = _mm_setr_ps (L[i], R[i], 0.0f, 0.0f);
-                for (int k = 0; k < nPairs; ++k)
-                {
-                    Pair& pr = pairs[k];
-                    const Packed& pk = pr.packed[pr.seg[i]];
-                    const __m128 x = _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pr.lr[0] + 2 * i))),
-                                                   reinterpret_cast<const __m64*> (pr.lr[1] + 2 * i));
-                    const __m128 a = _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pr.amp[0] + 2 * i))),
-                                                   reinterpret_cast<const __m64*> (pr.amp[1] + 2 * i));
-                    const __m128 y = filt::lanes::process<FilterType> (pk.c, pr.s, x);
-                    const __m128 c = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (y, a), pk.pan), lv);
-                    // Voice by voice: the first voice's left and right, then the second's.
-                    acc = _mm_add_ps (acc, c);
-                    acc = _mm_add_ps (acc, _mm_movehl_ps (c, c));
-                }
-                alignas (16) float out[4];
-                _mm_store_ps (out, acc);
-                L[i] = out[0];
-                R[i] = out[1];
-            }
-            // Voices that end here keep the state of their last sample.
-            for (int k = 0; k < nPairs; ++k)
-                for (int h = 0; h < 2; ++h)
-                    if (! pairs[k].stored[h] && dry[pairs[k].v[h]].count == i)
-                    {
-                        filt::lanes::store (pairs[k].s, *voices[pairs[k].v[h]], h);
-                        pairs[k].stored[h] = true;
-                        pairs[k].lr[h] = zeros;
-                        pairs[k].amp[h] = zeros;
-                    }
-        }
-        for (int k = 0; k < nPairs; ++k)
-            for (int h = 0; h < 2; ++h)
-                if (! pairs[k].stored[h])
-                    filt::lanes::store (pairs[k].s, *voices[pairs[k].v[h]], h);
-    }
-#endif
-
+    // The lane kernels where they apply (the comb's lines stay scalar, and one voice
+    // alone gains nothing from lanes), else the scalar pass.
     template <int FilterType>
     static void wetAny (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
     {
 #if SLG4_FILTER_LANES
-        // One voice alone gains nothing from the lanes; the comb's lines stay scalar.
         if constexpr (FilterType != filt::comb)
             if (count > 1)
-                return wetLanes<FilterType> (voices, dry, count, level, L, R, len);
+            {
+                if (count > 2 && chunk::wetAvx (FilterType, voices, dry, count, level, L, R, len))
+                    return;
+                return chunk::wetLanes<FilterType, chunk::LanesSse> (voices, dry, count, level, L, R, len);
+            }
 #endif
         wet<FilterType> (voices, dry, count, level, L, R, len);
     }
@@ -375,7 +253,7 @@ struct VoiceRenderer
                 if (constants[h].sr == sr)
                     same = h;
             if (same < 0)
-                constants[g].make (p, tables, sr);
+                constants[g].make (p, tables, *voices[g], bpm);
             calls[g].k = same < 0 ? &constants[g] : calls[same].k;
             calls[g].velocityGain = 0.6f + 0.4f * voices[g]->velocity;
         }

@@ -119,4 +119,5 @@ void BM_VoicesTypicalOneByOne (benchmark::State& state) { renderVoices (state, t
 // Argument: the warp mode of both oscillators (0 none ... 6 crush).
 BENCHMARK (BM_VoicesWorstCase)->DenseRange (0, 6);
 BENCHMARK (BM_VoicesTypical);
+// The same voices rendered one at a time: what rendering them together saves.
 BENCHMARK (BM_VoicesTypicalOneByOne);

@@ -2,6 +2,7 @@
 
 #include "FactoryList.h"
 #include "Names.h"
+#include "PatchBinding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,19 +16,11 @@ float limit (float v, float lo, float hi) { return std::min (std::max (v, lo), h
 // A whole-number range: halves move up, then the range's ends.
 float wholeStep (float v, float lo, float hi) { return limit (lo + std::floor (v - lo + 0.5f), lo, hi); }
 
-// The nearest table value; a tie keeps the lower index.
+// The table value that writing to the choice parameter selects.
 template <size_t N>
 float nearest (float v, const std::array<float, N>& values)
 {
-    size_t best = 0;
-    float bestDistance = std::min (std::abs (values[0] - v), 1.0e9f);
-    for (size_t i = 1; i < N; ++i)
-        if (std::abs (values[i] - v) < bestDistance)
-        {
-            best = i;
-            bestDistance = std::abs (values[i] - v);
-        }
-    return values[best];
+    return values[(size_t) slg4::binding::nearestChoice (values, v)];
 }
 } // namespace
 

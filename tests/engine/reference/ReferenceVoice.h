@@ -388,7 +388,7 @@ inline void controlTick (Voice& v, const slg4::Patch& p, float bpm, double b, fl
         src[10 + k] = p.mac[k];
     src[14] = 2.0f * v.noteRnd - 1.0f;
     for (int u = 0; u < 3; ++u)
-        src[15 + u] = euValue (p.eu[u], u, b, bpm, p.magi);
+        src[15 + u] = voiceref::euValue (p.eu[u], u, b, bpm, p.magi);
 
     float d[16] = {};
     for (const auto& s : p.mods)

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// The power of the bend warp and the sine of the fold warp, evaluated in double
+// precision and rounded once to float: within float rounding of the library's powf and
+// sinf (a last-bit difference where the exact value lies almost halfway between two
+// floats), and cheap enough to run per unison voice and sample. The vector kernel
+// evaluates the same double operations in the same order, so both kernels agree to the
+// bit. Each step is written out; keep the two versions in step.
+namespace slg4::warpmath
+{
+// 2 / ((2k + 1) ln 2), k = 0..4: log2(m) = t x sum c_k t^2k with t = (m - 1) / (m + 1),
+// |t| <= 0.172 (the rest of the series is below 1.2e-9).
+inline constexpr double kLog2Series[5] = {
+    2.8853900817779268, 0.9617966939259757, 0.5770780163555853, 0.41219858311113244,
+    0.3205988979753252,
+};
+// ln(2)^k / k!, k = 0..8: 2^f for |f| <= 1/2 (the rest of the series is below 2e-10).
+inline constexpr double kExp2Series[9] = {
+    1.0, 0.6931471805599453, 0.2402265069591007, 0.055504108664821576,
+    0.009618129107628477, 0.0013333558146428441, 0.00015403530393381606, 1.5252733804059838e-05,
+    1.3215486790144305e-06,
+};
+inline constexpr double kSqrt2 = 1.4142135623730951;
+// x^e for x in [0, 1] and e >= 1; x below the smallest normal float gives 0.
+inline float powUnit (float x, float e) noexcept
+{
+    if (! (x >= 1.17549435e-38f))
+        return 0.0f;
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    double k = static_cast<double> (static_cast<int32_t> ((bits >> 23) & 0xffu) - 127);
+    const uint32_t mantissaBits = (bits & 0x7fffffu) | 0x3f800000u;
+    float mantissa;
+    std::memcpy (&mantissa, &mantissaBits, sizeof mantissa);
+    double m = mantissa;
+    if (m > kSqrt2)
+    {
+        m = m * 0.5;
+        k = k + 1.0;
+    }
+    // Both series in Estrin's form: short chains of dependent operations.
+    const double t = (m - 1.0) / (m + 1.0);
+    const double u = t * t;
+    const double u2 = u * u;
+    const double s01 = kLog2Series[0] + kLog2Series[1] * u;
+    const double s23 = kLog2Series[2] + kLog2Series[3] * u;
+    const double s = s01 + u2 * (s23 + u2 * kLog2Series[4]);
+    const double y = static_cast<double> (e) * (k + t * s);
+    if (y < -150.0)
+        return 0.0f;
+    const double n = std::floor (y + 0.5);
+    const double f = y - n;
+    const double f2 = f * f;
+    const double f4 = f2 * f2;
+    const double p01 = kExp2Series[0] + kExp2Series[1] * f;
+    const double p23 = kExp2Series[2] + kExp2Series[3] * f;
+    const double p45 = kExp2Series[4] + kExp2Series[5] * f;
+    const double p67 = kExp2Series[6] + kExp2Series[7] * f;
+    const double p = (p01 + f2 * p23) + f4 * ((p45 + f2 * p67) + f4 * kExp2Series[8]);
+    const uint64_t scaleBits = static_cast<uint64_t> (static_cast<int64_t> (n) + 1023) << 52;
+    double scale;
+    std::memcpy (&scale, &scaleBits, sizeof scale);
+    return static_cast<float> (p * scale);
+}
+
+// pi in two parts (the first with trailing zero bits, so q x kPiHi is exact for the
+// quotients met here), 1 / pi, and the Taylor coefficients (-1)^k / (2k + 1)! of sin on
+// [-pi/2, pi/2] (the rest of the series below 5e-14).
+inline constexpr double kPiHi = 3.1415926534682512;
+inline constexpr double kPiLo = 1.2154201013012384e-10;
+inline constexpr double kOneOverPi = 0.3183098861837907;
+inline constexpr double kSinSeries[9] = {
+    1.0, -0.16666666666666666, 0.008333333333333333,
+    -0.0001984126984126984, 2.7557319223985893e-06, -2.505210838544172e-08,
+    1.6059043836821613e-10, -7.647163731819816e-13, 2.8114572543455206e-15,
+};
+// Arguments beyond this are left to the library (the fold never gets near it).
+inline constexpr float kSinLimit = 1.0e4f;
+
+inline float sinSmall (float x) noexcept
+{
+    if (! (std::fabs (x) <= kSinLimit))
+        return std::sin (x);
+    // x = q pi + r, |r| <= pi / 2: sin x = (-1)^q sin r.
+    const double xd = x;
+    const double q = std::floor (xd * kOneOverPi + 0.5);
+    const double r = (xd - q * kPiHi) - q * kPiLo;
+    const double w = r * r;
+    const double w2 = w * w;
+    const double w4 = w2 * w2;
+    const double a = kSinSeries[0] + kSinSeries[1] * w;
+    const double b = kSinSeries[2] + kSinSeries[3] * w;
+    const double c = kSinSeries[4] + kSinSeries[5] * w;
+    const double d = kSinSeries[6] + kSinSeries[7] * w;
+    const double s = r * ((a + w2 * b) + w4 * ((c + w2 * d) + w4 * kSinSeries[8]));
+    const bool odd = (static_cast<int64_t> (q) & 1) != 0;
+    return static_cast<float> (odd ? -s : s);
+}
+} // namespace slg4::warpmath
