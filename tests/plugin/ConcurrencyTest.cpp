@@ -12,15 +12,6 @@ using namespace slg4test;
 
 namespace
 {
-// A patch as its 161 parameter values: equal fingerprints mean equal sounds.
-std::vector<float> fingerprint (const slg4::Patch& p)
-{
-    std::vector<float> values;
-    values.reserve (161);
-    slg4::writePatch (p, [&values] (const juce::String&, float v) { values.push_back (v); });
-    return values;
-}
-
 struct AudioThread
 {
     explicit AudioThread (SlingrevProcessor& processor) : p (processor) {}

@@ -8,13 +8,6 @@ using namespace slg4test;
 
 namespace
 {
-std::vector<float> fingerprint (const slg4::Patch& p)
-{
-    std::vector<float> values;
-    slg4::writePatch (p, [&values] (const juce::String&, float v) { values.push_back (v); });
-    return values;
-}
-
 juce::String nameOf (int index) { return juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name); }
 } // namespace
 

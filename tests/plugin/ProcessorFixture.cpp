@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include "PatchBinding.h"
+
 #include <cmath>
 
 namespace slg4test
@@ -67,5 +69,12 @@ bool allFinite (const juce::AudioBuffer<float>& b)
             if (! std::isfinite (b.getSample (c, i)))
                 return false;
     return true;
+}
+std::vector<float> fingerprint (const slg4::Patch& p)
+{
+    std::vector<float> values;
+    values.reserve (161);
+    slg4::writePatch (p, [&values] (const juce::String&, float v) { values.push_back (v); });
+    return values;
 }
 } // namespace slg4test

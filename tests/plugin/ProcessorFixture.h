@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +42,7 @@ void setPlainSound (SlingrevProcessor& p);
 juce::AudioBuffer<float> processOne (SlingrevProcessor& p, int n, juce::MidiBuffer midi = {});
 
 bool allFinite (const juce::AudioBuffer<float>& b);
+
+// A patch as its 161 parameter values: equal fingerprints mean equal sounds.
+std::vector<float> fingerprint (const slg4::Patch& p);
 } // namespace slg4test

@@ -7,13 +7,6 @@ using namespace slg4test;
 
 namespace
 {
-std::vector<float> fingerprint (const slg4::Patch& p)
-{
-    std::vector<float> values;
-    slg4::writePatch (p, [&values] (const juce::String&, float v) { values.push_back (v); });
-    return values;
-}
-
 std::vector<float> allRawValues (SlingrevProcessor& p)
 {
     std::vector<float> values;
