@@ -3,7 +3,9 @@
 // The oscillator's vector kernel: eight samples of one unison voice per step, table
 // reads by AVX2 gathers. Only the phase is advanced sample by sample (each sum depends
 // on the one before); everything after it is the portable kernel's arithmetic lane by
-// lane, so both kernels give the same bits. Compiled for AVX2 function by function and
+// lane, so both kernels give the same bits. The bend and fold warps, whose power and
+// sine are long chains of dependent steps, run the blocks of two unison voices side by
+// side so that the chains overlap. Compiled for AVX2 function by function and
 // chosen at run time, so the engine still runs on processors without it.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -37,115 +39,181 @@ SLG4_AVX2 inline __m256d term (double a, double b, __m256d x) noexcept
     return _mm256_add_pd (_mm256_set1_pd (a), _mm256_mul_pd (_mm256_set1_pd (b), x));
 }
 
-// warpmath::powUnit on eight lanes, four doubles at a time, operation for operation.
-SLG4_AVX2 inline __m128 powUnit4 (__m128 mantissa, __m128i exponent, double e) noexcept
+// The power and the sine below run on H groups of four doubles at once, each step for
+// every group before the next step: their long chains of dependent operations then
+// overlap, where one group after another would wait out each chain's latency.
+#define SLG4_EACH(h, H) _Pragma ("GCC unroll 8") for (int h = 0; h < H; ++h)
+
+// warpmath::powUnit on 4H lanes, operation for operation: the mantissa comes already
+// halved where it lies above sqrt 2, and the exponent raised to match.
+template <int H>
+SLG4_AVX2 inline void powUnitGroups (const __m128* mantissa, const __m128i* exponent, double e, __m128* out) noexcept
 {
     using namespace warpmath;
-    __m256d m = _mm256_cvtps_pd (mantissa);
-    __m256d k = _mm256_cvtepi32_pd (exponent);
     const __m256d one = _mm256_set1_pd (1.0);
-    const __m256d big = _mm256_cmp_pd (m, _mm256_set1_pd (kSqrt2), _CMP_GT_OQ);
-    m = _mm256_blendv_pd (m, _mm256_mul_pd (m, _mm256_set1_pd (0.5)), big);
-    k = _mm256_blendv_pd (k, _mm256_add_pd (k, one), big);
-    const __m256d t = _mm256_div_pd (_mm256_sub_pd (m, one), _mm256_add_pd (m, one));
-    const __m256d u = _mm256_mul_pd (t, t);
-    const __m256d u2 = _mm256_mul_pd (u, u);
-    const __m256d s01 = term (kLog2Series[0], kLog2Series[1], u);
-    const __m256d s23 = term (kLog2Series[2], kLog2Series[3], u);
-    const __m256d s = _mm256_add_pd (s01, _mm256_mul_pd (u2, _mm256_add_pd (s23, _mm256_mul_pd (u2, _mm256_set1_pd (kLog2Series[4])))));
-    const __m256d y = _mm256_mul_pd (_mm256_set1_pd (e), _mm256_add_pd (k, _mm256_mul_pd (t, s)));
-    const __m256d n = _mm256_floor_pd (_mm256_add_pd (y, _mm256_set1_pd (0.5)));
-    const __m256d f = _mm256_sub_pd (y, n);
-    const __m256d f2 = _mm256_mul_pd (f, f);
-    const __m256d f4 = _mm256_mul_pd (f2, f2);
-    const __m256d p01 = term (kExp2Series[0], kExp2Series[1], f);
-    const __m256d p23 = term (kExp2Series[2], kExp2Series[3], f);
-    const __m256d p45 = term (kExp2Series[4], kExp2Series[5], f);
-    const __m256d p67 = term (kExp2Series[6], kExp2Series[7], f);
-    const __m256d p = _mm256_add_pd (
-        _mm256_add_pd (p01, _mm256_mul_pd (f2, p23)),
-        _mm256_mul_pd (f4, _mm256_add_pd (_mm256_add_pd (p45, _mm256_mul_pd (f2, p67)),
-                                          _mm256_mul_pd (f4, _mm256_set1_pd (kExp2Series[8])))));
-    // 2^n from its exponent bits; lanes below -150 are zero anyway (and n may be junk there).
-    const __m256d tooSmall = _mm256_cmp_pd (y, _mm256_set1_pd (-150.0), _CMP_LT_OQ);
-    const __m256d nSafe = _mm256_blendv_pd (n, _mm256_setzero_pd(), tooSmall);
-    const __m256i n64 = _mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (nSafe));
-    const __m256d scale = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_add_epi64 (n64, _mm256_set1_epi64x (1023)), 52));
-    const __m256d r = _mm256_blendv_pd (_mm256_mul_pd (p, scale), _mm256_setzero_pd(), tooSmall);
-    return _mm256_cvtpd_ps (r);
+    __m256d m[H], k[H], t[H], u[H], u2[H], s[H], y[H], n[H], f[H], f2[H], f4[H], p[H];
+    SLG4_EACH (h, H)
+    {
+        m[h] = _mm256_cvtps_pd (mantissa[h]);
+        k[h] = _mm256_cvtepi32_pd (exponent[h]);
+    }
+    SLG4_EACH (h, H)
+        t[h] = _mm256_div_pd (_mm256_sub_pd (m[h], one), _mm256_add_pd (m[h], one));
+    SLG4_EACH (h, H)
+        u[h] = _mm256_mul_pd (t[h], t[h]);
+    SLG4_EACH (h, H)
+        u2[h] = _mm256_mul_pd (u[h], u[h]);
+    SLG4_EACH (h, H)
+    {
+        const __m256d s01 = term (kLog2Series[0], kLog2Series[1], u[h]);
+        const __m256d s23 = term (kLog2Series[2], kLog2Series[3], u[h]);
+        s[h] = _mm256_add_pd (s01, _mm256_mul_pd (u2[h], _mm256_add_pd (s23, _mm256_mul_pd (u2[h], _mm256_set1_pd (kLog2Series[4])))));
+    }
+    SLG4_EACH (h, H)
+        y[h] = _mm256_mul_pd (_mm256_set1_pd (e), _mm256_add_pd (k[h], _mm256_mul_pd (t[h], s[h])));
+    SLG4_EACH (h, H)
+    {
+        n[h] = _mm256_floor_pd (_mm256_add_pd (y[h], _mm256_set1_pd (0.5)));
+        f[h] = _mm256_sub_pd (y[h], n[h]);
+    }
+    SLG4_EACH (h, H)
+    {
+        f2[h] = _mm256_mul_pd (f[h], f[h]);
+        f4[h] = _mm256_mul_pd (f2[h], f2[h]);
+    }
+    SLG4_EACH (h, H)
+    {
+        const __m256d p01 = term (kExp2Series[0], kExp2Series[1], f[h]);
+        const __m256d p23 = term (kExp2Series[2], kExp2Series[3], f[h]);
+        const __m256d p45 = term (kExp2Series[4], kExp2Series[5], f[h]);
+        const __m256d p67 = term (kExp2Series[6], kExp2Series[7], f[h]);
+        p[h] = _mm256_add_pd (
+            _mm256_add_pd (p01, _mm256_mul_pd (f2[h], p23)),
+            _mm256_mul_pd (f4[h], _mm256_add_pd (_mm256_add_pd (p45, _mm256_mul_pd (f2[h], p67)),
+                                                 _mm256_mul_pd (f4[h], _mm256_set1_pd (kExp2Series[8])))));
+    }
+    // 2^n from its exponent bits: n + 2^52 + 1023 holds n + 1023 in its low bits. Lanes
+    // below -150 are zero anyway (and their scale may be junk).
+    SLG4_EACH (h, H)
+    {
+        const __m256d tooSmall = _mm256_cmp_pd (y[h], _mm256_set1_pd (-150.0), _CMP_LT_OQ);
+        const __m256d biased = _mm256_add_pd (n[h], _mm256_set1_pd (4503599627370496.0 + 1023.0));
+        const __m256d scale = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (biased), 52));
+        const __m256d r = _mm256_blendv_pd (_mm256_mul_pd (p[h], scale), _mm256_setzero_pd(), tooSmall);
+        out[h] = _mm256_cvtpd_ps (r);
+    }
 }
 
-SLG4_AVX2 inline __m256 powUnit8 (__m256 x, float e) noexcept
+// warpmath::powUnit on the 8B lanes of x.
+template <int B>
+SLG4_AVX2 inline void powUnitBlocks (__m256* x, float e) noexcept
 {
-    const __m256i bits = _mm256_castps_si256 (x);
-    const __m256i exponent = _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (0xff)),
-                                               _mm256_set1_epi32 (127));
-    const __m256 mantissa = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x7fffff)),
-                                                                  _mm256_set1_epi32 (0x3f800000)));
-    const __m128 lo = powUnit4 (_mm256_castps256_ps128 (mantissa), _mm256_castsi256_si128 (exponent), e);
-    const __m128 hi = powUnit4 (_mm256_extractf128_ps (mantissa, 1), _mm256_extracti128_si256 (exponent, 1), e);
-    const __m256 r = _mm256_insertf128_ps (_mm256_castps128_ps256 (lo), hi, 1);
-    // Below the smallest normal float (or NaN): 0, as in the scalar version.
-    return _mm256_and_ps (r, _mm256_cmp_ps (x, _mm256_set1_ps (1.17549435e-38f), _CMP_GE_OQ));
+    __m128 mantissa[2 * B], out[2 * B];
+    __m128i exponent[2 * B];
+    SLG4_EACH (b, B)
+    {
+        // Mantissa m in [1, 2) and exponent k, and where m is above sqrt 2 (from 0x3504f4
+        // on in the mantissa bits) m / 2 and k + 1 instead: both exact, on the bits.
+        const __m256i bits = _mm256_castps_si256 (x[b]);
+        const __m256i fraction = _mm256_and_si256 (bits, _mm256_set1_epi32 (0x7fffff));
+        const __m256i big = _mm256_cmpgt_epi32 (fraction, _mm256_set1_epi32 (0x3504f3));
+        const __m256i ex = _mm256_sub_epi32 (
+            _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (0xff)), big),
+            _mm256_set1_epi32 (127));
+        const __m256i top = _mm256_sub_epi32 (_mm256_set1_epi32 (0x3f800000), _mm256_and_si256 (big, _mm256_set1_epi32 (0x800000)));
+        const __m256 mant = _mm256_castsi256_ps (_mm256_or_si256 (fraction, top));
+        mantissa[2 * b] = _mm256_castps256_ps128 (mant);
+        mantissa[2 * b + 1] = _mm256_extractf128_ps (mant, 1);
+        exponent[2 * b] = _mm256_castsi256_si128 (ex);
+        exponent[2 * b + 1] = _mm256_extracti128_si256 (ex, 1);
+    }
+    powUnitGroups<2 * B> (mantissa, exponent, e, out);
+    SLG4_EACH (b, B)
+    {
+        const __m256 r = _mm256_insertf128_ps (_mm256_castps128_ps256 (out[2 * b]), out[2 * b + 1], 1);
+        // Below the smallest normal float (or NaN): 0, as in the scalar version.
+        x[b] = _mm256_and_ps (r, _mm256_cmp_ps (x[b], _mm256_set1_ps (1.17549435e-38f), _CMP_GE_OQ));
+    }
 }
 
-// warpmath::sinSmall on eight lanes, four doubles at a time, operation for operation.
-SLG4_AVX2 inline __m128 sinSmall4 (__m128 x) noexcept
+// warpmath::sinSmall on 4H lanes, operation for operation.
+template <int H>
+SLG4_AVX2 inline void sinSmallGroups (const __m128* x, __m128* out) noexcept
 {
     using namespace warpmath;
-    const __m256d xd = _mm256_cvtps_pd (x);
-    const __m256d q = _mm256_floor_pd (_mm256_add_pd (_mm256_mul_pd (xd, _mm256_set1_pd (kOneOverPi)), _mm256_set1_pd (0.5)));
-    const __m256d r = _mm256_sub_pd (_mm256_sub_pd (xd, _mm256_mul_pd (q, _mm256_set1_pd (kPiHi))),
-                                     _mm256_mul_pd (q, _mm256_set1_pd (kPiLo)));
-    const __m256d w = _mm256_mul_pd (r, r);
-    const __m256d w2 = _mm256_mul_pd (w, w);
-    const __m256d w4 = _mm256_mul_pd (w2, w2);
-    const __m256d a = term (kSinSeries[0], kSinSeries[1], w);
-    const __m256d b = term (kSinSeries[2], kSinSeries[3], w);
-    const __m256d c = term (kSinSeries[4], kSinSeries[5], w);
-    const __m256d d = term (kSinSeries[6], kSinSeries[7], w);
-    const __m256d s = _mm256_mul_pd (
-        r, _mm256_add_pd (_mm256_add_pd (a, _mm256_mul_pd (w2, b)),
-                          _mm256_mul_pd (w4, _mm256_add_pd (_mm256_add_pd (c, _mm256_mul_pd (w2, d)),
-                                                            _mm256_mul_pd (w4, _mm256_set1_pd (kSinSeries[8]))))));
+    __m256d q[H], r[H], w[H], w2[H], w4[H], s[H];
+    SLG4_EACH (h, H)
+    {
+        const __m256d xd = _mm256_cvtps_pd (x[h]);
+        q[h] = _mm256_floor_pd (_mm256_add_pd (_mm256_mul_pd (xd, _mm256_set1_pd (kOneOverPi)), _mm256_set1_pd (0.5)));
+        r[h] = _mm256_sub_pd (_mm256_sub_pd (xd, _mm256_mul_pd (q[h], _mm256_set1_pd (kPiHi))),
+                              _mm256_mul_pd (q[h], _mm256_set1_pd (kPiLo)));
+    }
+    SLG4_EACH (h, H)
+    {
+        w[h] = _mm256_mul_pd (r[h], r[h]);
+        w2[h] = _mm256_mul_pd (w[h], w[h]);
+        w4[h] = _mm256_mul_pd (w2[h], w2[h]);
+    }
+    SLG4_EACH (h, H)
+    {
+        const __m256d a = term (kSinSeries[0], kSinSeries[1], w[h]);
+        const __m256d b = term (kSinSeries[2], kSinSeries[3], w[h]);
+        const __m256d c = term (kSinSeries[4], kSinSeries[5], w[h]);
+        const __m256d d = term (kSinSeries[6], kSinSeries[7], w[h]);
+        s[h] = _mm256_mul_pd (
+            r[h], _mm256_add_pd (_mm256_add_pd (a, _mm256_mul_pd (w2[h], b)),
+                                 _mm256_mul_pd (w4[h], _mm256_add_pd (_mm256_add_pd (c, _mm256_mul_pd (w2[h], d)),
+                                                                      _mm256_mul_pd (w4[h], _mm256_set1_pd (kSinSeries[8]))))));
+    }
     // An odd quotient flips the sign.
-    const __m256i one = _mm256_set1_epi64x (1);
-    const __m256i quotient = _mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (q));
-    const __m256d odd = _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (quotient, one), one));
-    return _mm256_cvtpd_ps (_mm256_blendv_pd (s, _mm256_sub_pd (_mm256_setzero_pd(), s), odd));
+    SLG4_EACH (h, H)
+    {
+        const __m256i one = _mm256_set1_epi64x (1);
+        const __m256i quotient = _mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (q[h]));
+        const __m256d odd = _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (quotient, one), one));
+        out[h] = _mm256_cvtpd_ps (_mm256_blendv_pd (s[h], _mm256_sub_pd (_mm256_setzero_pd(), s[h]), odd));
+    }
 }
 
-SLG4_AVX2 inline __m256 sinSmall8 (__m256 x) noexcept
+// warpmath::sinSmall on the 8B lanes of x.
+template <int B>
+SLG4_AVX2 inline void sinSmallBlocks (__m256* x) noexcept
 {
     // Arguments beyond the limit (never from the fold) go through the scalar version.
-    const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x);
-    if (_mm256_movemask_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (warpmath::kSinLimit), _CMP_LE_OQ)) != 0xff)
+    __m256 within = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
+    SLG4_EACH (b, B)
+    {
+        const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x[b]);
+        within = _mm256_and_ps (within, _mm256_cmp_ps (magnitude, _mm256_set1_ps (warpmath::kSinLimit), _CMP_LE_OQ));
+    }
+    if (_mm256_movemask_ps (within) != 0xff)
     {
         alignas (32) float t[kLanes];
-        _mm256_store_ps (t, x);
-        for (float& v : t)
-            v = warpmath::sinSmall (v);
-        return _mm256_load_ps (t);
+        SLG4_EACH (b, B)
+        {
+            _mm256_store_ps (t, x[b]);
+            for (float& v : t)
+                v = warpmath::sinSmall (v);
+            x[b] = _mm256_load_ps (t);
+        }
+        return;
     }
-    const __m128 lo = sinSmall4 (_mm256_castps256_ps128 (x));
-    const __m128 hi = sinSmall4 (_mm256_extractf128_ps (x, 1));
-    return _mm256_insertf128_ps (_mm256_castps128_ps256 (lo), hi, 1);
+    __m128 halves[2 * B], out[2 * B];
+    SLG4_EACH (b, B)
+    {
+        halves[2 * b] = _mm256_castps256_ps128 (x[b]);
+        halves[2 * b + 1] = _mm256_extractf128_ps (x[b], 1);
+    }
+    sinSmallGroups<2 * B> (halves, out);
+    SLG4_EACH (b, B)
+        x[b] = _mm256_insertf128_ps (_mm256_castps128_ps256 (out[2 * b]), out[2 * b + 1], 1);
 }
 
 template <int M>
 SLG4_AVX2 inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm) noexcept
 {
-    if constexpr (M == bend)
-    {
-        const __m256 half = _mm256_set1_ps (0.5f);
-        const __m256 two = _mm256_set1_ps (2.0f);
-        const __m256 low = _mm256_cmp_ps (p, half, _CMP_LT_OQ);
-        const __m256 rising = _mm256_mul_ps (two, p);
-        const __m256 base = _mm256_blendv_ps (_mm256_sub_ps (two, rising), rising, low);
-        const __m256 w = _mm256_mul_ps (half, powUnit8 (base, tick.bendExp));
-        return _mm256_blendv_ps (_mm256_sub_ps (_mm256_set1_ps (1.0f), w), w, low);
-    }
-    else if constexpr (M == hardSync)
+    if constexpr (M == hardSync)
     {
         const __m256 x = _mm256_mul_ps (p, _mm256_set1_ps (tick.syncMul));
         return _mm256_sub_ps (x, floorSmall8 (x));
@@ -171,12 +239,39 @@ SLG4_AVX2 inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm)
     }
 }
 
+// The read phases of 8B lanes, in place; the bend's powers of all blocks together.
+template <int M, int B>
+SLG4_AVX2 inline void readPhases (__m256* p, const Tick& tick, const float* fm) noexcept
+{
+    if constexpr (M == bend)
+    {
+        const __m256 half = _mm256_set1_ps (0.5f);
+        const __m256 two = _mm256_set1_ps (2.0f);
+        __m256 low[B], w[B];
+        SLG4_EACH (b, B)
+        {
+            low[b] = _mm256_cmp_ps (p[b], half, _CMP_LT_OQ);
+            const __m256 rising = _mm256_mul_ps (two, p[b]);
+            w[b] = _mm256_blendv_ps (_mm256_sub_ps (two, rising), rising, low[b]);
+        }
+        powUnitBlocks<B> (w, tick.bendExp);
+        SLG4_EACH (b, B)
+        {
+            const __m256 v = _mm256_mul_ps (half, w[b]);
+            p[b] = _mm256_blendv_ps (_mm256_sub_ps (_mm256_set1_ps (1.0f), v), v, low[b]);
+        }
+    }
+    else
+    {
+        SLG4_EACH (b, B)
+            p[b] = readPhase8<M> (p[b], tick, fm + b * kLanes);
+    }
+}
+
 template <int M>
 SLG4_AVX2 inline __m256 warpSample8 (__m256 y, const Tick& tick) noexcept
 {
-    if constexpr (M == fold)
-        return sinSmall8 (_mm256_mul_ps (_mm256_mul_ps (y, _mm256_set1_ps (tick.foldMul)), _mm256_set1_ps (1.57f)));
-    else if constexpr (M == crush)
+    if constexpr (M == crush)
     {
         // roundHalfAway lane by lane: the magnitude's integer part, one more from a
         // fraction of a half, the sign back only for values below zero.
@@ -197,18 +292,82 @@ SLG4_AVX2 inline __m256 warpSample8 (__m256 y, const Tick& tick) noexcept
     }
 }
 
-// One unison voice over a stretch of at most kControlInterval samples. fm, first, sl
-// and sr hold kControlInterval floats each; lanes past ns compute on padding.
-template <int M>
-SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& phase, float hz0, float sampleRate,
-                             const float* fm, float* first, float* sl, float* sr, int ns) noexcept
+// The sample warps of 8B lanes, in place; the fold's sines of all blocks together.
+template <int M, int B>
+SLG4_AVX2 inline void warpSamples (__m256* y, const Tick& tick) noexcept
+{
+    if constexpr (M == fold)
+    {
+        SLG4_EACH (b, B)
+            y[b] = _mm256_mul_ps (_mm256_mul_ps (y[b], _mm256_set1_ps (tick.foldMul)), _mm256_set1_ps (1.57f));
+        sinSmallBlocks<B> (y);
+    }
+    else
+    {
+        SLG4_EACH (b, B)
+            y[b] = warpSample8<M> (y[b], tick);
+    }
+}
+
+// Eight lanes of one unison voice: its frames and its first sample within the stretch.
+struct Block
+{
+    int u = 0;
+    int at = 0;
+    const float* frames = nullptr;
+};
+
+// The samples of B blocks from their phases (ph, eight per block), added into sl and sr
+// block by block (and the first unison voice's into first).
+template <int M, int B>
+SLG4_AVX2 inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks, const float* ph,
+                                  const float* fm, float* first, float* sl, float* sr) noexcept
+{
+    const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
+    const __m256 wb = _mm256_set1_ps (tick.w);
+    const __m256i mask = _mm256_set1_epi32 (kFrameSize - 1);
+    const __m256i one = _mm256_set1_epi32 (1);
+    __m256 v[B];
+    SLG4_EACH (b, B)
+        v[b] = _mm256_load_ps (ph + b * kLanes);
+    readPhases<M, B> (v, tick, fm + blocks[0].at);
+    SLG4_EACH (b, B)
+    {
+        const float* fa = blocks[b].frames;
+        const float* fb = fa + kFrameSize;
+        const __m256 j = _mm256_mul_ps (v[b], _mm256_set1_ps (1024.0f));
+        const __m256i ji = _mm256_cvttps_epi32 (j);
+        const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
+        const __m256i i0 = _mm256_and_si256 (ji, mask);
+        const __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (ji, one), mask);
+        const __m256 a0 = _mm256_i32gather_ps (fa, i0, 4);
+        const __m256 a1 = _mm256_i32gather_ps (fa, i1, 4);
+        const __m256 b0 = _mm256_i32gather_ps (fb, i0, 4);
+        const __m256 b1 = _mm256_i32gather_ps (fb, i1, 4);
+        const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), r));
+        const __m256 c = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), r));
+        v[b] = _mm256_add_ps (_mm256_mul_ps (a, wa), _mm256_mul_ps (c, wb));
+    }
+    warpSamples<M, B> (v, tick);
+    SLG4_EACH (b, B)
+    {
+        const int u = blocks[b].u;
+        const int i = blocks[b].at;
+        if (first != nullptr && u == 0)
+            _mm256_storeu_ps (first + i, v[b]);
+        const __m256 y = _mm256_mul_ps (v[b], _mm256_set1_ps (plan.blend[u]));
+        _mm256_storeu_ps (sl + i, _mm256_add_ps (_mm256_loadu_ps (sl + i), _mm256_mul_ps (y, _mm256_set1_ps (plan.gainL[u]))));
+        _mm256_storeu_ps (sr + i, _mm256_add_ps (_mm256_loadu_ps (sr + i), _mm256_mul_ps (y, _mm256_set1_ps (plan.gainR[u]))));
+    }
+}
+
+// Advances unison voice u's phase over ns samples, writing each new phase to ph (lanes
+// past ns read 0); returns the frames its band-limit level reads.
+SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float& phase, float hz0,
+                                         float sampleRate, float* ph, int ns) noexcept
 {
     const float fu = hz0 * tick.pitchFactor * plan.ratio[u];
     const float inc = dsp::limitPhaseStep (fu / sampleRate);
-    const float* fa = framesFor (plan, tick, fu);
-    const float* fb = fa + kFrameSize;
-
-    alignas (32) float ph[kControlInterval]; // padding lanes read phase 0
     _mm256_store_ps (ph, _mm256_setzero_ps());
     _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
     // The phase only rises between wraps: run the sums, and only when the last one
@@ -237,7 +396,15 @@ SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& p
         }
     }
     phase = p;
+    return framesFor (plan, tick, fu);
+}
 
+// The other modes' blocks of one unison voice, one after another.
+template <int M>
+SLG4_AVX2 inline void plainBlocks (const Plan& plan, const Tick& tick, int u, const float* fa, const float* ph,
+                                   const float* fm, float* first, float* sl, float* sr, int ns) noexcept
+{
+    const float* fb = fa + kFrameSize;
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
     const __m256 gb = _mm256_set1_ps (plan.blend[u]);
@@ -259,7 +426,7 @@ SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& p
         const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), r));
         const __m256 b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), r));
         __m256 y = warpSample8<M> (_mm256_add_ps (_mm256_mul_ps (a, wa), _mm256_mul_ps (b, wb)), tick);
-        if (first != nullptr)
+        if (first != nullptr && u == 0)
             _mm256_storeu_ps (first + i, y);
         y = _mm256_mul_ps (y, gb);
         _mm256_storeu_ps (sl + i, _mm256_add_ps (_mm256_loadu_ps (sl + i), _mm256_mul_ps (y, gl)));
@@ -267,12 +434,64 @@ SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& p
     }
 }
 
+// One unison voice over the stretch, eight lanes at a time.
+template <int M>
+SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& phase, float hz0, float sampleRate,
+                             const float* fm, float* first, float* sl, float* sr, int ns) noexcept
+{
+    alignas (32) float ph[kControlInterval];
+    const float* fa = runPhases (plan, tick, u, phase, hz0, sampleRate, ph, ns);
+    if constexpr (M == bend || M == fold)
+    {
+        Block blocks[2] = { { u, 0, fa }, { u, kLanes, fa } };
+        if (ns > kLanes)
+            readBlocks<M, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
+        else
+            readBlocks<M, 1> (plan, tick, blocks, ph, fm, first, sl, sr);
+    }
+    else
+        plainBlocks<M> (plan, tick, u, fa, ph, fm, first, sl, sr, ns);
+}
+
+// All unison voices over a stretch of at most kControlInterval samples. fm, first, sl
+// and sr hold kControlInterval floats each; lanes past ns compute on padding.
 template <int M>
 SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
                            const float* fm, float* first, float* sl, float* sr, int ns) noexcept
 {
-    for (int u = 0; u < plan.uni; ++u)
-        unisonVoice8<M> (plan, tick, u, phases[u], hz0, sampleRate, fm, u == 0 ? first : nullptr, sl, sr, ns);
+    alignas (32) float ph[2 * kControlInterval];
+    Block blocks[4];
+    int u = 0;
+    if constexpr (M == bend || M == fold)
+    {
+        // The bend's powers and the fold's sines are long chains of dependent steps: the
+        // blocks of two unison voices run together, so that their chains overlap.
+        for (; u + 1 < plan.uni; u += 2)
+        {
+            const float* f0 = runPhases (plan, tick, u, phases[u], hz0, sampleRate, ph, ns);
+            if (ns > kLanes)
+            {
+                const float* f1 = runPhases (plan, tick, u + 1, phases[u + 1], hz0, sampleRate, ph + kControlInterval, ns);
+                blocks[0] = { u, 0, f0 };
+                blocks[1] = { u, kLanes, f0 };
+                blocks[2] = { u + 1, 0, f1 };
+                blocks[3] = { u + 1, kLanes, f1 };
+                readBlocks<M, 4> (plan, tick, blocks, ph, fm, first, sl, sr);
+            }
+            else
+            {
+                // Eight phases of each voice at most: the second voice's follow the first's.
+                alignas (32) float ph1[kControlInterval];
+                const float* f1 = runPhases (plan, tick, u + 1, phases[u + 1], hz0, sampleRate, ph1, ns);
+                std::copy (ph1, ph1 + kLanes, ph + kLanes);
+                blocks[0] = { u, 0, f0 };
+                blocks[1] = { u + 1, 0, f1 };
+                readBlocks<M, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
+            }
+        }
+    }
+    for (; u < plan.uni; ++u)
+        unisonVoice8<M> (plan, tick, u, phases[u], hz0, sampleRate, fm, first, sl, sr, ns);
 }
 
 SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
@@ -325,6 +544,8 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float
     renderVector (plan, tick, phases, hz0, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
 } // namespace slg4::osc
+
+#undef SLG4_EACH
 
 #else
 

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "OscillatorCore.h"
+#include "VoiceTestSupport.h"
+
+// The vector kernel runs the bend and fold warps two unison voices at a time, and an odd
+// voice or a short stretch on its own: every unison count with every stretch length must
+// still give the portable kernel's bits, phases included.
+TEST (Oscillator, ChainWarpKernelsAgreeToTheBitForEveryUnisonCountAndStretch)
+{
+    if (! slg4::osc::vectorKernelAvailable())
+        GTEST_SKIP() << "no vector kernel on this processor";
+    std::mt19937 g (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (int warp : { 1, 5 })
+        for (int uni = 1; uni <= slg4::kMaxUnison; ++uni)
+            for (int ns = 1; ns <= slg4::kControlInterval; ++ns)
+            {
+                SCOPED_TRACE ("warp " + std::to_string (warp) + ", unison " + std::to_string (uni) + ", samples "
+                              + std::to_string (ns));
+                slg4::OscP o;
+                o.table = (uni + ns) % 12;
+                o.warp = warp;
+                o.uni = uni;
+                o.detune = unit (g);
+                o.blend = unit (g);
+                o.width = unit (g);
+                slg4::osc::Plan plan;
+                slg4::osc::makePlan (plan, o, voicetest::harmonicBank(), false);
+                slg4::osc::Tick tick;
+                slg4::osc::makeTick (tick, plan, o, unit (g), unit (g), 24.0f * unit (g) - 12.0f, 0.5f);
+                float phasesA[slg4::kMaxUnison], phasesB[slg4::kMaxUnison];
+                for (int u = 0; u < slg4::kMaxUnison; ++u)
+                    phasesA[u] = phasesB[u] = unit (g);
+                float hz[slg4::kControlInterval], fm[slg4::kControlInterval] {};
+                const float f = 30.0f + 3000.0f * unit (g);
+                std::fill (hz, hz + slg4::kControlInterval, f);
+                float la[slg4::kControlInterval] {}, ra[slg4::kControlInterval] {}, lb[slg4::kControlInterval] {},
+                    rb[slg4::kControlInterval] {}, firstA[slg4::kControlInterval] {},
+                    firstB[slg4::kControlInterval] {};
+                slg4::osc::renderBlockPortable (plan, tick, phasesA, hz, false, 48000.0f, fm, firstA, la, ra, ns);
+                slg4::osc::renderBlockVector (plan, tick, phasesB, f, 48000.0f, fm, firstB, lb, rb, ns);
+                for (int i = 0; i < ns; ++i)
+                {
+                    ASSERT_EQ (la[i], lb[i]) << "sample " << i;
+                    ASSERT_EQ (ra[i], rb[i]) << "sample " << i;
+                    ASSERT_EQ (firstA[i], firstB[i]) << "sample " << i;
+                }
+                ASSERT_TRUE (std::equal (phasesA, phasesA + slg4::kMaxUnison, phasesB));
+            }
+}
