@@ -39,6 +39,18 @@ SLG4_AVX2 inline __m256d term (double a, double b, __m256d x) noexcept
     return _mm256_add_pd (_mm256_set1_pd (a), _mm256_mul_pd (_mm256_set1_pd (b), x));
 }
 
+// warpmath::series9 on four doubles, operation for operation.
+SLG4_AVX2 inline __m256d series9 (const double* c, __m256d x, __m256d x2, __m256d x4) noexcept
+{
+    const __m256d p01 = term (c[0], c[1], x);
+    const __m256d p23 = term (c[2], c[3], x);
+    const __m256d p45 = term (c[4], c[5], x);
+    const __m256d p67 = term (c[6], c[7], x);
+    return _mm256_add_pd (_mm256_add_pd (p01, _mm256_mul_pd (x2, p23)),
+                          _mm256_mul_pd (x4, _mm256_add_pd (_mm256_add_pd (p45, _mm256_mul_pd (x2, p67)),
+                                                            _mm256_mul_pd (x4, _mm256_set1_pd (c[8])))));
+}
+
 // The power and the sine below run on H groups of four doubles at once, each step for
 // every group before the next step: their long chains of dependent operations then
 // overlap, where one group after another would wait out each chain's latency.
@@ -82,16 +94,7 @@ SLG4_AVX2 inline void powUnitGroups (const __m128* mantissa, const __m128i* expo
         f4[h] = _mm256_mul_pd (f2[h], f2[h]);
     }
     SLG4_EACH (h, H)
-    {
-        const __m256d p01 = term (kExp2Series[0], kExp2Series[1], f[h]);
-        const __m256d p23 = term (kExp2Series[2], kExp2Series[3], f[h]);
-        const __m256d p45 = term (kExp2Series[4], kExp2Series[5], f[h]);
-        const __m256d p67 = term (kExp2Series[6], kExp2Series[7], f[h]);
-        p[h] = _mm256_add_pd (
-            _mm256_add_pd (p01, _mm256_mul_pd (f2[h], p23)),
-            _mm256_mul_pd (f4[h], _mm256_add_pd (_mm256_add_pd (p45, _mm256_mul_pd (f2[h], p67)),
-                                                 _mm256_mul_pd (f4[h], _mm256_set1_pd (kExp2Series[8])))));
-    }
+        p[h] = series9 (kExp2Series, f[h], f2[h], f4[h]);
     // 2^n from its exponent bits: n + 2^52 + 1023 holds n + 1023 in its low bits. Lanes
     // below -150 are zero anyway (and their scale may be junk).
     SLG4_EACH (h, H)
@@ -156,16 +159,7 @@ SLG4_AVX2 inline void sinSmallGroups (const __m128* x, __m128* out) noexcept
         w4[h] = _mm256_mul_pd (w2[h], w2[h]);
     }
     SLG4_EACH (h, H)
-    {
-        const __m256d a = term (kSinSeries[0], kSinSeries[1], w[h]);
-        const __m256d b = term (kSinSeries[2], kSinSeries[3], w[h]);
-        const __m256d c = term (kSinSeries[4], kSinSeries[5], w[h]);
-        const __m256d d = term (kSinSeries[6], kSinSeries[7], w[h]);
-        s[h] = _mm256_mul_pd (
-            r[h], _mm256_add_pd (_mm256_add_pd (a, _mm256_mul_pd (w2[h], b)),
-                                 _mm256_mul_pd (w4[h], _mm256_add_pd (_mm256_add_pd (c, _mm256_mul_pd (w2[h], d)),
-                                                                      _mm256_mul_pd (w4[h], _mm256_set1_pd (kSinSeries[8]))))));
-    }
+        s[h] = _mm256_mul_pd (r[h], series9 (kSinSeries, w[h], w2[h], w4[h]));
     // An odd quotient flips the sign.
     SLG4_EACH (h, H)
     {

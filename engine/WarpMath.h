@@ -25,6 +25,17 @@ inline constexpr double kExp2Series[9] = {
     1.3215486790144305e-06,
 };
 inline constexpr double kSqrt2 = 1.4142135623730951;
+
+// c0 + c1 x + ... + c8 x^8 in Estrin's form (short chains of dependent operations),
+// given x^2 and x^4. The vector kernels evaluate it in the same order.
+inline double series9 (const double* c, double x, double x2, double x4) noexcept
+{
+    const double p01 = c[0] + c[1] * x;
+    const double p23 = c[2] + c[3] * x;
+    const double p45 = c[4] + c[5] * x;
+    const double p67 = c[6] + c[7] * x;
+    return (p01 + x2 * p23) + x4 * ((p45 + x2 * p67) + x4 * c[8]);
+}
 // x^e for x in [0, 1] and e >= 1; x below the smallest normal float gives 0.
 inline float powUnit (float x, float e) noexcept
 {
@@ -42,7 +53,7 @@ inline float powUnit (float x, float e) noexcept
         m = m * 0.5;
         k = k + 1.0;
     }
-    // Both series in Estrin's form: short chains of dependent operations.
+    // The logarithm's series in Estrin's form too.
     const double t = (m - 1.0) / (m + 1.0);
     const double u = t * t;
     const double u2 = u * u;
@@ -56,11 +67,7 @@ inline float powUnit (float x, float e) noexcept
     const double f = y - n;
     const double f2 = f * f;
     const double f4 = f2 * f2;
-    const double p01 = kExp2Series[0] + kExp2Series[1] * f;
-    const double p23 = kExp2Series[2] + kExp2Series[3] * f;
-    const double p45 = kExp2Series[4] + kExp2Series[5] * f;
-    const double p67 = kExp2Series[6] + kExp2Series[7] * f;
-    const double p = (p01 + f2 * p23) + f4 * ((p45 + f2 * p67) + f4 * kExp2Series[8]);
+    const double p = series9 (kExp2Series, f, f2, f4);
     const uint64_t scaleBits = static_cast<uint64_t> (static_cast<int64_t> (n) + 1023) << 52;
     double scale;
     std::memcpy (&scale, &scaleBits, sizeof scale);
@@ -92,11 +99,7 @@ inline float sinSmall (float x) noexcept
     const double w = r * r;
     const double w2 = w * w;
     const double w4 = w2 * w2;
-    const double a = kSinSeries[0] + kSinSeries[1] * w;
-    const double b = kSinSeries[2] + kSinSeries[3] * w;
-    const double c = kSinSeries[4] + kSinSeries[5] * w;
-    const double d = kSinSeries[6] + kSinSeries[7] * w;
-    const double s = r * ((a + w2 * b) + w4 * ((c + w2 * d) + w4 * kSinSeries[8]));
+    const double s = r * series9 (kSinSeries, w, w2, w4);
     const bool odd = (static_cast<int64_t> (q) & 1) != 0;
     return static_cast<float> (odd ? -s : s);
 }
