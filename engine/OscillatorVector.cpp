@@ -39,6 +39,26 @@ SLG4_AVX2 inline __m256d term (double a, double b, __m256d x) noexcept
     return _mm256_add_pd (_mm256_set1_pd (a), _mm256_mul_pd (_mm256_set1_pd (b), x));
 }
 
+// The table at eight read phases: frame fa and the frame after it, each read between
+// two neighbouring samples, then the two frames blended with weights wa and wb.
+SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, __m256 phase, __m256 wa, __m256 wb) noexcept
+{
+    const float* fb = fa + kFrameSize;
+    const __m256i mask = _mm256_set1_epi32 (kFrameSize - 1);
+    const __m256 j = _mm256_mul_ps (phase, _mm256_set1_ps (1024.0f));
+    const __m256i ji = _mm256_cvttps_epi32 (j);
+    const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
+    const __m256i i0 = _mm256_and_si256 (ji, mask);
+    const __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (ji, _mm256_set1_epi32 (1)), mask);
+    const __m256 a0 = _mm256_i32gather_ps (fa, i0, 4);
+    const __m256 a1 = _mm256_i32gather_ps (fa, i1, 4);
+    const __m256 b0 = _mm256_i32gather_ps (fb, i0, 4);
+    const __m256 b1 = _mm256_i32gather_ps (fb, i1, 4);
+    const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), r));
+    const __m256 b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), r));
+    return _mm256_add_ps (_mm256_mul_ps (a, wa), _mm256_mul_ps (b, wb));
+}
+
 // warpmath::series9 on four doubles, operation for operation.
 SLG4_AVX2 inline __m256d series9 (const double* c, __m256d x, __m256d x2, __m256d x4) noexcept
 {
@@ -319,29 +339,12 @@ SLG4_AVX2 inline void readBlocks (const Plan& plan, const Tick& tick, const Bloc
 {
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
-    const __m256i mask = _mm256_set1_epi32 (kFrameSize - 1);
-    const __m256i one = _mm256_set1_epi32 (1);
     __m256 v[B];
     SLG4_EACH (b, B)
         v[b] = _mm256_load_ps (ph + b * kLanes);
     readPhases<M, B> (v, tick, fm + blocks[0].at);
     SLG4_EACH (b, B)
-    {
-        const float* fa = blocks[b].frames;
-        const float* fb = fa + kFrameSize;
-        const __m256 j = _mm256_mul_ps (v[b], _mm256_set1_ps (1024.0f));
-        const __m256i ji = _mm256_cvttps_epi32 (j);
-        const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
-        const __m256i i0 = _mm256_and_si256 (ji, mask);
-        const __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (ji, one), mask);
-        const __m256 a0 = _mm256_i32gather_ps (fa, i0, 4);
-        const __m256 a1 = _mm256_i32gather_ps (fa, i1, 4);
-        const __m256 b0 = _mm256_i32gather_ps (fb, i0, 4);
-        const __m256 b1 = _mm256_i32gather_ps (fb, i1, 4);
-        const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), r));
-        const __m256 c = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), r));
-        v[b] = _mm256_add_ps (_mm256_mul_ps (a, wa), _mm256_mul_ps (c, wb));
-    }
+        v[b] = readFramePair8 (blocks[b].frames, v[b], wa, wb);
     warpSamples<M, B> (v, tick);
     SLG4_EACH (b, B)
     {
@@ -398,28 +401,14 @@ template <int M>
 SLG4_AVX2 inline void plainBlocks (const Plan& plan, const Tick& tick, int u, const float* fa, const float* ph,
                                    const float* fm, float* first, float* sl, float* sr, int ns) noexcept
 {
-    const float* fb = fa + kFrameSize;
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
     const __m256 gb = _mm256_set1_ps (plan.blend[u]);
     const __m256 gl = _mm256_set1_ps (plan.gainL[u]);
     const __m256 gr = _mm256_set1_ps (plan.gainR[u]);
-    const __m256i mask = _mm256_set1_epi32 (kFrameSize - 1);
-    const __m256i one = _mm256_set1_epi32 (1);
     for (int i = 0; i < ns; i += kLanes)
     {
-        const __m256 j = _mm256_mul_ps (readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), _mm256_set1_ps (1024.0f));
-        const __m256i ji = _mm256_cvttps_epi32 (j);
-        const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
-        const __m256i i0 = _mm256_and_si256 (ji, mask);
-        const __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (ji, one), mask);
-        const __m256 a0 = _mm256_i32gather_ps (fa, i0, 4);
-        const __m256 a1 = _mm256_i32gather_ps (fa, i1, 4);
-        const __m256 b0 = _mm256_i32gather_ps (fb, i0, 4);
-        const __m256 b1 = _mm256_i32gather_ps (fb, i1, 4);
-        const __m256 a = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), r));
-        const __m256 b = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), r));
-        __m256 y = warpSample8<M> (_mm256_add_ps (_mm256_mul_ps (a, wa), _mm256_mul_ps (b, wb)), tick);
+        __m256 y = warpSample8<M> (readFramePair8 (fa, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
         if (first != nullptr && u == 0)
             _mm256_storeu_ps (first + i, y);
         y = _mm256_mul_ps (y, gb);
