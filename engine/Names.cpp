@@ -1,5 +1,7 @@
 #include "Names.h"
 
+#include "WavetableSpectra.h"
+
 namespace slg4
 {
 namespace
@@ -15,8 +17,13 @@ juce::StringArray fromUtf8 (std::initializer_list<const char*> items)
 
 const juce::StringArray& tableNames()
 {
-    static const juce::StringArray list = fromUtf8 ({ "Analog", "Vokal", "FM", "Metall", "Tarvik", "Additiv",
-                                                      "Sync", "Vikt", "Orgel", "Glas", "K\xc3\xb6r", "Bit" });
+    // The bank's own names, so that a table and its entry here always agree.
+    static const juce::StringArray list = [] {
+        juce::StringArray names;
+        for (auto* name : kTableNamesUtf8)
+            names.add (juce::String::fromUTF8 (name));
+        return names;
+    }();
     return list;
 }
 

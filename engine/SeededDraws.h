@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Hash.h"
+
 // The sound generator's random source: a seeded xorshift32 and the four operations
 // the generator's rules are written in. Each operation consumes exactly one draw.
 // Every float product and sum is rounded on its own (the engine is compiled with
@@ -27,19 +29,14 @@ struct SeededDraws
             step();
     }
 
-    void step() noexcept
-    {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-    }
+    void step() noexcept { xorshiftStep (x); }
 
     // A value in [0, 1) from the low 24 bits of the new state; exact in single precision.
     float draw() noexcept
     {
         step();
         ++draws;
-        return static_cast<float> (x & 0xFFFFFFu) * 0x1p-24f;
+        return unitFromState (x);
     }
 
     // 0..n-1. The small negative offset keeps u x n below n after rounding.
