@@ -3,6 +3,8 @@
 #include <array>
 #include <juce_core/juce_core.h>
 
+#include "Patch.h"
+
 // The vocabulary of every choice the instrument offers. A list's index is the value
 // the patch and the parameters use. Each list is built on first use, once per process.
 namespace slg4
@@ -21,9 +23,4 @@ const juce::StringArray& delayNames();
 const std::array<float, 9>& beatValues();
 // Echo times in beats, indexed like delayNames().
 const std::array<float, 6>& delayValues();
-// Rhythm steps per beat, indexed like euRateNames() (its order, not by size).
-inline constexpr double kEuRate[5] = { 4.0, 2.0, 6.0, 8.0, 3.0 };
-
-inline constexpr int kNumSources = 18;
-inline constexpr int kNumDestinations = 16;
 } // namespace slg4

@@ -54,6 +54,40 @@ struct EuP
     float decay = 0.15f;   // s
 };
 
+// Modulation sources as the engine counts them (the source choice of a slot minus one).
+enum ModSrc : int32_t
+{
+    srcLfo1, srcLfo2, srcLfo3, srcLfo4,
+    srcAmpEnv, srcEnv2, srcEnv3,
+    srcVelocity, srcNote, srcModWheel,
+    srcMacro1, srcMacro2, srcMacro3, srcMacro4,
+    srcRandom,
+    srcRytm1, srcRytm2, srcRytm3,
+    kNumSources
+};
+
+// Modulation destinations, numbered alike in the engine, the parameters and the editor.
+enum ModDst : int32_t
+{
+    dstAPos, dstAWarp, dstAPitch, dstALevel,
+    dstBPos, dstBWarp, dstBPitch, dstBLevel,
+    dstSub, dstNoise,
+    dstCutoff, dstRes, dstDrive,
+    dstVolume, dstPan, dstFine,
+    kNumDestinations
+};
+
+// LFO shapes, indexed like lfoShapeNames().
+enum LfoShape : int32_t
+{
+    shapeSine, shapeTriangle, shapeSaw, shapeSquare, shapeSampleHold, shapeSoft,
+    shapeBounce, shapeChaos, shapeEuclid,
+    kNumLfoShapes
+};
+
+// Rhythm steps per beat, indexed like euRateNames() (its order, not by size).
+inline constexpr double kEuRate[5] = { 4.0, 2.0, 6.0, 8.0, 3.0 };
+
 struct ModSlot
 {
     int32_t src = 0;   // engine source 0..17 (srcNames() index minus one)

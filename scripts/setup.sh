@@ -6,7 +6,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     juce-modules-source libasound2-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core fontconfig-config
+    xvfb xauth fonts-dejavu-core fontconfig-config libx11-dev
+    xdotool imagemagick x11-utils
 )
 
 missing=()
