@@ -9,16 +9,6 @@
 // formula's own operations in its own order on them.
 namespace slg4::filt
 {
-enum Type : int
-{
-    ladder = 0,  // Stege
-    diode = 1,   // Diod
-    scream = 2,  // Skrik
-    sweep = 3,   // Svep
-    comb = 4,    // Kam
-    none = 5     // any other value: the driven input passes on
-};
-
 struct Coeffs
 {
     int type = none;

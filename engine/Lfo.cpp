@@ -58,24 +58,24 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
     if (! std::isfinite (ph))
         ph = 0.0f;
     lfoPhase[i] = ph;
-    if (! wanted && p.shape >= 0 && p.shape <= 3)
+    if (! wanted && p.shape >= shapeSine && p.shape <= shapeSquare)
         return 0.0f; // the four plain shapes keep no other state
 
     float v = 0.0f;
     switch (p.shape)
     {
-        case 0: v = wanted ? std::sin (dsp::kTwoPi * ph) : 0.0f; break;
-        case 1: v = std::fabs (ph - 0.5f) * 4.0f - 1.0f; break;
-        case 2: v = 1.0f - 2.0f * ph; break;
-        case 3: v = ph < 0.5f ? 1.0f : -1.0f; break;
-        case 4:
+        case shapeSine: v = wanted ? std::sin (dsp::kTwoPi * ph) : 0.0f; break;
+        case shapeTriangle: v = std::fabs (ph - 0.5f) * 4.0f - 1.0f; break;
+        case shapeSaw: v = 1.0f - 2.0f * ph; break;
+        case shapeSquare: v = ph < 0.5f ? 1.0f : -1.0f; break;
+        case shapeSampleHold:
         {
             if (wrapped)
                 lfoHeld[i] = randomBipolar (rng);
             v = lfoHeld[i];
             break;
         }
-        case 5:
+        case shapeSoft:
         {
             if (wrapped)
             {
@@ -87,7 +87,7 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
             v = wanted ? a + (b - a) * (0.5f - 0.5f * std::cos (dsp::kPi * ph)) : 0.0f;
             break;
         }
-        case 6:
+        case shapeBounce:
         {
             float height = wrapped ? 1.0f : bouncePos[i];
             float vel = wrapped ? 0.0f : bounceVel[i];
@@ -109,7 +109,7 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
             v = 2.0f * height - 1.0f;
             break;
         }
-        case 7:
+        case shapeChaos:
         {
             const float h = hz * 0.0008f * 16.0f * 48000.0f / sr;
             const float q = h / kMaxChaosStep;
@@ -137,7 +137,7 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
             v = dsp::clampSafe (x / 20.0f, -1.0f, 1.0f);
             break;
         }
-        case 8:
+        case shapeEuclid:
         {
             const int32_t step = stepToInt (std::floor (static_cast<double> (p.euSteps) * beat * 0.25));
             if (step != euLast[i])

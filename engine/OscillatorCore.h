@@ -15,18 +15,6 @@
 // from WarpMath.h, within float rounding of the library functions).
 namespace slg4::osc
 {
-// Read-phase and sample warps as the inner loop sees them.
-enum Mode : int
-{
-    plain = 0,
-    bend = 1,
-    hardSync = 2,
-    mirror = 3,
-    phaseMod = 4,
-    fold = 5,
-    crush = 6
-};
-
 struct Plan
 {
     const float* table = nullptr;  // the chosen table's samples

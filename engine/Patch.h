@@ -85,8 +85,46 @@ enum LfoShape : int32_t
     kNumLfoShapes
 };
 
+// Oscillator warps, indexed like warpNames(). The oscillator's inner loop switches on them.
+namespace osc
+{
+enum Mode : int
+{
+    plain = 0,
+    bend = 1,
+    hardSync = 2,
+    mirror = 3,
+    phaseMod = 4,
+    fold = 5,
+    crush = 6
+};
+} // namespace osc
+inline constexpr int kNumWarps = osc::crush + 1;
+
+// Filter characters, indexed like filterNames().
+namespace filt
+{
+enum Type : int
+{
+    ladder = 0,  // Stege
+    diode = 1,   // Diod
+    scream = 2,  // Skrik
+    sweep = 3,   // Svep
+    comb = 4,    // Kam
+    none = 5     // any other value: the driven input passes on
+};
+} // namespace filt
+inline constexpr int kNumFilterTypes = filt::none;
+
+// Rhythm rates, indexed like euRateNames().
+enum EuRate : int32_t
+{
+    euRate16th, euRate8th, euRate16thTriplet, euRate32nd, euRate8thTriplet,
+    kNumEuRates
+};
+
 // Rhythm steps per beat, indexed like euRateNames() (its order, not by size).
-inline constexpr double kEuRate[5] = { 4.0, 2.0, 6.0, 8.0, 3.0 };
+inline constexpr double kEuRate[kNumEuRates] = { 4.0, 2.0, 6.0, 8.0, 3.0 };
 
 struct ModSlot
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Hash.h"
-#include "Names.h"
+#include "Patch.h"
 
 namespace slg4
 {
@@ -63,7 +63,7 @@ float euValue (const EuP& e, int index, double beat, float bpm, float magi)
     if (! (beat >= 0.0) || ! e.on)
         return 0.0f;
 
-    const double mult = kEuRate[std::clamp (e.rate, 0, 4)];
+    const double mult = kEuRate[std::clamp (e.rate, 0, kNumEuRates - 1)];
     const double x = beat * mult;
     if (! (x < kMaxStep))
         return 0.0f;

@@ -6,7 +6,6 @@
 #include "DspMath.h"
 #include "Envelope.h"
 #include "Hash.h"
-#include "Names.h"
 #include "Rhythm.h"
 
 namespace slg4
@@ -56,39 +55,39 @@ void Voice::controlTick (const Patch& p, const float* lfoHz, const float* lfoInc
         used[std::clamp (m.src, 0, kNumSources - 1)] = true;
 
     for (int k = 0; k < 4; ++k)
-        src[k] = lfoStep (p.lfo[k], k, lfoHz[k], lfoInc[k], beat, used[k]);
-    src[4] = envLevel[0];
-    src[5] = envLevel[1];
-    src[6] = envLevel[2];
-    src[7] = velocity;
-    src[8] = static_cast<float> (note - 60) / 24.0f;
-    src[9] = modWheel;
+        src[srcLfo1 + k] = lfoStep (p.lfo[k], k, lfoHz[k], lfoInc[k], beat, used[srcLfo1 + k]);
+    src[srcAmpEnv] = envLevel[0];
+    src[srcEnv2] = envLevel[1];
+    src[srcEnv3] = envLevel[2];
+    src[srcVelocity] = velocity;
+    src[srcNote] = static_cast<float> (note - 60) / 24.0f;
+    src[srcModWheel] = modWheel;
     for (int k = 0; k < 4; ++k)
-        src[10 + k] = p.mac[k];
-    src[14] = 2.0f * noteRnd - 1.0f;
+        src[srcMacro1 + k] = p.mac[k];
+    src[srcRandom] = 2.0f * noteRnd - 1.0f;
     // The rhythm generators keep no state: one that no slot reads need not be asked.
     for (int u = 0; u < 3; ++u)
-        src[15 + u] = used[15 + u] ? euValue (p.eu[u], u, beat, bpm, p.magi) : 0.0f;
+        src[srcRytm1 + u] = used[srcRytm1 + u] ? euValue (p.eu[u], u, beat, bpm, p.magi) : 0.0f;
 
     float d[kNumDestinations] = {};
     for (const auto& m : p.mods)
         d[std::clamp (m.dst, 0, kNumDestinations - 1)] += src[std::clamp (m.src, 0, kNumSources - 1)] * m.amt;
 
     using dsp::clampSafe;
-    ctlPosA = clampSafe (p.osc[0].pos + d[0], 0.0f, 1.0f);
-    ctlWarpA = clampSafe (p.osc[0].warpAmt + d[1], 0.0f, 1.0f);
-    ctlPitchA = 24.0f * d[2] + 0.5f * d[15];
-    ctlLevelA = clampSafe (p.osc[0].level + d[3], 0.0f, 1.5f);
-    ctlPosB = clampSafe (p.osc[1].pos + d[4], 0.0f, 1.0f);
-    ctlWarpB = clampSafe (p.osc[1].warpAmt + d[5], 0.0f, 1.0f);
-    ctlPitchB = 24.0f * d[6] + 0.5f * d[15];
-    ctlLevelB = clampSafe (p.osc[1].level + d[7], 0.0f, 1.5f);
-    ctlSub = clampSafe (p.sub + d[8], 0.0f, 1.0f);
-    ctlNoise = clampSafe (p.noise + d[9], 0.0f, 1.0f);
-    ctlRes = clampSafe (p.res + d[11], 0.0f, 0.98f);
-    ctlDrive = clampSafe (p.drive + d[12], 0.0f, 1.0f);
-    ctlVolume = clampSafe (1.0f + d[13], 0.0f, 2.0f);
-    ctlPan = d[14];
+    ctlPosA = clampSafe (p.osc[0].pos + d[dstAPos], 0.0f, 1.0f);
+    ctlWarpA = clampSafe (p.osc[0].warpAmt + d[dstAWarp], 0.0f, 1.0f);
+    ctlPitchA = 24.0f * d[dstAPitch] + 0.5f * d[dstFine];
+    ctlLevelA = clampSafe (p.osc[0].level + d[dstALevel], 0.0f, 1.5f);
+    ctlPosB = clampSafe (p.osc[1].pos + d[dstBPos], 0.0f, 1.0f);
+    ctlWarpB = clampSafe (p.osc[1].warpAmt + d[dstBWarp], 0.0f, 1.0f);
+    ctlPitchB = 24.0f * d[dstBPitch] + 0.5f * d[dstFine];
+    ctlLevelB = clampSafe (p.osc[1].level + d[dstBLevel], 0.0f, 1.5f);
+    ctlSub = clampSafe (p.sub + d[dstSub], 0.0f, 1.0f);
+    ctlNoise = clampSafe (p.noise + d[dstNoise], 0.0f, 1.0f);
+    ctlRes = clampSafe (p.res + d[dstRes], 0.0f, 0.98f);
+    ctlDrive = clampSafe (p.drive + d[dstDrive], 0.0f, 1.0f);
+    ctlVolume = clampSafe (1.0f + d[dstVolume], 0.0f, 2.0f);
+    ctlPan = d[dstPan];
 
     // The key-tracking factor only changes with the frequency or the patch.
     if (curHz != keyTrackHz || p.keytrack != keyTrackAmount)
@@ -97,7 +96,7 @@ void Voice::controlTick (const Patch& p, const float* lfoHz, const float* lfoInc
         keyTrackAmount = p.keytrack;
         keyTrackFactor = std::exp2 (p.keytrack * std::log2 (std::max (curHz, 20.0f) / 261.6f));
     }
-    const float octaves = 5.0f * d[10] + 6.0f * p.fenvAmt * envLevel[1];
+    const float octaves = 5.0f * d[dstCutoff] + 6.0f * p.fenvAmt * envLevel[1];
     if (octaves != cutoffOctaves)
     {
         cutoffOctaves = octaves;
