@@ -2,6 +2,7 @@
 
 #include "FactoryList.h"
 #include "Generator.h"
+#include "ParamIds.h"
 
 void SlingrevProcessor::applyFactory (int n)
 {
@@ -15,15 +16,13 @@ void SlingrevProcessor::applyFactory (int n)
 
     const auto& e = list[(size_t) idx];
     auto p = slg4::generate (e.category, e.seed);
-    p.warmth = std::min (p.warmth + e.warmthAdd, 0.95f);
-    p.cutoff = e.cutoffMul * p.cutoff;
-    p.level = e.levelMul * p.level;
+    slg4::applyTrims (p, e.levelMul, e.warmthAdd, e.cutoffMul);
 
     writeAll (p);
     timerCallback(); // publish at once, not at the next tick
 
     presetIndex = idx;
     presetName = juce::String::fromUTF8 (e.name);
-    apvts.state.setProperty ("name", presetName, nullptr);
+    apvts.state.setProperty (slg4::pid::state::name, presetName, nullptr);
     ++presetCounter;
 }

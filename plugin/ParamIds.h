@@ -56,12 +56,12 @@ const Ids& pick (int number, Make&& make)
 {
     static const auto all = [&make]
     {
-        std::array<Ids, count> a;
+        std::array<Ids, static_cast<size_t> (count)> a;
         for (int n = 1; n <= count; ++n)
-            a[(size_t) n - 1] = make (n);
+            a[(size_t) (n - 1)] = make (n);
         return a;
     }();
-    return all[(size_t) juce::jlimit (1, count, number) - 1];
+    return all[(size_t) (juce::jlimit (1, count, number) - 1)];
 }
 } // namespace detail
 
@@ -146,4 +146,12 @@ inline constexpr char delayTime[] = "delayTime";
 inline constexpr char revMix[] = "revMix";
 inline constexpr char revSize[] = "revSize";
 inline constexpr char bpm[] = "bpm";
+
+// Properties the state tree carries beside the parameters.
+namespace state
+{
+inline constexpr char name[] = "name";       // the current sound's name
+inline constexpr char index[] = "index";     // its place in the factory list
+inline constexpr char uiScale[] = "uiScale"; // the editor's scale, 0 = fit to the display
+} // namespace state
 } // namespace slg4::pid

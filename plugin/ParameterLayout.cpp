@@ -1,10 +1,12 @@
 #include "PluginProcessor.h"
 
 #include "Names.h"
+#include "ParamIds.h"
 #include "ValueTexts.h"
 
 namespace
 {
+namespace pid = slg4::pid;
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 using slg4::U;
 
@@ -47,103 +49,102 @@ juce::AudioProcessorValueTreeState::ParameterLayout SlingrevProcessor::createLay
     {
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
     };
-    auto numbered = [] (const char* prefix, int n, const char* field)
+    for (int i = 0; i < pid::kNumOscillators; ++i)
     {
-        return juce::String (prefix) + juce::String (n) + field;
-    };
-
-    for (int i = 0; i < 2; ++i)
-    {
-        const juce::String x = i == 0 ? "a" : "b";
+        const auto& x = pid::osc (i);
         const juce::String osc = i == 0 ? "Osc A " : "Osc B ";
-        addBool (x + "On", osc + utf8 ("p\xc3\xa5"), true);
-        addChoice (x + "Table", osc + "tabell", slg4::tableNames(), 0);
-        addFloat (x + "Pos", osc + "position", linear (0.0f, 1.0f), 0.0f, U::percent);
-        addChoice (x + "Warp", osc + "varp", slg4::warpNames(), 0);
-        addFloat (x + "WarpAmt", osc + utf8 ("varp-m\xc3\xa4ngd"), linear (0.0f, 1.0f), 0.0f, U::percent);
-        addFloat (x + "Oct", osc + "oktav", linear (-3.0f, 3.0f, 1.0f), 0.0f, U::signedInt);
-        addFloat (x + "Semi", osc + "halvton", linear (-24.0f, 24.0f, 1.0f), 0.0f, U::semitones);
-        addFloat (x + "Fine", osc + "fin", linear (-100.0f, 100.0f), 0.0f, U::cents);
-        addFloat (x + "Level", osc + utf8 ("niv\xc3\xa5"), linear (0.0f, 1.0f), i == 0 ? 0.8f : 0.0f, U::percent);
-        addFloat (x + "Uni", osc + "unison", linear (1.0f, 8.0f, 1.0f), 1.0f, U::integer);
-        addFloat (x + "Detune", osc + "detune", linear (0.0f, 1.0f), 0.2f, U::percent);
-        addFloat (x + "Blend", osc + "blend", linear (0.0f, 1.0f), 0.6f, U::percent);
-        addFloat (x + "Width", osc + "bredd", linear (0.0f, 1.0f), 0.6f, U::percent);
+        addBool (x.on, osc + utf8 ("p\xc3\xa5"), true);
+        addChoice (x.table, osc + "tabell", slg4::tableNames(), 0);
+        addFloat (x.pos, osc + "position", linear (0.0f, 1.0f), 0.0f, U::percent);
+        addChoice (x.warp, osc + "varp", slg4::warpNames(), 0);
+        addFloat (x.warpAmt, osc + utf8 ("varp-m\xc3\xa4ngd"), linear (0.0f, 1.0f), 0.0f, U::percent);
+        addFloat (x.oct, osc + "oktav", linear (-3.0f, 3.0f, 1.0f), 0.0f, U::signedInt);
+        addFloat (x.semi, osc + "halvton", linear (-24.0f, 24.0f, 1.0f), 0.0f, U::semitones);
+        addFloat (x.fine, osc + "fin", linear (-100.0f, 100.0f), 0.0f, U::cents);
+        addFloat (x.level, osc + utf8 ("niv\xc3\xa5"), linear (0.0f, 1.0f), i == 0 ? 0.8f : 0.0f, U::percent);
+        addFloat (x.uni, osc + "unison", linear (1.0f, 8.0f, 1.0f), 1.0f, U::integer);
+        addFloat (x.detune, osc + "detune", linear (0.0f, 1.0f), 0.2f, U::percent);
+        addFloat (x.blend, osc + "blend", linear (0.0f, 1.0f), 0.6f, U::percent);
+        addFloat (x.width, osc + "bredd", linear (0.0f, 1.0f), 0.6f, U::percent);
     }
 
-    addFloat ("sub", "Sub", linear (0.0f, 1.0f), 0.0f, U::percent);
-    addFloat ("noise", "Brus", linear (0.0f, 1.0f), 0.0f, U::percent);
+    addFloat (pid::sub, "Sub", linear (0.0f, 1.0f), 0.0f, U::percent);
+    addFloat (pid::noise, "Brus", linear (0.0f, 1.0f), 0.0f, U::percent);
 
-    addBool ("filterOn", utf8 ("Filter p\xc3\xa5"), true);
-    addChoice ("filter", "Filtertyp", slg4::filterNames(), 0);
-    addFloat ("cutoff", "Cutoff", centred (20.0f, 16000.0f, 800.0f), 3000.0f, U::hertz);
-    addFloat ("res", "Resonans", linear (0.0f, 0.98f), 0.2f, U::percent);
-    addFloat ("drive", "Drive", linear (0.0f, 1.0f), 0.1f, U::percent);
-    addFloat ("keytrack", utf8 ("Key-f\xc3\xb6lj"), linear (0.0f, 1.0f), 0.4f, U::percent);
-    addFloat ("fenvAmt", "Filter-env", linear (-1.0f, 1.0f), 0.0f, U::signedPercent);
-    addFloat ("warmth", utf8 ("V\xc3\xa4rme"), linear (0.0f, 1.0f), 0.35f, U::percent);
+    addBool (pid::filterOn, utf8 ("Filter p\xc3\xa5"), true);
+    addChoice (pid::filter, "Filtertyp", slg4::filterNames(), 0);
+    addFloat (pid::cutoff, "Cutoff", centred (20.0f, 16000.0f, 800.0f), 3000.0f, U::hertz);
+    addFloat (pid::res, "Resonans", linear (0.0f, 0.98f), 0.2f, U::percent);
+    addFloat (pid::drive, "Drive", linear (0.0f, 1.0f), 0.1f, U::percent);
+    addFloat (pid::keytrack, utf8 ("Key-f\xc3\xb6lj"), linear (0.0f, 1.0f), 0.4f, U::percent);
+    addFloat (pid::fenvAmt, "Filter-env", linear (-1.0f, 1.0f), 0.0f, U::signedPercent);
+    addFloat (pid::warmth, utf8 ("V\xc3\xa4rme"), linear (0.0f, 1.0f), 0.35f, U::percent);
 
     const char* const envNames[3] = { "Volym-env ", "Env 2 ", "Env 3 " };
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= pid::kNumEnvelopes; ++n)
     {
+        const auto& x = pid::env (n);
         const juce::String env = envNames[n - 1];
-        addFloat (numbered ("env", n, "A"), env + "attack", centred (1.0f, 5000.0f, 200.0f), 3.0f, U::millis);
-        addFloat (numbered ("env", n, "D"), env + "decay", centred (5.0f, 5000.0f, 400.0f), 300.0f, U::millis);
-        addFloat (numbered ("env", n, "S"), env + "sustain", linear (0.0f, 1.0f), n == 1 ? 0.7f : 0.0f, U::percent);
-        addFloat (numbered ("env", n, "R"), env + "release", centred (5.0f, 5000.0f, 400.0f), 200.0f, U::millis);
+        addFloat (x.A, env + "attack", centred (1.0f, 5000.0f, 200.0f), 3.0f, U::millis);
+        addFloat (x.D, env + "decay", centred (5.0f, 5000.0f, 400.0f), 300.0f, U::millis);
+        addFloat (x.S, env + "sustain", linear (0.0f, 1.0f), n == 1 ? 0.7f : 0.0f, U::percent);
+        addFloat (x.R, env + "release", centred (5.0f, 5000.0f, 400.0f), 200.0f, U::millis);
     }
 
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= pid::kNumLfos; ++n)
     {
+        const auto& x = pid::lfo (n);
         const juce::String lfo = "LFO " + juce::String (n) + " ";
-        addChoice (numbered ("lfo", n, "Shape"), lfo + "form", slg4::lfoShapeNames(), 0);
-        addBool (numbered ("lfo", n, "Sync"), lfo + "synk", true);
-        addChoice (numbered ("lfo", n, "Beats"), lfo + "takt", slg4::beatNames(), 4);
-        addFloat (numbered ("lfo", n, "Rate"), lfo + "fart", centred (0.02f, 30.0f, 2.0f), 2.0f, U::hertz);
-        addBool (numbered ("lfo", n, "Retrig"), lfo + "omstart", true);
-        addFloat (numbered ("lfo", n, "Smooth"), lfo + "mjukhet", linear (0.0f, 1.0f), 0.0f, U::percent);
-        addFloat (numbered ("lfo", n, "EuHits"), lfo + "slag", linear (1.0f, 16.0f, 1.0f), 3.0f, U::integer);
-        addFloat (numbered ("lfo", n, "EuSteps"), lfo + "steg", linear (1.0f, 16.0f, 1.0f), 8.0f, U::integer);
+        addChoice (x.shape, lfo + "form", slg4::lfoShapeNames(), 0);
+        addBool (x.sync, lfo + "synk", true);
+        addChoice (x.beats, lfo + "takt", slg4::beatNames(), 4);
+        addFloat (x.rate, lfo + "fart", centred (0.02f, 30.0f, 2.0f), 2.0f, U::hertz);
+        addBool (x.retrig, lfo + "omstart", true);
+        addFloat (x.smooth, lfo + "mjukhet", linear (0.0f, 1.0f), 0.0f, U::percent);
+        addFloat (x.euHits, lfo + "slag", linear (1.0f, 16.0f, 1.0f), 3.0f, U::integer);
+        addFloat (x.euSteps, lfo + "steg", linear (1.0f, 16.0f, 1.0f), 8.0f, U::integer);
     }
 
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= pid::kNumRytms; ++n)
     {
+        const auto& x = pid::eu (n);
         const juce::String eu = "Rytm " + juce::String (n) + " ";
-        addBool (numbered ("eu", n, "On"), eu + utf8 ("p\xc3\xa5"), true);
-        addFloat (numbered ("eu", n, "Steps"), eu + "steg", linear (1.0f, 32.0f, 1.0f), 16.0f, U::integer);
-        addFloat (numbered ("eu", n, "Hits"), eu + "slag", linear (0.0f, 32.0f, 1.0f), 4.0f, U::integer);
-        addFloat (numbered ("eu", n, "Rot"), eu + "rotation", linear (0.0f, 31.0f, 1.0f), 0.0f, U::integer);
-        addChoice (numbered ("eu", n, "Rate"), eu + "takt", slg4::euRateNames(), 0);
-        addFloat (numbered ("eu", n, "Decay"), eu + "decay", centred (10.0f, 1500.0f, 150.0f), 150.0f, U::millis);
+        addBool (x.on, eu + utf8 ("p\xc3\xa5"), true);
+        addFloat (x.steps, eu + "steg", linear (1.0f, 32.0f, 1.0f), 16.0f, U::integer);
+        addFloat (x.hits, eu + "slag", linear (0.0f, 32.0f, 1.0f), 4.0f, U::integer);
+        addFloat (x.rot, eu + "rotation", linear (0.0f, 31.0f, 1.0f), 0.0f, U::integer);
+        addChoice (x.rate, eu + "takt", slg4::euRateNames(), 0);
+        addFloat (x.decay, eu + "decay", centred (10.0f, 1500.0f, 150.0f), 150.0f, U::millis);
     }
 
-    addFloat ("magi", "Magi", linear (0.0f, 1.0f), 0.0f, U::percent);
+    addFloat (pid::magi, "Magi", linear (0.0f, 1.0f), 0.0f, U::percent);
 
-    for (int n = 1; n <= 16; ++n)
+    for (int n = 1; n <= pid::kNumModSlots; ++n)
     {
+        const auto& x = pid::mod (n);
         const juce::String mod = "Mod " + juce::String (n) + " ";
-        addChoice (numbered ("m", n, "Src"), mod + utf8 ("k\xc3\xa4lla"), slg4::srcNames(), 0);
+        addChoice (x.src, mod + utf8 ("k\xc3\xa4lla"), slg4::srcNames(), 0);
         juce::StringArray destinations;
         for (int d = 0; d < slg4::kNumDestinations; ++d)
             destinations.add (slg4::dstNames()[d]);
-        addChoice (numbered ("m", n, "Dst"), mod + utf8 ("m\xc3\xa5l"), destinations, 10);
-        addFloat (numbered ("m", n, "Amt"), mod + utf8 ("m\xc3\xa4ngd"), linear (-1.0f, 1.0f), 0.0f, U::signedPercent);
+        addChoice (x.dst, mod + utf8 ("m\xc3\xa5l"), destinations, slg4::dstCutoff);
+        addFloat (x.amt, mod + utf8 ("m\xc3\xa4ngd"), linear (-1.0f, 1.0f), 0.0f, U::signedPercent);
     }
 
-    for (int n = 1; n <= 4; ++n)
-        addFloat (numbered ("mac", n, ""), "Makro " + juce::String (n), linear (0.0f, 1.0f), 0.0f, U::percent);
+    for (int n = 1; n <= pid::kNumMacros; ++n)
+        addFloat (pid::mac (n), "Makro " + juce::String (n), linear (0.0f, 1.0f), 0.0f, U::percent);
 
-    addBool ("mono", "Mono", false);
-    addFloat ("glide", "Glid", centred (0.0f, 500.0f, 80.0f), 0.0f, U::millis);
-    addFloat ("level", "Volym", linear (0.0f, 1.5f), 0.7f, U::percent);
-    addFloat ("dist", "Distorsion", linear (0.0f, 1.0f), 0.0f, U::percent);
-    addFloat ("chorus", "Chorus", linear (0.0f, 1.0f), 0.0f, U::percent);
-    addFloat ("delayMix", "Eko", linear (0.0f, 0.6f), 0.0f, U::percent);
-    addFloat ("delayFb", utf8 ("Eko-\xc3\xa5terkoppling"), linear (0.0f, 0.65f), 0.4f, U::percent);
-    addChoice ("delayTime", "Eko-tid", slg4::delayNames(), 2);
-    addFloat ("revMix", "Rum", linear (0.0f, 0.6f), 0.0f, U::percent);
-    addFloat ("revSize", "Rum-storlek", linear (0.0f, 1.0f), 0.6f, U::percent);
-    addFloat ("bpm", "Internt tempo", linear (60.0f, 180.0f, 0.1f), 126.0f, U::decimal);
+    addBool (pid::mono, "Mono", false);
+    addFloat (pid::glide, "Glid", centred (0.0f, 500.0f, 80.0f), 0.0f, U::millis);
+    addFloat (pid::level, "Volym", linear (0.0f, 1.5f), 0.7f, U::percent);
+    addFloat (pid::dist, "Distorsion", linear (0.0f, 1.0f), 0.0f, U::percent);
+    addFloat (pid::chorus, "Chorus", linear (0.0f, 1.0f), 0.0f, U::percent);
+    addFloat (pid::delayMix, "Eko", linear (0.0f, 0.6f), 0.0f, U::percent);
+    addFloat (pid::delayFb, utf8 ("Eko-\xc3\xa5terkoppling"), linear (0.0f, 0.65f), 0.4f, U::percent);
+    addChoice (pid::delayTime, "Eko-tid", slg4::delayNames(), 2);
+    addFloat (pid::revMix, "Rum", linear (0.0f, 0.6f), 0.0f, U::percent);
+    addFloat (pid::revSize, "Rum-storlek", linear (0.0f, 1.0f), 0.6f, U::percent);
+    addFloat (pid::bpm, "Internt tempo", linear (60.0f, 180.0f, 0.1f), 126.0f, U::decimal);
 
     return layout;
 }

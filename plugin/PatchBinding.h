@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include "Names.h"
+#include "ParamIds.h"
 #include "Patch.h"
 
 // The binding between the parameters (plain units: ms, choice indexes, 0/1 switches)
@@ -69,12 +70,6 @@ float nearestChoice (const Table& table, float x) noexcept
     return (float) index;
 }
 
-inline juce::String id (const char* prefix, int number, const char* suffix)
-{
-    return juce::String (prefix) + juce::String (number) + suffix;
-}
-
-inline const char* const oscPrefix[2] = { "a", "b" };
 } // namespace binding
 
 // Fills every bound field of p from get(identifier) -> plain value. A slot's
@@ -83,89 +78,93 @@ template <typename Get>
 void readPatch (Patch& p, Get&& get)
 {
     using namespace binding;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < pid::kNumOscillators; ++i)
     {
-        const juce::String x (oscPrefix[i]);
+        const auto& x = pid::osc (i);
         auto& o = p.osc[i];
-        o.on = isOn (get (x + "On"));
-        o.table = truncated (get (x + "Table"));
-        o.pos = get (x + "Pos");
-        o.warp = truncated (get (x + "Warp"));
-        o.warpAmt = get (x + "WarpAmt");
-        o.oct = nearest (get (x + "Oct"));
-        o.semi = get (x + "Semi");
-        o.fine = get (x + "Fine");
-        o.level = get (x + "Level");
-        o.uni = nearest (get (x + "Uni"));
-        o.detune = get (x + "Detune");
-        o.blend = get (x + "Blend");
-        o.width = get (x + "Width");
+        o.on = isOn (get (x.on));
+        o.table = truncated (get (x.table));
+        o.pos = get (x.pos);
+        o.warp = truncated (get (x.warp));
+        o.warpAmt = get (x.warpAmt);
+        o.oct = nearest (get (x.oct));
+        o.semi = get (x.semi);
+        o.fine = get (x.fine);
+        o.level = get (x.level);
+        o.uni = nearest (get (x.uni));
+        o.detune = get (x.detune);
+        o.blend = get (x.blend);
+        o.width = get (x.width);
     }
-    p.sub = get ("sub");
-    p.noise = get ("noise");
-    p.filterOn = isOn (get ("filterOn"));
-    p.filter = truncated (get ("filter"));
-    p.cutoff = get ("cutoff");
-    p.res = get ("res");
-    p.drive = get ("drive");
-    p.keytrack = get ("keytrack");
-    p.fenvAmt = get ("fenvAmt");
-    p.warmth = get ("warmth");
-    for (int n = 1; n <= 3; ++n)
+    p.sub = get (pid::sub);
+    p.noise = get (pid::noise);
+    p.filterOn = isOn (get (pid::filterOn));
+    p.filter = truncated (get (pid::filter));
+    p.cutoff = get (pid::cutoff);
+    p.res = get (pid::res);
+    p.drive = get (pid::drive);
+    p.keytrack = get (pid::keytrack);
+    p.fenvAmt = get (pid::fenvAmt);
+    p.warmth = get (pid::warmth);
+    for (int n = 1; n <= pid::kNumEnvelopes; ++n)
     {
+        const auto& x = pid::env (n);
         auto& e = p.env[n - 1];
-        e.A = get (id ("env", n, "A")) / 1000.0f;
-        e.D = get (id ("env", n, "D")) / 1000.0f;
-        e.S = get (id ("env", n, "S"));
-        e.R = get (id ("env", n, "R")) / 1000.0f;
+        e.A = get (x.A) / 1000.0f;
+        e.D = get (x.D) / 1000.0f;
+        e.S = get (x.S);
+        e.R = get (x.R) / 1000.0f;
     }
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= pid::kNumLfos; ++n)
     {
+        const auto& x = pid::lfo (n);
         auto& l = p.lfo[n - 1];
-        l.shape = truncated (get (id ("lfo", n, "Shape")));
-        l.sync = isOn (get (id ("lfo", n, "Sync")));
-        l.beats = fromChoice (beatValues(), get (id ("lfo", n, "Beats")));
-        l.rate = get (id ("lfo", n, "Rate"));
-        l.retrig = isOn (get (id ("lfo", n, "Retrig")));
-        l.smooth = get (id ("lfo", n, "Smooth"));
-        l.euHits = truncated (get (id ("lfo", n, "EuHits")));
-        l.euSteps = atLeastOne (get (id ("lfo", n, "EuSteps")));
+        l.shape = truncated (get (x.shape));
+        l.sync = isOn (get (x.sync));
+        l.beats = fromChoice (beatValues(), get (x.beats));
+        l.rate = get (x.rate);
+        l.retrig = isOn (get (x.retrig));
+        l.smooth = get (x.smooth);
+        l.euHits = truncated (get (x.euHits));
+        l.euSteps = atLeastOne (get (x.euSteps));
     }
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= pid::kNumRytms; ++n)
     {
+        const auto& x = pid::eu (n);
         auto& e = p.eu[n - 1];
-        e.on = isOn (get (id ("eu", n, "On")));
-        e.steps = atLeastOne (get (id ("eu", n, "Steps")));
-        e.hits = truncated (get (id ("eu", n, "Hits")));
-        e.rot = truncated (get (id ("eu", n, "Rot")));
-        e.rate = truncated (get (id ("eu", n, "Rate")));
-        e.decay = get (id ("eu", n, "Decay")) / 1000.0f;
+        e.on = isOn (get (x.on));
+        e.steps = atLeastOne (get (x.steps));
+        e.hits = truncated (get (x.hits));
+        e.rot = truncated (get (x.rot));
+        e.rate = truncated (get (x.rate));
+        e.decay = get (x.decay) / 1000.0f;
     }
-    p.magi = get ("magi");
+    p.magi = get (pid::magi);
 
     p.mods.clear(); // keeps its storage
     for (int n = 1; n <= kMaxModSlots; ++n)
     {
-        const auto source = truncated (get (id ("m", n, "Src")));
+        const auto& x = pid::mod (n);
+        const auto source = truncated (get (x.src));
         if (source <= 0)
             continue;
-        const float d = get (id ("m", n, "Dst"));
-        const float a = get (id ("m", n, "Amt"));
+        const float d = get (x.dst);
+        const float a = get (x.amt);
         p.mods.push_back ({ source - 1, truncated (d), a });
     }
 
-    for (int n = 1; n <= 4; ++n)
-        p.mac[n - 1] = get (id ("mac", n, ""));
-    p.mono = isOn (get ("mono"));
-    p.glide = get ("glide") / 1000.0f;
-    p.level = get ("level");
-    p.dist = get ("dist");
-    p.chorus = get ("chorus");
-    p.delayMix = get ("delayMix");
-    p.delayFb = get ("delayFb");
-    p.delayTime = fromChoice (delayValues(), get ("delayTime"));
-    p.revMix = get ("revMix");
-    p.revSize = get ("revSize");
+    for (int n = 1; n <= pid::kNumMacros; ++n)
+        p.mac[n - 1] = get (pid::mac (n));
+    p.mono = isOn (get (pid::mono));
+    p.glide = get (pid::glide) / 1000.0f;
+    p.level = get (pid::level);
+    p.dist = get (pid::dist);
+    p.chorus = get (pid::chorus);
+    p.delayMix = get (pid::delayMix);
+    p.delayFb = get (pid::delayFb);
+    p.delayTime = fromChoice (delayValues(), get (pid::delayTime));
+    p.revMix = get (pid::revMix);
+    p.revSize = get (pid::revSize);
 }
 
 // Hands every bound field, in the parameter's units, to set(identifier, value):
@@ -175,96 +174,99 @@ template <typename Set>
 void writePatch (const Patch& p, Set&& set)
 {
     using namespace binding;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < pid::kNumOscillators; ++i)
     {
-        const juce::String x (oscPrefix[i]);
+        const auto& x = pid::osc (i);
         const auto& o = p.osc[i];
-        set (x + "On", fromSwitch (o.on));
-        set (x + "Table", (float) o.table);
-        set (x + "Pos", o.pos);
-        set (x + "Warp", (float) o.warp);
-        set (x + "WarpAmt", o.warpAmt);
-        set (x + "Oct", (float) o.oct);
-        set (x + "Semi", o.semi);
-        set (x + "Fine", o.fine);
-        set (x + "Level", o.level);
-        set (x + "Uni", (float) o.uni);
-        set (x + "Detune", o.detune);
-        set (x + "Blend", o.blend);
-        set (x + "Width", o.width);
+        set (x.on, fromSwitch (o.on));
+        set (x.table, (float) o.table);
+        set (x.pos, o.pos);
+        set (x.warp, (float) o.warp);
+        set (x.warpAmt, o.warpAmt);
+        set (x.oct, (float) o.oct);
+        set (x.semi, o.semi);
+        set (x.fine, o.fine);
+        set (x.level, o.level);
+        set (x.uni, (float) o.uni);
+        set (x.detune, o.detune);
+        set (x.blend, o.blend);
+        set (x.width, o.width);
     }
-    set ("sub", p.sub);
-    set ("noise", p.noise);
-    set ("filterOn", fromSwitch (p.filterOn));
-    set ("filter", (float) p.filter);
-    set ("cutoff", p.cutoff);
-    set ("res", p.res);
-    set ("drive", p.drive);
-    set ("keytrack", p.keytrack);
-    set ("fenvAmt", p.fenvAmt);
-    set ("warmth", p.warmth);
-    for (int n = 1; n <= 3; ++n)
+    set (pid::sub, p.sub);
+    set (pid::noise, p.noise);
+    set (pid::filterOn, fromSwitch (p.filterOn));
+    set (pid::filter, (float) p.filter);
+    set (pid::cutoff, p.cutoff);
+    set (pid::res, p.res);
+    set (pid::drive, p.drive);
+    set (pid::keytrack, p.keytrack);
+    set (pid::fenvAmt, p.fenvAmt);
+    set (pid::warmth, p.warmth);
+    for (int n = 1; n <= pid::kNumEnvelopes; ++n)
     {
+        const auto& x = pid::env (n);
         const auto& e = p.env[n - 1];
-        set (id ("env", n, "A"), e.A * 1000.0f);
-        set (id ("env", n, "D"), e.D * 1000.0f);
-        set (id ("env", n, "S"), e.S);
-        set (id ("env", n, "R"), e.R * 1000.0f);
+        set (x.A, e.A * 1000.0f);
+        set (x.D, e.D * 1000.0f);
+        set (x.S, e.S);
+        set (x.R, e.R * 1000.0f);
     }
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= pid::kNumLfos; ++n)
     {
+        const auto& x = pid::lfo (n);
         const auto& l = p.lfo[n - 1];
-        set (id ("lfo", n, "Shape"), (float) l.shape);
-        set (id ("lfo", n, "Sync"), fromSwitch (l.sync));
-        set (id ("lfo", n, "Beats"), nearestChoice (beatValues(), l.beats));
-        set (id ("lfo", n, "Rate"), l.rate);
-        set (id ("lfo", n, "Retrig"), fromSwitch (l.retrig));
-        set (id ("lfo", n, "Smooth"), l.smooth);
-        set (id ("lfo", n, "EuHits"), (float) l.euHits);
-        set (id ("lfo", n, "EuSteps"), (float) l.euSteps);
+        set (x.shape, (float) l.shape);
+        set (x.sync, fromSwitch (l.sync));
+        set (x.beats, nearestChoice (beatValues(), l.beats));
+        set (x.rate, l.rate);
+        set (x.retrig, fromSwitch (l.retrig));
+        set (x.smooth, l.smooth);
+        set (x.euHits, (float) l.euHits);
+        set (x.euSteps, (float) l.euSteps);
     }
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= pid::kNumRytms; ++n)
     {
+        const auto& x = pid::eu (n);
         const auto& e = p.eu[n - 1];
-        set (id ("eu", n, "On"), fromSwitch (e.on));
-        set (id ("eu", n, "Steps"), (float) e.steps);
-        set (id ("eu", n, "Hits"), (float) e.hits);
-        set (id ("eu", n, "Rot"), (float) e.rot);
-        set (id ("eu", n, "Rate"), (float) e.rate);
-        set (id ("eu", n, "Decay"), e.decay * 1000.0f);
+        set (x.on, fromSwitch (e.on));
+        set (x.steps, (float) e.steps);
+        set (x.hits, (float) e.hits);
+        set (x.rot, (float) e.rot);
+        set (x.rate, (float) e.rate);
+        set (x.decay, e.decay * 1000.0f);
     }
-    set ("magi", p.magi);
+    set (pid::magi, p.magi);
 
     for (int k = 0; k < kMaxModSlots; ++k)
     {
         const bool inUse = k < (int) p.mods.size() && p.mods[(size_t) k].dst < kNumDestinations;
-        const int n = k + 1;
+        const auto& x = pid::mod (k + 1);
         if (inUse)
         {
             const auto& m = p.mods[(size_t) k];
-            set (id ("m", n, "Src"), (float) m.src + 1.0f);
-            set (id ("m", n, "Dst"), (float) m.dst);
-            set (id ("m", n, "Amt"), m.amt);
+            set (x.src, (float) m.src + 1.0f);
+            set (x.dst, (float) m.dst);
+            set (x.amt, m.amt);
         }
         else
         {
-            set (id ("m", n, "Src"), 0.0f);
-            set (id ("m", n, "Dst"), 10.0f);
-            set (id ("m", n, "Amt"), 0.0f);
+            set (x.src, 0.0f);
+            set (x.dst, (float) dstCutoff);
+            set (x.amt, 0.0f);
         }
     }
 
-    for (int n = 1; n <= 4; ++n)
-        set (id ("mac", n, ""), p.mac[n - 1]);
-    set ("mono", fromSwitch (p.mono));
-    set ("glide", p.glide * 1000.0f);
-    set ("level", p.level);
-    set ("dist", p.dist);
-    set ("chorus", p.chorus);
-    set ("delayMix", p.delayMix);
-    set ("delayFb", p.delayFb);
-    set ("delayTime", nearestChoice (delayValues(), p.delayTime));
-    set ("revMix", p.revMix);
-    set ("revSize", p.revSize);
+    for (int n = 1; n <= pid::kNumMacros; ++n)
+        set (pid::mac (n), p.mac[n - 1]);
+    set (pid::mono, fromSwitch (p.mono));
+    set (pid::glide, p.glide * 1000.0f);
+    set (pid::level, p.level);
+    set (pid::dist, p.dist);
+    set (pid::chorus, p.chorus);
+    set (pid::delayMix, p.delayMix);
+    set (pid::delayFb, p.delayFb);
+    set (pid::delayTime, nearestChoice (delayValues(), p.delayTime));
+    set (pid::revMix, p.revMix);
+    set (pid::revSize, p.revSize);
 }
 } // namespace slg4

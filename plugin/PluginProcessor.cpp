@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "ParamIds.h"
 #include "PatchBinding.h"
 
 namespace
@@ -14,7 +15,7 @@ SlingrevProcessor::SlingrevProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "SLINGREV", createLayout())
 {
-    bpmValue = apvts.getRawParameterValue ("bpm");
+    bpmValue = apvts.getRawParameterValue (slg4::pid::bpm);
     tables = slg4::buildAllTables();
     for (auto* patch : { &stagingPatch, &sharedPatch, &audioPatch })
         patch->mods.reserve (kReservedModSlots);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "FactoryList.h"
+#include "ParamIds.h"
 
 namespace
 {
@@ -46,9 +47,9 @@ bool readFiniteNumber (const juce::String& text, double& value)
 void SlingrevProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
-    state.setProperty ("name", presetName, nullptr);
-    state.setProperty ("index", presetIndex, nullptr);
-    state.setProperty ("uiScale", (double) uiScale, nullptr);
+    state.setProperty (slg4::pid::state::name, presetName, nullptr);
+    state.setProperty (slg4::pid::state::index, presetIndex, nullptr);
+    state.setProperty (slg4::pid::state::uiScale, (double) uiScale, nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -84,16 +85,16 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto& list = slg4::factoryList();
     double storedIndex = 0.0;
-    if (! readFiniteNumber (xml->getStringAttribute ("index"), storedIndex))
+    if (! readFiniteNumber (xml->getStringAttribute (slg4::pid::state::index), storedIndex))
         storedIndex = 0.0;
     const int index = (int) juce::jlimit (0.0, (double) list.size() - 1.0, storedIndex);
     presetIndex = index;
     presetName = juce::String::fromUTF8 (list[(size_t) index].name);
-    apvts.state.setProperty ("name", presetName, nullptr);
+    apvts.state.setProperty (slg4::pid::state::name, presetName, nullptr);
 
     // Compared in float, the type the editor stores, so that "0.55" is the smallest scale.
     double storedScale = 0.0;
-    if (! readFiniteNumber (xml->getStringAttribute ("uiScale"), storedScale) || std::fabs (storedScale) > 2.0)
+    if (! readFiniteNumber (xml->getStringAttribute (slg4::pid::state::uiScale), storedScale) || std::fabs (storedScale) > 2.0)
         storedScale = 0.0;
     const auto scale = (float) storedScale;
     uiScale = scale == 0.0f || (scale >= kMinUiScale && scale <= kMaxUiScale) ? scale : 0.0f;

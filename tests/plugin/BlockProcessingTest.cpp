@@ -100,14 +100,14 @@ std::unique_ptr<SlingrevProcessor> rhythmicProcessor()
 {
     auto p = freshProcessor();
     setPlainSound (*p);
-    p->setParam ("eu1Hits", 16.0f);
-    p->setParam ("m1Src", 16.0f); // Rytm 1
-    p->setParam ("m1Dst", 3.0f);  // A level
-    p->setParam ("m1Amt", 1.0f);
-    p->setParam ("m2Src", 1.0f);  // LFO 1
-    p->setParam ("m2Dst", 0.0f);  // A position
-    p->setParam ("m2Amt", 1.0f);
-    p->setParam ("lfo1Beats", 0.0f);
+    p->setParam (pid::eu (1).hits, 16.0f);
+    p->setParam (pid::mod (1).src, 16.0f); // Rytm 1
+    p->setParam (pid::mod (1).dst, 3.0f);  // A level
+    p->setParam (pid::mod (1).amt, 1.0f);
+    p->setParam (pid::mod (2).src, 1.0f);  // LFO 1
+    p->setParam (pid::mod (2).dst, 0.0f);  // A position
+    p->setParam (pid::mod (2).amt, 1.0f);
+    p->setParam (pid::lfo (1).beats, 0.0f);
     p->timerCallback();
     p->prepareToPlay (48000.0, 512);
     return p;
@@ -127,7 +127,7 @@ TEST (BlockTime, InternalClockAdvancesAfterEachBlockFromItsValueBefore)
 {
     auto p = freshProcessor();
     p->prepareToPlay (48000.0, 512);
-    p->setParam ("bpm", 120.0f);
+    p->setParam (pid::bpm, 120.0f);
     p->clockRunning = true;
     const double step = advance (512, 120.0, 48000.0);
     ASSERT_NEAR (step, 0.0213333, 1.0e-6);
@@ -205,7 +205,7 @@ TEST (BlockRuns, MovingPositionRendersRunsBetweenEventsAtTheirOwnBeats)
 {
     auto p = rhythmicProcessor();
     const auto patch = Access::stagingPatch (*p);
-    const double bpm = rawValue (*p, "bpm");
+    const double bpm = rawValue (*p, pid::bpm);
     const double start = 0.24; // the block crosses a rhythm step at beat 0.25
     Access::clockBeat (*p) = start;
     p->clockRunning = true;
@@ -355,7 +355,7 @@ TEST (Midi, ABlockOfNoSamplesStillTakesOverThePatchAndHandlesItsEvents)
 {
     auto p = freshProcessor();
     p->prepareToPlay (48000.0, 64);
-    p->setParam ("sub", 0.42f);
+    p->setParam (pid::sub, 0.42f);
     p->timerCallback();
     p->clockRunning = true;
     Access::clockBeat (*p) = 5.0;
@@ -419,7 +419,7 @@ TEST (RealTime, ProcessBlockAllocatesNothing)
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 90), 100);
     midi.addEvent (juce::MidiMessage::noteOff (1, 48), 200);
     juce::AudioBuffer<float> buffer (2, 256);
-    p->setParam ("cutoff", 900.0f);
+    p->setParam (pid::cutoff, 900.0f);
     p->timerCallback(); // a waiting patch: the block copies it
 
     FakePlayHead head;

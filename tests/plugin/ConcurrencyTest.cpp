@@ -78,8 +78,8 @@ TEST (HandOverRace, TimerPublicationAgainstAudioThread)
     auto p = freshProcessor();
     p->prepareToPlay (48000.0, 64);
     p->clockRunning = true;
-    p->setParam ("sub", 0.0f);
-    p->setParam ("noise", 0.0f);
+    p->setParam (pid::sub, 0.0f);
+    p->setParam (pid::noise, 0.0f);
     p->timerCallback();
     processOne (*p, 64);
 
@@ -96,10 +96,10 @@ TEST (HandOverRace, TimerPublicationAgainstAudioThread)
     for (int i = 0; i < 1500; ++i)
     {
         const float v = random.nextFloat();
-        p->setParam ("sub", v);
-        p->setParam ("noise", v);
-        p->setParam ("cutoff", 20.0f + 15000.0f * random.nextFloat());
-        p->setParam ("m1Src", (float) (i % 19));
+        p->setParam (pid::sub, v);
+        p->setParam (pid::noise, v);
+        p->setParam (pid::cutoff, 20.0f + 15000.0f * random.nextFloat());
+        p->setParam (pid::mod (1).src, (float) (i % 19));
         p->timerCallback();
         if (i % 100 == 0)
         {
@@ -115,7 +115,7 @@ TEST (HandOverRace, TimerPublicationAgainstAudioThread)
     EXPECT_EQ (torn.load(), 0);
     EXPECT_FALSE (audio.nonFinite.load());
     processOne (*p, 16); // takes over a publication the audio thread may have missed
-    EXPECT_EQ (Access::audioPatch (*p).sub, rawValue (*p, "sub"));
+    EXPECT_EQ (Access::audioPatch (*p).sub, rawValue (*p, pid::sub));
 }
 
 // Applying factory sounds while an audio thread renders: every block plays either the

@@ -82,14 +82,14 @@ TEST (FactorySounds, TrimsAreAppliedThenLimitedByTheParameters)
         const auto& e = list[(size_t) index];
         const auto generated = slg4::generate (e.category, e.seed);
         p.applyFactory (index);
-        EXPECT_NEAR (rawValue (p, "warmth"), std::min (generated.warmth + e.warmthAdd, 0.95f), 1.0e-5f);
-        EXPECT_NEAR (rawValue (p, "level"), std::min (e.levelMul * generated.level, 1.5f), 1.0e-5f);
+        EXPECT_NEAR (rawValue (p, pid::warmth), std::min (generated.warmth + e.warmthAdd, 0.95f), 1.0e-5f);
+        EXPECT_NEAR (rawValue (p, pid::level), std::min (e.levelMul * generated.level, 1.5f), 1.0e-5f);
         const float cutoff = juce::jlimit (20.0f, 16000.0f, e.cutoffMul * generated.cutoff);
-        EXPECT_NEAR (rawValue (p, "cutoff"), cutoff, cutoff * 1.0e-5f);
+        EXPECT_NEAR (rawValue (p, pid::cutoff), cutoff, cutoff * 1.0e-5f);
     }
     // Entry 376 reaches the end of the level range exactly.
     p.applyFactory (376);
-    EXPECT_EQ (rawValue (p, "level"), 1.5f);
+    EXPECT_EQ (rawValue (p, pid::level), 1.5f);
 }
 
 TEST (FactorySounds, WarmthTrimIsLimitedForEveryStep)
@@ -105,7 +105,7 @@ TEST (FactorySounds, WarmthTrimIsLimitedForEveryStep)
         if (generated.warmth + e.warmthAdd <= 0.95f)
             continue;
         p.applyFactory (index);
-        EXPECT_NEAR (rawValue (p, "warmth"), 0.95f, 1.0e-6f) << index;
+        EXPECT_NEAR (rawValue (p, pid::warmth), 0.95f, 1.0e-6f) << index;
         ++checked;
     }
     if (checked == 0)
@@ -125,8 +125,8 @@ TEST (FactorySounds, SameSeedInAnotherCategoryIsAnotherSound)
 TEST (FactorySounds, BpmIsNotPartOfASound)
 {
     auto& p = sharedProcessor();
-    p.setParam ("bpm", 150.0f);
+    p.setParam (pid::bpm, 150.0f);
     p.applyFactory (300);
-    EXPECT_NEAR (rawValue (p, "bpm"), 150.0f, 1.0e-4f);
-    p.setParam ("bpm", 126.0f);
+    EXPECT_NEAR (rawValue (p, pid::bpm), 150.0f, 1.0e-4f);
+    p.setParam (pid::bpm, 126.0f);
 }

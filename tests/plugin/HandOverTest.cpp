@@ -10,8 +10,8 @@ TEST (HandOver, BusyLockKeepsThePreviousPatchUntilALaterBlock)
     processOne (*p, 64);
     const float before = Access::audioPatch (*p).sub;
 
-    p->setParam ("sub", before < 0.5f ? 0.9f : 0.1f);
-    const float after = rawValue (*p, "sub");
+    p->setParam (pid::sub, before < 0.5f ? 0.9f : 0.1f);
+    const float after = rawValue (*p, pid::sub);
     p->timerCallback();
     ASSERT_TRUE (Access::patchDirty (*p).load());
 
@@ -44,13 +44,13 @@ TEST (HandOver, NotesOfABlockReadThePatchItTookOver)
 {
     auto p = freshProcessor();
     p->prepareToPlay (48000.0, 64);
-    p->setParam ("mono", 0.0f);
+    p->setParam (pid::mono, 0.0f);
     p->timerCallback();
     processOne (*p, 64);
 
     // Mono switched and published, but the block that is already running would not see it;
     // the next block's note-ons do.
-    p->setParam ("mono", 1.0f);
+    p->setParam (pid::mono, 1.0f);
     p->timerCallback();
     juce::MidiBuffer notes;
     notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);

@@ -45,7 +45,7 @@ std::vector<juce::String> treeIdsWithoutBpm()
 {
     std::vector<juce::String> ids;
     for (auto* param : sharedProcessor().getParameters())
-        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (param); r->paramID != "bpm")
+        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (param); r->paramID != pid::bpm)
             ids.push_back (r->paramID);
     return ids;
 }
@@ -65,15 +65,18 @@ TEST (PatchBinding, ReadsInTreeOrderAskingSlotDetailsOnlyForSlotsWithASource)
 {
     FakeParameters all;
     for (int n = 1; n <= 16; ++n)
-        all.values["m" + juce::String (n) + "Src"] = 1.0f;
+        all.values[pid::mod (n).src] = 1.0f;
     readFrom (all);
     EXPECT_EQ (all.asked, treeIdsWithoutBpm());
 
     FakeParameters one;
-    one.values = { { "m2Src", 5.0f }, { "m2Dst", 3.0f }, { "m2Amt", -0.4f }, { "m1Dst", 7.0f } };
+    one.values = { { pid::mod (2).src, 5.0f },
+                   { pid::mod (2).dst, 3.0f },
+                   { pid::mod (2).amt, -0.4f },
+                   { pid::mod (1).dst, 7.0f } };
     const auto p = readFrom (one);
     EXPECT_EQ (one.asked.size(), 129u + 2u);
-    EXPECT_EQ (std::count (one.asked.begin(), one.asked.end(), juce::String ("m1Dst")), 0);
+    EXPECT_EQ (std::count (one.asked.begin(), one.asked.end(), pid::mod (1).dst), 0);
     ASSERT_EQ (p.mods.size(), 1u);
     EXPECT_EQ (p.mods[0].src, 4);
     EXPECT_EQ (p.mods[0].dst, 3);
@@ -82,23 +85,25 @@ TEST (PatchBinding, ReadsInTreeOrderAskingSlotDetailsOnlyForSlotsWithASource)
     // Written back, the slot moves to the first place and slot 2 is cleared.
     Written w;
     slg4::writePatch (p, w);
-    EXPECT_EQ (w.values["m1Src"], 5.0f);
-    EXPECT_EQ (w.values["m1Dst"], 3.0f);
-    EXPECT_EQ (w.values["m1Amt"], -0.4f);
-    EXPECT_EQ (w.values["m2Src"], 0.0f);
-    EXPECT_EQ (w.values["m2Dst"], 10.0f);
-    EXPECT_EQ (w.values["m2Amt"], 0.0f);
+    EXPECT_EQ (w.values[pid::mod (1).src], 5.0f);
+    EXPECT_EQ (w.values[pid::mod (1).dst], 3.0f);
+    EXPECT_EQ (w.values[pid::mod (1).amt], -0.4f);
+    EXPECT_EQ (w.values[pid::mod (2).src], 0.0f);
+    EXPECT_EQ (w.values[pid::mod (2).dst], (float) slg4::dstCutoff);
+    EXPECT_EQ (w.values[pid::mod (2).amt], 0.0f);
 }
 
 TEST (PatchBinding, ReadingConversions)
 {
     FakeParameters f;
-    f.values = { { "aOn", 0.5f },       { "bOn", 0.51f },       { "aTable", 2.9f },     { "aOct", 2.5f },
-                 { "bOct", -2.5f },      { "aUni", 3.49f },      { "bWarp", -0.7f },     { "lfo2Beats", 6.0f },
-                 { "lfo3Beats", 9.0f },  { "lfo4Beats", -2.0f }, { "lfo1EuSteps", 0.7f }, { "eu1Steps", -3.0f },
-                 { "eu2Steps", 5.9f },   { "eu3Hits", 3.99f },   { "env2A", 3.0f },      { "env3R", 1500.0f },
-                 { "eu1Decay", 150.0f }, { "glide", 80.0f },     { "delayTime", 2.0f },  { "cutoff", 123.5f },
-                 { "mono", 1.0f },       { "filterOn", 0.0f } };
+    f.values = { { pid::osc (0).on, 0.5f },        { pid::osc (1).on, 0.51f },       { pid::osc (0).table, 2.9f },
+                 { pid::osc (0).oct, 2.5f },       { pid::osc (1).oct, -2.5f },      { pid::osc (0).uni, 3.49f },
+                 { pid::osc (1).warp, -0.7f },     { pid::lfo (2).beats, 6.0f },     { pid::lfo (3).beats, 9.0f },
+                 { pid::lfo (4).beats, -2.0f },    { pid::lfo (1).euSteps, 0.7f },   { pid::eu (1).steps, -3.0f },
+                 { pid::eu (2).steps, 5.9f },      { pid::eu (3).hits, 3.99f },      { pid::env (2).A, 3.0f },
+                 { pid::env (3).R, 1500.0f },      { pid::eu (1).decay, 150.0f },    { pid::glide, 80.0f },
+                 { pid::delayTime, 2.0f },         { pid::cutoff, 123.5f },          { pid::mono, 1.0f },
+                 { pid::filterOn, 0.0f } };
     const auto p = readFrom (f);
     EXPECT_FALSE (p.osc[0].on);
     EXPECT_TRUE (p.osc[1].on);
@@ -129,7 +134,10 @@ TEST (PatchBinding, ReadingConversions)
 TEST (PatchBinding, ReadingValuesNoParameterCanHoldIsStillDefined)
 {
     FakeParameters f;
-    f.values = { { "aOct", std::nanf ("") }, { "aUni", 1.0e30f }, { "bUni", -1.0e30f }, { "m1Src", 3.0e9f } };
+    f.values = { { pid::osc (0).oct, std::nanf ("") },
+                 { pid::osc (0).uni, 1.0e30f },
+                 { pid::osc (1).uni, -1.0e30f },
+                 { pid::mod (1).src, 3.0e9f } };
     const auto p = readFrom (f);
     EXPECT_EQ (p.osc[0].oct, 0);
     EXPECT_EQ (p.osc[0].uni, std::numeric_limits<int32_t>::max());
@@ -148,7 +156,7 @@ TEST (PatchBinding, WritingConversions)
         p.lfo[2].beats = c.value;
         Written w;
         slg4::writePatch (p, w);
-        EXPECT_EQ (w.values["lfo3Beats"], c.beatsChoice) << c.value;
+        EXPECT_EQ (w.values[pid::lfo (3).beats], c.beatsChoice) << c.value;
     }
     const struct { float value; float choice; } echoes[] = { { 0.625f, 1.0f }, { 3.0f, 5.0f }, { 0.75f, 2.0f }, { 0.0f, 0.0f } };
     for (const auto& c : echoes)
@@ -157,7 +165,7 @@ TEST (PatchBinding, WritingConversions)
         p.delayTime = c.value;
         Written w;
         slg4::writePatch (p, w);
-        EXPECT_EQ (w.values["delayTime"], c.choice) << c.value;
+        EXPECT_EQ (w.values[pid::delayTime], c.choice) << c.value;
     }
 
     slg4::Patch p;
@@ -169,19 +177,19 @@ TEST (PatchBinding, WritingConversions)
     p.osc[0].oct = -2;
     Written w;
     slg4::writePatch (p, w);
-    EXPECT_FLOAT_EQ (w.values["env1A"], 3.0f);
-    EXPECT_FLOAT_EQ (w.values["eu2Decay"], 500.0f);
-    EXPECT_FLOAT_EQ (w.values["glide"], 250.0f);
-    EXPECT_EQ (w.values["bOn"], 0.0f);
-    EXPECT_EQ (w.values["aOn"], 1.0f);
-    EXPECT_EQ (w.values["filter"], 4.0f);
-    EXPECT_EQ (w.values["aOct"], -2.0f);
+    EXPECT_FLOAT_EQ (w.values[pid::env (1).A], 3.0f);
+    EXPECT_FLOAT_EQ (w.values[pid::eu (2).decay], 500.0f);
+    EXPECT_FLOAT_EQ (w.values[pid::glide], 250.0f);
+    EXPECT_EQ (w.values[pid::osc (1).on], 0.0f);
+    EXPECT_EQ (w.values[pid::osc (0).on], 1.0f);
+    EXPECT_EQ (w.values[pid::filter], 4.0f);
+    EXPECT_EQ (w.values[pid::osc (0).oct], -2.0f);
     for (int n = 1; n <= 16; ++n)
     {
-        const juce::String m = "m" + juce::String (n);
-        EXPECT_EQ (w.values[m + "Src"], 0.0f);
-        EXPECT_EQ (w.values[m + "Dst"], 10.0f);
-        EXPECT_EQ (w.values[m + "Amt"], 0.0f);
+        const auto& m = pid::mod (n);
+        EXPECT_EQ (w.values[m.src], 0.0f);
+        EXPECT_EQ (w.values[m.dst], (float) slg4::dstCutoff);
+        EXPECT_EQ (w.values[m.amt], 0.0f);
     }
 }
 
@@ -193,24 +201,25 @@ TEST (PatchBinding, ModEntriesKeepTheirSlotAndBadDestinationsLeaveItCleared)
     Written w;
     slg4::writePatch (p, w);
     EXPECT_EQ (w.calls.size(), 161u);
-    EXPECT_EQ (w.values["m1Src"], 1.0f);
-    EXPECT_EQ (w.values["m2Src"], 0.0f);
-    EXPECT_EQ (w.values["m2Dst"], 10.0f);
-    EXPECT_EQ (w.values["m3Src"], 3.0f);
-    EXPECT_EQ (w.values["m3Dst"], 2.0f);
-    EXPECT_FLOAT_EQ (w.values["m3Amt"], 0.02f);
-    EXPECT_EQ (w.values["m16Src"], 16.0f);
-    EXPECT_EQ (w.values["m16Dst"], 15.0f);
+    EXPECT_EQ (w.values[pid::mod (1).src], 1.0f);
+    EXPECT_EQ (w.values[pid::mod (2).src], 0.0f);
+    EXPECT_EQ (w.values[pid::mod (2).dst], (float) slg4::dstCutoff);
+    EXPECT_EQ (w.values[pid::mod (3).src], 3.0f);
+    EXPECT_EQ (w.values[pid::mod (3).dst], 2.0f);
+    EXPECT_FLOAT_EQ (w.values[pid::mod (3).amt], 0.02f);
+    EXPECT_EQ (w.values[pid::mod (16).src], 16.0f);
+    EXPECT_EQ (w.values[pid::mod (16).dst], 15.0f);
 }
 
 TEST (PatchBinding, SetParamMovesValuesToLegalOnes)
 {
     auto p = freshProcessor();
-    const struct { const char* id; float in; float out; } cases[] = {
-        { "aSemi", 2.5f, 3.0f },  { "aSemi", -2.5f, -2.0f }, { "aSemi", 99.0f, 24.0f }, { "level", 7.0f, 1.5f },
-        { "cutoff", 3.0f, 20.0f }, { "filter", 2.6f, 3.0f },   { "filter", 9.0f, 4.0f },   { "aOn", 0.2f, 0.0f },
-        { "mono", 0.7f, 1.0f },   { "m5Src", -4.0f, 0.0f },   { "env1A", 0.0f, 1.0f },
-        { "fenvAmt", -std::numeric_limits<float>::infinity(), -1.0f },
+    const struct { juce::String id; float in; float out; } cases[] = {
+        { pid::osc (0).semi, 2.5f, 3.0f },   { pid::osc (0).semi, -2.5f, -2.0f }, { pid::osc (0).semi, 99.0f, 24.0f },
+        { pid::level, 7.0f, 1.5f },          { pid::cutoff, 3.0f, 20.0f },        { pid::filter, 2.6f, 3.0f },
+        { pid::filter, 9.0f, 4.0f },         { pid::osc (0).on, 0.2f, 0.0f },     { pid::mono, 0.7f, 1.0f },
+        { pid::mod (5).src, -4.0f, 0.0f },   { pid::env (1).A, 0.0f, 1.0f },
+        { pid::fenvAmt, -std::numeric_limits<float>::infinity(), -1.0f },
     };
     for (const auto& c : cases)
     {
@@ -218,10 +227,10 @@ TEST (PatchBinding, SetParamMovesValuesToLegalOnes)
         EXPECT_NEAR (rawValue (*p, c.id), c.out, 1.0e-4f) << c.id << " " << c.in;
     }
 
-    const float before = rawValue (*p, "res");
+    const float before = rawValue (*p, pid::res);
     p->setParam ("noSuchParameter", 0.5f);
-    p->setParam ("res", std::nanf (""));
-    EXPECT_EQ (rawValue (*p, "res"), before);
+    p->setParam (pid::res, std::nanf (""));
+    EXPECT_EQ (rawValue (*p, pid::res), before);
 }
 
 TEST (PatchBinding, SetParamNotifiesTheHost)
@@ -238,10 +247,10 @@ TEST (PatchBinding, SetParamNotifiesTheHost)
 
     auto& p = sharedProcessor();
     p.addListener (&host);
-    p.setParam ("glide", 80.0f);
+    p.setParam (pid::glide, 80.0f);
     p.setParam ("noSuchParameter", 1.0f);
     p.removeListener (&host);
-    p.setParam ("glide", 0.0f);
+    p.setParam (pid::glide, 0.0f);
 
     ASSERT_EQ (host.changes.size(), 1u);
     EXPECT_EQ (host.changes[0].first, 152); // "glide" in tree order

@@ -47,11 +47,11 @@ void resetToDefaults (SlingrevProcessor& p)
 void setPlainSound (SlingrevProcessor& p)
 {
     resetToDefaults (p);
-    p.setParam ("bLevel", 0.0f);
-    p.setParam ("dist", 0.0f);
-    p.setParam ("chorus", 0.0f);
-    p.setParam ("delayMix", 0.0f);
-    p.setParam ("revMix", 0.0f);
+    p.setParam (pid::osc (1).level, 0.0f);
+    p.setParam (pid::dist, 0.0f);
+    p.setParam (pid::chorus, 0.0f);
+    p.setParam (pid::delayMix, 0.0f);
+    p.setParam (pid::revMix, 0.0f);
     p.timerCallback();
 }
 

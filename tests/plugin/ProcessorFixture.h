@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ParamIds.h"
 #include "PluginProcessor.h"
 
 // Reaches the processor's audio-side members, which only the processor itself touches.
@@ -21,6 +22,7 @@ struct SlingrevProcessorTestAccess
     static float modWheel (SlingrevProcessor& p) { return p.modWheel; }
 };
 using Access = SlingrevProcessorTestAccess;
+namespace pid = slg4::pid;
 
 namespace slg4test
 {

@@ -128,7 +128,7 @@ TEST (Processor, TimerPublishesAKnobTurnWithinATick)
     processOne (*p, 64);
     ASSERT_FALSE (Access::patchDirty (*p).load());
 
-    p->apvts.getParameter ("sub")->setValueNotifyingHost (0.25f); // as an editor attachment does
+    p->apvts.getParameter (pid::sub)->setValueNotifyingHost (0.25f); // as an editor attachment does
     juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
     EXPECT_TRUE (Access::patchDirty (*p).load());
     processOne (*p, 64);

@@ -57,7 +57,7 @@ Snapshot snapshot (SlingrevProcessor& p)
     return s;
 }
 
-float defaultOf (SlingrevProcessor& p, const char* id)
+float defaultOf (SlingrevProcessor& p, const juce::String& id)
 {
     auto* param = p.apvts.getParameter (id);
     return param->convertFrom0to1 (param->getDefaultValue());
@@ -130,9 +130,9 @@ TEST (StateBlock, ReadingBackRestoresParametersSoundAndScale)
 {
     auto source = freshProcessor();
     source->applyFactory (376);
-    source->setParam ("cutoff", 1234.0f);
-    source->setParam ("bpm", 99.9f);
-    source->setParam ("m3Src", 4.0f);
+    source->setParam (pid::cutoff, 1234.0f);
+    source->setParam (pid::bpm, 99.9f);
+    source->setParam (pid::mod (3).src, 4.0f);
     source->uiScale = 0.75f;
     const auto block = blockOf (*source);
     const auto wanted = snapshot (*source);
@@ -173,10 +173,12 @@ TEST (StateBlock, ValuesAreCheckedOneByOne)
     const auto block = blockFromText (text);
     p->setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (rawValue (*p, "level"), 1.5f);
-    EXPECT_EQ (rawValue (*p, "aSemi"), 3.0f);
-    EXPECT_EQ (rawValue (*p, "noise"), 0.25f);
-    for (const char* id : { "cutoff", "res", "drive", "sub", "warmth", "bpm", "aLevel", "lfo1Beats", "m1Dst" })
+    EXPECT_EQ (rawValue (*p, pid::level), 1.5f);
+    EXPECT_EQ (rawValue (*p, pid::osc (0).semi), 3.0f);
+    EXPECT_EQ (rawValue (*p, pid::noise), 0.25f);
+    const juce::String lacking[] = { pid::cutoff, pid::res, pid::drive, pid::sub, pid::warmth,
+                                     pid::bpm, pid::osc (0).level, pid::lfo (1).beats, pid::mod (1).dst };
+    for (const auto& id : lacking)
         EXPECT_NEAR (rawValue (*p, id), defaultOf (*p, id), 1.0e-4f * std::max (1.0f, defaultOf (*p, id))) << id; // lacking: default
     EXPECT_EQ (p->presetIndex, 999);
     EXPECT_EQ (p->presetName, juce::String::fromUTF8 ("Rund Str\xc3\xb6m"));

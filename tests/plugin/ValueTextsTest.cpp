@@ -37,15 +37,15 @@ TEST (ValueTexts, ParsesTheFirstNumberWithoutUnits)
 TEST (ValueTexts, TypedTextIsTakenInThePlainUnitThenLimited)
 {
     auto& p = sharedProcessor();
-    const struct { const char* id; const char* text; float plain; } cases[] = {
-        { "level", "35 %", 1.5f },      // 35 read as is, limited to the range
-        { "warmth", "35 %", 1.0f },
-        { "cutoff", "3.0 kHz", 20.0f },
-        { "env1A", "1.50 s", 1.5f },
-        { "env1D", "1.50 s", 5.0f },
-        { "aSemi", "-12 st", -12.0f },
-        { "bpm", "99.94", 99.9f },
-        { "cutoff", "nonsense", 20.0f },
+    const struct { juce::String id; const char* text; float plain; } cases[] = {
+        { pid::level, "35 %", 1.5f }, // 35 read as is, limited to the range
+        { pid::warmth, "35 %", 1.0f },
+        { pid::cutoff, "3.0 kHz", 20.0f },
+        { pid::env (1).A, "1.50 s", 1.5f },
+        { pid::env (1).D, "1.50 s", 5.0f },
+        { pid::osc (0).semi, "-12 st", -12.0f },
+        { pid::bpm, "99.94", 99.9f },
+        { pid::cutoff, "nonsense", 20.0f },
     };
     for (const auto& c : cases)
     {
@@ -58,14 +58,14 @@ TEST (ValueTexts, TypedTextIsTakenInThePlainUnitThenLimited)
 TEST (ValueTexts, ParametersShowTheirEndsAndDefaultsInFull)
 {
     auto& p = sharedProcessor();
-    const struct { const char* id; float normalised; const char* text; } cases[] = {
-        { "cutoff", 0.0f, "20 Hz" },   { "cutoff", 1.0f, "16.0 kHz" }, { "lfo1Rate", 0.0f, "0.02 Hz" },
-        { "lfo1Rate", 1.0f, "30 Hz" }, { "env1A", 0.0f, "1 ms" },      { "env1A", 1.0f, "5.00 s" },
-        { "fenvAmt", 0.0f, "-100 %" },
+    const struct { juce::String id; float normalised; const char* text; } cases[] = {
+        { pid::cutoff, 0.0f, "20 Hz" },         { pid::cutoff, 1.0f, "16.0 kHz" }, { pid::lfo (1).rate, 0.0f, "0.02 Hz" },
+        { pid::lfo (1).rate, 1.0f, "30 Hz" },   { pid::env (1).A, 0.0f, "1 ms" },  { pid::env (1).A, 1.0f, "5.00 s" },
+        { pid::fenvAmt, 0.0f, "-100 %" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (p.apvts.getParameter (c.id)->getText (c.normalised, 1), c.text) << c.id;
 
-    auto* bpm = p.apvts.getParameter ("bpm");
+    auto* bpm = p.apvts.getParameter (pid::bpm);
     EXPECT_EQ (bpm->getText (bpm->getDefaultValue(), 3), "126.00");
 }
