@@ -1,5 +1,7 @@
 #include "FactoryList.h"
 
+#include <algorithm>
+
 namespace slg4
 {
 namespace
@@ -38,5 +40,12 @@ const std::vector<FactoryEntry>& factoryList()
         return entries;
     }();
     return list;
+}
+
+void applyTrims (Patch& p, float levelMul, float warmthAdd, float cutoffMul) noexcept
+{
+    p.warmth = std::min (p.warmth + warmthAdd, 0.95f);
+    p.cutoff = cutoffMul * p.cutoff;
+    p.level = levelMul * p.level;
 }
 } // namespace slg4

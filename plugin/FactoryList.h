@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Patch.h"
+
 // The 1000 factory sounds: each a category and a seed for slg4::generate, a name,
 // and trims that even out loudness and tame the brightest sounds.
 namespace slg4
@@ -33,4 +35,8 @@ inline constexpr ToneStep kToneStep[kToneSteps] = { { 0.0f, 1.0f }, { 0.15f, 0.7
 
 // Built on first use from constant data; never changes afterwards.
 const std::vector<FactoryEntry>& factoryList();
+
+// A generated sound's trims as applying a factory sound makes them: the warmth raised
+// (to at most 0.95), the cutoff and the level scaled.
+void applyTrims (Patch& p, float levelMul, float warmthAdd, float cutoffMul) noexcept;
 } // namespace slg4

@@ -14,6 +14,8 @@
 #include "Generator.h"
 #include "Wavetable.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -108,6 +110,8 @@ int main (int argc, char** argv)
     const int threads = argc > 2 ? std::max (1, std::atoi (argv[2])) : 3;
     const auto started = std::chrono::steady_clock::now();
 
+    const juce::ScopedJuceInitialiser_GUI juce; // the instrument's parameters need the message manager
+    const trims::ParameterRanges ranges;
     const auto bank = slg4::buildAllTables();
     std::vector<slg4::Patch> generated;
     for (int i = 0; i < kSize; ++i)
@@ -115,7 +119,7 @@ int main (int argc, char** argv)
 
     std::cerr << "measuring the untrimmed sounds\n";
     const auto untrimmed = trims::measureAll (
-        kSize, [&] (int i) { return trims::trimmed (generated[(size_t) i], 1.0f, 0); }, bank, threads);
+        kSize, [&] (int i) { return trims::trimmed (generated[(size_t) i], 1.0f, 0, ranges); }, bank, threads);
     std::vector<double> brightness;
     for (const auto& m : untrimmed)
         brightness.push_back (m.brightness);
@@ -123,7 +127,7 @@ int main (int argc, char** argv)
 
     std::cerr << "measuring with the tone steps\n";
     const auto toned = trims::measureAll (
-        kSize, [&] (int i) { return trims::trimmed (generated[(size_t) i], 1.0f, steps[(size_t) i]); }, bank,
+        kSize, [&] (int i) { return trims::trimmed (generated[(size_t) i], 1.0f, steps[(size_t) i], ranges); }, bank,
         threads);
     std::vector<double> loudness;
     for (const auto& m : toned)
@@ -150,7 +154,7 @@ int main (int argc, char** argv)
         kSize,
         [&] (int i) {
             const float factor = std::strtof (factorText (levelMul[(size_t) i]).c_str(), nullptr);
-            return trims::trimmed (generated[(size_t) i], factor, steps[(size_t) i]);
+            return trims::trimmed (generated[(size_t) i], factor, steps[(size_t) i], ranges);
         },
         bank, threads);
 
