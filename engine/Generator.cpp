@@ -390,7 +390,7 @@ void closing (Patch& p, SeededDraws& r, int category)
         eu.decay = r.range (0.05f, 0.3f);
     }
 
-    const bool rhythmic = category == 0 || category == 4 || category == 5 || category == 6;
+    const bool rhythmic = category == catBas || category == catSekvens || category == catStab || category == catMaskin;
     if (rhythmic || r.chance (0.35f))
     {
         addSlot (p, r, srcRytm1, dstCutoff, 0.15f, 0.4f);
@@ -418,13 +418,13 @@ Patch generate (int category, unsigned seed, int& drawCount)
     opening (p, r);
     switch (category)
     {
-        case 0: bas (p, r); break;
-        case 1: lead (p, r); break;
-        case 2: plock (p, r); break;
-        case 3: matta (p, r); break;
-        case 4: sekvens (p, r); break;
-        case 5: stab (p, r); break;
-        case 6: maskin (p, r); break;
+        case catBas: bas (p, r); break;
+        case catLead: lead (p, r); break;
+        case catPlock: plock (p, r); break;
+        case catMatta: matta (p, r); break;
+        case catSekvens: sekvens (p, r); break;
+        case catStab: stab (p, r); break;
+        case catMaskin: maskin (p, r); break;
         default: klonk (p, r); break;
     }
     closing (p, r, category);

@@ -63,13 +63,17 @@ public:
     static constexpr double kMaxHostBpm = 1000.0;
 
     juce::AudioProcessorValueTreeState apvts;
-    juce::String presetName;
-    int presetIndex = 0;
-    std::atomic<int> presetCounter { 0 };
-    std::atomic<bool> clockRunning { false };
-    std::atomic<bool> hostPlaying { false };
-    std::atomic<double> currentBeat { 0.0 };
-    float uiScale = 0.0f;
+
+    // What the editor reads besides the parameters: who writes each, who reads it.
+    juce::String presetName;                  // message thread writes (sound applied or restored); editor reads
+    int presetIndex = 0;                      // message thread writes, with presetName; editor reads
+    std::atomic<int> presetCounter { 0 };     // message thread counts each sound change; editor's poll reads
+    std::atomic<bool> clockRunning { false }; // editor writes (the clock switch); audio thread reads
+    std::atomic<bool> hostPlaying { false };  // audio thread writes each block; editor reads
+    std::atomic<double> currentBeat { 0.0 };  // audio thread writes each block; editor reads
+    float uiScale = 0.0f;                     // editor and restored states write, saving reads: message thread
+    std::deque<juce::ValueTree> history;      // message thread: applying a sound pushes; editor reads the count
+
     std::vector<slg4::Table> tables;
 
 private:
@@ -96,10 +100,6 @@ private:
     double clockBeat = 0.0;
     float modWheel = 0.0f;
 
-public:
-    std::deque<juce::ValueTree> history;
-
-private:
     // The "bpm" raw value, kept so that a block needs no look-up by name.
     std::atomic<float>* bpmValue = nullptr;
 

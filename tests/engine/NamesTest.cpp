@@ -86,3 +86,83 @@ TEST (Names, BuiltOnceAcrossThreads)
     for (auto* s : seen)
         EXPECT_EQ (s, &slg4::srcNames());
 }
+
+// Every choice the engine reads by name counts its display list, and the names stand
+// at the design's places in it (a source's entry sits one after its number, past "-").
+TEST (Names, EachEnumerationMatchesItsListInLengthAndOrder)
+{
+    using namespace slg4;
+    EXPECT_EQ (srcNames().size(), kNumSources + 1);
+    EXPECT_EQ (dstNames().size(), kNumDestinations);
+    EXPECT_EQ (lfoShapeNames().size(), kNumLfoShapes);
+    EXPECT_EQ (warpNames().size(), kNumWarps);
+    EXPECT_EQ (filterNames().size(), kNumFilterTypes);
+    EXPECT_EQ (euRateNames().size(), kNumEuRates);
+    EXPECT_EQ (std::size (kEuRate), (size_t) kNumEuRates);
+    EXPECT_EQ ((size_t) beatNames().size(), beatValues().size());
+    EXPECT_EQ ((size_t) delayNames().size(), delayValues().size());
+
+    const struct
+    {
+        const juce::StringArray& list;
+        int index;
+        const char* name;
+    } cases[] = {
+        { srcNames(), srcLfo1 + 1, "LFO 1" },
+        { srcNames(), srcLfo4 + 1, "LFO 4" },
+        { srcNames(), srcAmpEnv + 1, "Volym-env" },
+        { srcNames(), srcEnv3 + 1, "Env 3" },
+        { srcNames(), srcVelocity + 1, "Velocity" },
+        { srcNames(), srcNote + 1, "Ton" },
+        { srcNames(), srcModWheel + 1, "Modhjul" },
+        { srcNames(), srcMacro1 + 1, "Makro 1" },
+        { srcNames(), srcMacro4 + 1, "Makro 4" },
+        { srcNames(), srcRandom + 1, "Slump" },
+        { srcNames(), srcRytm1 + 1, "Rytm 1" },
+        { srcNames(), srcRytm3 + 1, "Rytm 3" },
+        { dstNames(), dstAPos, "A position" },
+        { dstNames(), dstAPitch, "A tonh\xc3\xb6jd" },
+        { dstNames(), dstBWarp, "B varp" },
+        { dstNames(), dstBLevel, "B niv\xc3\xa5" },
+        { dstNames(), dstSub, "Sub" },
+        { dstNames(), dstNoise, "Brus" },
+        { dstNames(), dstCutoff, "Cutoff" },
+        { dstNames(), dstRes, "Resonans" },
+        { dstNames(), dstDrive, "Drive" },
+        { dstNames(), dstVolume, "Volym" },
+        { dstNames(), dstPan, "Panorering" },
+        { dstNames(), dstFine, "Fin" },
+        { lfoShapeNames(), shapeSine, "Sinus" },
+        { lfoShapeNames(), shapeSaw, "S\xc3\xa5g" },
+        { lfoShapeNames(), shapeSquare, "Fyrkant" },
+        { lfoShapeNames(), shapeSampleHold, "S&H" },
+        { lfoShapeNames(), shapeSoft, "Mjuk" },
+        { lfoShapeNames(), shapeBounce, "Studs" },
+        { lfoShapeNames(), shapeChaos, "Kaos" },
+        { lfoShapeNames(), shapeEuclid, "Euklid" },
+        { warpNames(), osc::plain, "Ingen" },
+        { warpNames(), osc::bend, "B\xc3\xb6j" },
+        { warpNames(), osc::hardSync, "Sync" },
+        { warpNames(), osc::mirror, "Spegel" },
+        { warpNames(), osc::phaseMod, "FM" },
+        { warpNames(), osc::fold, "Vik" },
+        { warpNames(), osc::crush, "Kross" },
+        { filterNames(), filt::ladder, "Stege" },
+        { filterNames(), filt::diode, "Diod" },
+        { filterNames(), filt::scream, "Skrik" },
+        { filterNames(), filt::sweep, "Svep" },
+        { filterNames(), filt::comb, "Kam" },
+        { euRateNames(), euRate16th, "1/16" },
+        { euRateNames(), euRate8th, "1/8" },
+        { euRateNames(), euRate16thTriplet, "1/16T" },
+        { euRateNames(), euRate32nd, "1/32" },
+        { euRateNames(), euRate8thTriplet, "1/8T" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.list[c.index], utf8 (c.name)) << c.index;
+
+    // The rates' steps per beat follow their names, not their size.
+    EXPECT_EQ (kEuRate[euRate16thTriplet], 6.0);
+    EXPECT_EQ (kEuRate[euRate32nd], 8.0);
+    EXPECT_EQ (kEuRate[euRate8thTriplet], 3.0);
+}

@@ -231,3 +231,33 @@ TEST (FactoryList, LevelFactorsOverall)
     });
     EXPECT_EQ (carriers, 271);
 }
+
+// The trims as a sound is applied with them: the warmth raised but never past 0.95,
+// the cutoff and the level scaled, nothing else touched.
+TEST (FactoryList, TrimsLimitTheWarmthAndScaleCutoffAndLevel)
+{
+    const struct
+    {
+        float warmth, warmthAdd, warmthAfter;
+    } warmths[] = {
+        { 0.6f, 0.45f, 0.95f }, // not 1.05
+        { 0.6f, 0.0f, 0.6f },
+        { 0.35f, 0.15f, 0.5f },
+        { 0.97f, 0.0f, 0.95f }, // the limit holds whatever the step
+    };
+    for (const auto& c : warmths)
+    {
+        slg4::Patch p;
+        p.warmth = c.warmth;
+        p.cutoff = 2000.0f;
+        p.level = 0.5f;
+        p.res = 0.33f;
+        p.mods.push_back ({ slg4::srcLfo1, slg4::dstCutoff, 0.5f });
+        slg4::applyTrims (p, 1.5f, c.warmthAdd, 0.5625f);
+        EXPECT_FLOAT_EQ (p.warmth, c.warmthAfter) << c.warmth << " + " << c.warmthAdd;
+        EXPECT_EQ (p.cutoff, 1125.0f);
+        EXPECT_EQ (p.level, 0.75f);
+        EXPECT_EQ (p.res, 0.33f);
+        EXPECT_EQ (p.mods.size(), 1u);
+    }
+}

@@ -101,11 +101,11 @@ std::unique_ptr<SlingrevProcessor> rhythmicProcessor()
     auto p = freshProcessor();
     setPlainSound (*p);
     p->setParam (pid::eu (1).hits, 16.0f);
-    p->setParam (pid::mod (1).src, 16.0f); // Rytm 1
-    p->setParam (pid::mod (1).dst, 3.0f);  // A level
+    p->setParam (pid::mod (1).src, (float) slg4::srcRytm1 + 1.0f); // a source's choice is its number + 1
+    p->setParam (pid::mod (1).dst, (float) slg4::dstALevel);
     p->setParam (pid::mod (1).amt, 1.0f);
-    p->setParam (pid::mod (2).src, 1.0f);  // LFO 1
-    p->setParam (pid::mod (2).dst, 0.0f);  // A position
+    p->setParam (pid::mod (2).src, (float) slg4::srcLfo1 + 1.0f);
+    p->setParam (pid::mod (2).dst, (float) slg4::dstAPos);
     p->setParam (pid::mod (2).amt, 1.0f);
     p->setParam (pid::lfo (1).beats, 0.0f);
     p->timerCallback();
