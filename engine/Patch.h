@@ -90,13 +90,7 @@ namespace osc
 {
 enum Mode : int
 {
-    plain = 0,
-    bend = 1,
-    hardSync = 2,
-    mirror = 3,
-    phaseMod = 4,
-    fold = 5,
-    crush = 6
+    plain, bend, hardSync, mirror, phaseMod, fold, crush
 };
 } // namespace osc
 inline constexpr int kNumWarps = osc::crush + 1;
@@ -106,12 +100,8 @@ namespace filt
 {
 enum Type : int
 {
-    ladder = 0,  // Stege
-    diode = 1,   // Diod
-    scream = 2,  // Skrik
-    sweep = 3,   // Svep
-    comb = 4,    // Kam
-    none = 5     // any other value: the driven input passes on
+    ladder, diode, scream, sweep, comb, // Stege, Diod, Skrik, Svep, Kam
+    none                                // any other value: the driven input passes on
 };
 } // namespace filt
 inline constexpr int kNumFilterTypes = filt::none;

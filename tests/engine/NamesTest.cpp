@@ -7,6 +7,13 @@
 namespace
 {
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+// Each name at its index in the list.
+void expectAt (const juce::StringArray& list, std::initializer_list<std::pair<int, const char*>> places)
+{
+    for (const auto& [index, name] : places)
+        EXPECT_EQ (list[index], utf8 (name)) << index;
+}
 } // namespace
 
 TEST (Names, ListSizes)
@@ -102,64 +109,24 @@ TEST (Names, EachEnumerationMatchesItsListInLengthAndOrder)
     EXPECT_EQ ((size_t) beatNames().size(), beatValues().size());
     EXPECT_EQ ((size_t) delayNames().size(), delayValues().size());
 
-    const struct
-    {
-        const juce::StringArray& list;
-        int index;
-        const char* name;
-    } cases[] = {
-        { srcNames(), srcLfo1 + 1, "LFO 1" },
-        { srcNames(), srcLfo4 + 1, "LFO 4" },
-        { srcNames(), srcAmpEnv + 1, "Volym-env" },
-        { srcNames(), srcEnv3 + 1, "Env 3" },
-        { srcNames(), srcVelocity + 1, "Velocity" },
-        { srcNames(), srcNote + 1, "Ton" },
-        { srcNames(), srcModWheel + 1, "Modhjul" },
-        { srcNames(), srcMacro1 + 1, "Makro 1" },
-        { srcNames(), srcMacro4 + 1, "Makro 4" },
-        { srcNames(), srcRandom + 1, "Slump" },
-        { srcNames(), srcRytm1 + 1, "Rytm 1" },
-        { srcNames(), srcRytm3 + 1, "Rytm 3" },
-        { dstNames(), dstAPos, "A position" },
-        { dstNames(), dstAPitch, "A tonh\xc3\xb6jd" },
-        { dstNames(), dstBWarp, "B varp" },
-        { dstNames(), dstBLevel, "B niv\xc3\xa5" },
-        { dstNames(), dstSub, "Sub" },
-        { dstNames(), dstNoise, "Brus" },
-        { dstNames(), dstCutoff, "Cutoff" },
-        { dstNames(), dstRes, "Resonans" },
-        { dstNames(), dstDrive, "Drive" },
-        { dstNames(), dstVolume, "Volym" },
-        { dstNames(), dstPan, "Panorering" },
-        { dstNames(), dstFine, "Fin" },
-        { lfoShapeNames(), shapeSine, "Sinus" },
-        { lfoShapeNames(), shapeSaw, "S\xc3\xa5g" },
-        { lfoShapeNames(), shapeSquare, "Fyrkant" },
-        { lfoShapeNames(), shapeSampleHold, "S&H" },
-        { lfoShapeNames(), shapeSoft, "Mjuk" },
-        { lfoShapeNames(), shapeBounce, "Studs" },
-        { lfoShapeNames(), shapeChaos, "Kaos" },
-        { lfoShapeNames(), shapeEuclid, "Euklid" },
-        { warpNames(), osc::plain, "Ingen" },
-        { warpNames(), osc::bend, "B\xc3\xb6j" },
-        { warpNames(), osc::hardSync, "Sync" },
-        { warpNames(), osc::mirror, "Spegel" },
-        { warpNames(), osc::phaseMod, "FM" },
-        { warpNames(), osc::fold, "Vik" },
-        { warpNames(), osc::crush, "Kross" },
-        { filterNames(), filt::ladder, "Stege" },
-        { filterNames(), filt::diode, "Diod" },
-        { filterNames(), filt::scream, "Skrik" },
-        { filterNames(), filt::sweep, "Svep" },
-        { filterNames(), filt::comb, "Kam" },
-        { euRateNames(), euRate16th, "1/16" },
-        { euRateNames(), euRate8th, "1/8" },
-        { euRateNames(), euRate16thTriplet, "1/16T" },
-        { euRateNames(), euRate32nd, "1/32" },
-        { euRateNames(), euRate8thTriplet, "1/8T" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (c.list[c.index], utf8 (c.name)) << c.index;
+    expectAt (srcNames(), { { srcLfo1 + 1, "LFO 1" }, { srcLfo4 + 1, "LFO 4" }, { srcAmpEnv + 1, "Volym-env" },
+                            { srcEnv3 + 1, "Env 3" }, { srcVelocity + 1, "Velocity" }, { srcNote + 1, "Ton" },
+                            { srcModWheel + 1, "Modhjul" }, { srcMacro1 + 1, "Makro 1" }, { srcMacro4 + 1, "Makro 4" },
+                            { srcRandom + 1, "Slump" }, { srcRytm1 + 1, "Rytm 1" }, { srcRytm3 + 1, "Rytm 3" } });
+    expectAt (dstNames(), { { dstAPos, "A position" }, { dstAPitch, "A tonh\xc3\xb6jd" }, { dstBWarp, "B varp" },
+                            { dstBLevel, "B niv\xc3\xa5" }, { dstSub, "Sub" }, { dstNoise, "Brus" },
+                            { dstCutoff, "Cutoff" }, { dstRes, "Resonans" }, { dstDrive, "Drive" },
+                            { dstVolume, "Volym" }, { dstPan, "Panorering" }, { dstFine, "Fin" } });
+    expectAt (lfoShapeNames(), { { shapeSine, "Sinus" }, { shapeSaw, "S\xc3\xa5g" }, { shapeSquare, "Fyrkant" },
+                                 { shapeSampleHold, "S&H" }, { shapeSoft, "Mjuk" }, { shapeBounce, "Studs" },
+                                 { shapeChaos, "Kaos" }, { shapeEuclid, "Euklid" } });
+    expectAt (warpNames(), { { osc::plain, "Ingen" }, { osc::bend, "B\xc3\xb6j" }, { osc::hardSync, "Sync" },
+                             { osc::mirror, "Spegel" }, { osc::phaseMod, "FM" }, { osc::fold, "Vik" },
+                             { osc::crush, "Kross" } });
+    expectAt (filterNames(), { { filt::ladder, "Stege" }, { filt::diode, "Diod" }, { filt::scream, "Skrik" },
+                               { filt::sweep, "Svep" }, { filt::comb, "Kam" } });
+    expectAt (euRateNames(), { { euRate16th, "1/16" }, { euRate8th, "1/8" }, { euRate16thTriplet, "1/16T" },
+                               { euRate32nd, "1/32" }, { euRate8thTriplet, "1/8T" } });
 
     // The rates' steps per beat follow their names, not their size.
     EXPECT_EQ (kEuRate[euRate16thTriplet], 6.0);
