@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "Names.h"
+#include "Patch.h"
 #include "Rhythm.h"
 #include "reference/ReferenceVoice.h"
 

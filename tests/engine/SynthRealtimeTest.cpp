@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "Names.h"
+#include "Patch.h"
 #include "Synth.h"
 #include "SynthTestSupport.h"
 
