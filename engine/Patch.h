@@ -11,7 +11,7 @@ struct OscP
 {
     int32_t table = 0;     // index into tableNames()
     float pos = 0.0f;      // frame position 0..1
-    int32_t warp = 0;      // index into warpNames()
+    int32_t warp = 0;      // an osc::Mode, index into warpNames()
     float warpAmt = 0.0f;  // 0..1
     int32_t oct = 0;       // -3..3
     float semi = 0.0f;     // -24..24
@@ -34,7 +34,7 @@ struct EnvP
 
 struct LfoP
 {
-    int32_t shape = 0;     // index into lfoShapeNames()
+    int32_t shape = 0;     // an LfoShape, index into lfoShapeNames()
     float rate = 2.0f;     // Hz when not synced
     bool sync = true;
     float beats = 1.0f;    // cycle length in beats when synced
@@ -50,7 +50,7 @@ struct EuP
     int32_t steps = 16;
     int32_t hits = 4;
     int32_t rot = 0;
-    int32_t rate = 0;      // index into kEuRate
+    int32_t rate = 0;      // an EuRate, index into kEuRate
     float decay = 0.15f;   // s
 };
 
@@ -118,8 +118,8 @@ inline constexpr double kEuRate[kNumEuRates] = { 4.0, 2.0, 6.0, 8.0, 3.0 };
 
 struct ModSlot
 {
-    int32_t src = 0;   // engine source 0..17 (srcNames() index minus one)
-    int32_t dst = 0;   // destination 0..15
+    int32_t src = 0;   // a ModSrc 0..17 (srcNames() index minus one)
+    int32_t dst = 0;   // a ModDst 0..15
     float amt = 0.0f;  // -1..1
 };
 
@@ -130,7 +130,7 @@ struct Patch
     OscP osc[2] = { OscP {}, oscillatorBDefaults() };
     float sub = 0.0f;
     float noise = 0.0f;
-    int32_t filter = 0;        // index into filterNames()
+    int32_t filter = 0;        // a filt::Type, index into filterNames()
     float cutoff = 3000.0f;    // Hz
     float res = 0.2f;
     float drive = 0.1f;
