@@ -40,16 +40,26 @@ SLG4_AVX2 inline __m256d term (double a, double b, __m256d x) noexcept
 }
 
 // The table at eight read phases: frame fa and the frame after it, each read between
-// two neighbouring samples, then the two frames blended with weights wa and wb.
-SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, __m256 phase, __m256 wa, __m256 wb) noexcept
+// two neighbouring samples, then the two frames blended with weights wa and wb. While
+// the pitch glides each lane has its own frames: offs holds them as offsets from fa.
+template <bool Glide>
+SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __m256 phase, __m256 wa, __m256 wb) noexcept
 {
     const float* fb = fa + kFrameSize;
     const __m256i mask = _mm256_set1_epi32 (kFrameSize - 1);
     const __m256 j = _mm256_mul_ps (phase, _mm256_set1_ps (1024.0f));
     const __m256i ji = _mm256_cvttps_epi32 (j);
     const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
-    const __m256i i0 = _mm256_and_si256 (ji, mask);
-    const __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (ji, _mm256_set1_epi32 (1)), mask);
+    __m256i i0 = _mm256_and_si256 (ji, mask);
+    __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (ji, _mm256_set1_epi32 (1)), mask);
+    if constexpr (Glide)
+    {
+        const __m256i o = _mm256_load_si256 (reinterpret_cast<const __m256i*> (offs));
+        i0 = _mm256_add_epi32 (i0, o);
+        i1 = _mm256_add_epi32 (i1, o);
+    }
+    else
+        (void) offs;
     const __m256 a0 = _mm256_i32gather_ps (fa, i0, 4);
     const __m256 a1 = _mm256_i32gather_ps (fa, i1, 4);
     const __m256 b0 = _mm256_i32gather_ps (fb, i0, 4);
@@ -323,17 +333,19 @@ SLG4_AVX2 inline void warpSamples (__m256* y, const Tick& tick) noexcept
     }
 }
 
-// Eight lanes of one unison voice: its frames and its first sample within the stretch.
+// Eight lanes of one unison voice: its frames and its first sample within the stretch
+// (gliding: the frames of each lane, as offsets from frames).
 struct Block
 {
     int u = 0;
     int at = 0;
     const float* frames = nullptr;
+    const int32_t* offs = nullptr;
 };
 
 // The samples of B blocks from their phases (ph, eight per block), added into sl and sr
 // block by block (and the first unison voice's into first).
-template <int M, int B>
+template <int M, bool Glide, int B>
 SLG4_AVX2 inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks, const float* ph,
                                   const float* fm, float* first, float* sl, float* sr) noexcept
 {
@@ -344,7 +356,7 @@ SLG4_AVX2 inline void readBlocks (const Plan& plan, const Tick& tick, const Bloc
         v[b] = _mm256_load_ps (ph + b * kLanes);
     readPhases<M, B> (v, tick, fm + blocks[0].at);
     SLG4_EACH (b, B)
-        v[b] = readFramePair8 (blocks[b].frames, v[b], wa, wb);
+        v[b] = readFramePair8<Glide> (blocks[b].frames, blocks[b].offs, v[b], wa, wb);
     warpSamples<M, B> (v, tick);
     SLG4_EACH (b, B)
     {
@@ -396,10 +408,79 @@ SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int
     return framesFor (plan, tick, fu);
 }
 
+// The same for a gliding stretch: hz holds kControlInterval frequencies (those past ns
+// repeat the last), and every sample has its own increment and band-limit level. offs
+// receives each lane's frames as offsets from the table's start; the table is returned.
+SLG4_AVX2 inline const float* runGlidingPhases (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz,
+                                                float sampleRate, float* ph, int32_t* offs, int ns) noexcept
+{
+    alignas (32) float inc[kControlInterval];
+    const __m256 factor = _mm256_set1_ps (tick.pitchFactor);
+    const __m256 ratio = _mm256_set1_ps (plan.ratio[u]);
+    const __m256 bandScale = _mm256_set1_ps (tick.band);
+    const __m256i frame = _mm256_set1_epi32 (tick.frame * kFrameSize);
+    for (int i = 0; i < kControlInterval; i += kLanes)
+    {
+        // fu, its limited increment and its level, lane by lane as framesFor does.
+        const __m256 fu = _mm256_mul_ps (_mm256_mul_ps (_mm256_load_ps (hz + i), factor), ratio);
+        _mm256_store_ps (inc + i, _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)),
+                                                 _mm256_set1_ps (dsp::kMaxPhaseStep)));
+        const __m256 x = _mm256_max_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (_mm256_mul_ps (fu, bandScale), _mm256_set1_ps (20.0f)));
+        const __m256i bits = _mm256_castps_si256 (x);
+        const __m256i level = _mm256_min_epi32 (
+            _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (0xff)), _mm256_set1_epi32 (127)),
+            _mm256_set1_epi32 (kTableLevels - 1));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (offs + i),
+                            _mm256_add_epi32 (_mm256_slli_epi32 (level, 15), frame));
+    }
+    static_assert (kLevelSize == 1 << 15, "levels are 2^15 samples apart");
+    _mm256_store_ps (ph, _mm256_setzero_ps());
+    _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
+    float p = phase;
+    if (ns == kControlInterval)
+    {
+#pragma GCC unroll 16
+        for (int i = 0; i < kControlInterval; ++i)
+            ph[i] = p = p + inc[i];
+    }
+    else
+    {
+        for (int i = 0; i < ns; ++i)
+            ph[i] = p = p + inc[i];
+    }
+    if (__builtin_expect (p >= 1.0f, 0))
+    {
+        p = phase;
+        for (int i = 0; i < ns; ++i)
+        {
+            p += inc[i];
+            if (p >= 1.0f)
+                p = dsp::wrapPhase (p);
+            ph[i] = p;
+        }
+    }
+    phase = p;
+    return plan.table;
+}
+
+// runPhases or runGlidingPhases.
+template <bool Glide>
+SLG4_AVX2 inline const float* phasesOf (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz,
+                                        float sampleRate, float* ph, int32_t* offs, int ns) noexcept
+{
+    if constexpr (Glide)
+        return runGlidingPhases (plan, tick, u, phase, hz, sampleRate, ph, offs, ns);
+    else
+    {
+        (void) offs;
+        return runPhases (plan, tick, u, phase, hz[0], sampleRate, ph, ns);
+    }
+}
+
 // The other modes' blocks of one unison voice, one after another.
-template <int M>
-SLG4_AVX2 inline void plainBlocks (const Plan& plan, const Tick& tick, int u, const float* fa, const float* ph,
-                                   const float* fm, float* first, float* sl, float* sr, int ns) noexcept
+template <int M, bool Glide>
+SLG4_AVX2 inline void plainBlocks (const Plan& plan, const Tick& tick, int u, const float* fa, const int32_t* offs,
+                                   const float* ph, const float* fm, float* first, float* sl, float* sr, int ns) noexcept
 {
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
@@ -408,7 +489,7 @@ SLG4_AVX2 inline void plainBlocks (const Plan& plan, const Tick& tick, int u, co
     const __m256 gr = _mm256_set1_ps (plan.gainR[u]);
     for (int i = 0; i < ns; i += kLanes)
     {
-        __m256 y = warpSample8<M> (readFramePair8 (fa, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
+        __m256 y = warpSample8<M> (readFramePair8<Glide> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
         if (first != nullptr && u == 0)
             _mm256_storeu_ps (first + i, y);
         y = _mm256_mul_ps (y, gb);
@@ -418,31 +499,34 @@ SLG4_AVX2 inline void plainBlocks (const Plan& plan, const Tick& tick, int u, co
 }
 
 // One unison voice over the stretch, eight lanes at a time.
-template <int M>
-SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& phase, float hz0, float sampleRate,
+template <int M, bool Glide>
+SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz, float sampleRate,
                              const float* fm, float* first, float* sl, float* sr, int ns) noexcept
 {
     alignas (32) float ph[kControlInterval];
-    const float* fa = runPhases (plan, tick, u, phase, hz0, sampleRate, ph, ns);
+    alignas (32) int32_t offs[kControlInterval];
+    const float* fa = phasesOf<Glide> (plan, tick, u, phase, hz, sampleRate, ph, offs, ns);
     if constexpr (M == bend || M == fold)
     {
-        Block blocks[2] = { { u, 0, fa }, { u, kLanes, fa } };
+        Block blocks[2] = { { u, 0, fa, offs }, { u, kLanes, fa, offs + kLanes } };
         if (ns > kLanes)
-            readBlocks<M, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
+            readBlocks<M, Glide, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
         else
-            readBlocks<M, 1> (plan, tick, blocks, ph, fm, first, sl, sr);
+            readBlocks<M, Glide, 1> (plan, tick, blocks, ph, fm, first, sl, sr);
     }
     else
-        plainBlocks<M> (plan, tick, u, fa, ph, fm, first, sl, sr, ns);
+        plainBlocks<M, Glide> (plan, tick, u, fa, offs, ph, fm, first, sl, sr, ns);
 }
 
 // All unison voices over a stretch of at most kControlInterval samples. fm, first, sl
-// and sr hold kControlInterval floats each; lanes past ns compute on padding.
-template <int M>
-SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+// and sr hold kControlInterval floats each; lanes past ns compute on padding. hz holds
+// kControlInterval frequencies when gliding (those past ns repeat the last), else hz[0].
+template <int M, bool Glide>
+SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
                            const float* fm, float* first, float* sl, float* sr, int ns) noexcept
 {
     alignas (32) float ph[2 * kControlInterval];
+    alignas (32) int32_t offs[2 * kControlInterval];
     Block blocks[4];
     int u = 0;
     if constexpr (M == bend || M == fold)
@@ -451,33 +535,37 @@ SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, fl
         // blocks of two unison voices run together, so that their chains overlap.
         for (; u + 1 < plan.uni; u += 2)
         {
-            const float* f0 = runPhases (plan, tick, u, phases[u], hz0, sampleRate, ph, ns);
+            const float* f0 = phasesOf<Glide> (plan, tick, u, phases[u], hz, sampleRate, ph, offs, ns);
             if (ns > kLanes)
             {
-                const float* f1 = runPhases (plan, tick, u + 1, phases[u + 1], hz0, sampleRate, ph + kControlInterval, ns);
-                blocks[0] = { u, 0, f0 };
-                blocks[1] = { u, kLanes, f0 };
-                blocks[2] = { u + 1, 0, f1 };
-                blocks[3] = { u + 1, kLanes, f1 };
-                readBlocks<M, 4> (plan, tick, blocks, ph, fm, first, sl, sr);
+                const float* f1 = phasesOf<Glide> (plan, tick, u + 1, phases[u + 1], hz, sampleRate, ph + kControlInterval,
+                                                   offs + kControlInterval, ns);
+                blocks[0] = { u, 0, f0, offs };
+                blocks[1] = { u, kLanes, f0, offs + kLanes };
+                blocks[2] = { u + 1, 0, f1, offs + kControlInterval };
+                blocks[3] = { u + 1, kLanes, f1, offs + kControlInterval + kLanes };
+                readBlocks<M, Glide, 4> (plan, tick, blocks, ph, fm, first, sl, sr);
             }
             else
             {
                 // Eight phases of each voice at most: the second voice's follow the first's.
                 alignas (32) float ph1[kControlInterval];
-                const float* f1 = runPhases (plan, tick, u + 1, phases[u + 1], hz0, sampleRate, ph1, ns);
+                alignas (32) int32_t offs1[kControlInterval];
+                const float* f1 = phasesOf<Glide> (plan, tick, u + 1, phases[u + 1], hz, sampleRate, ph1, offs1, ns);
                 std::copy (ph1, ph1 + kLanes, ph + kLanes);
-                blocks[0] = { u, 0, f0 };
-                blocks[1] = { u + 1, 0, f1 };
-                readBlocks<M, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
+                std::copy (offs1, offs1 + kLanes, offs + kLanes);
+                blocks[0] = { u, 0, f0, offs };
+                blocks[1] = { u + 1, 0, f1, offs + kLanes };
+                readBlocks<M, Glide, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
             }
         }
     }
     for (; u < plan.uni; ++u)
-        unisonVoice8<M> (plan, tick, u, phases[u], hz0, sampleRate, fm, first, sl, sr, ns);
+        unisonVoice8<M, Glide> (plan, tick, u, phases[u], hz, sampleRate, fm, first, sl, sr, ns);
 }
 
-SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+template <bool Glide>
+SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
                              const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
     alignas (32) float sl[kControlInterval];
@@ -497,13 +585,13 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
 
     switch (plan.mode)
     {
-        case bend:     allVoices8<bend> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case hardSync: allVoices8<hardSync> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case mirror:   allVoices8<mirror> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case phaseMod: allVoices8<phaseMod> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case fold:     allVoices8<fold> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case crush:    allVoices8<crush> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        default:       allVoices8<plain> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
+        case bend:     allVoices8<bend, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
+        case hardSync: allVoices8<hardSync, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
+        case mirror:   allVoices8<mirror, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
+        case phaseMod: allVoices8<phaseMod, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
+        case fold:     allVoices8<fold, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
+        case crush:    allVoices8<crush, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
+        default:       allVoices8<plain, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
     }
 
     if (firstOut != nullptr)
@@ -519,12 +607,26 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
 
 bool vectorKernelAvailable() noexcept { return haveAvx2; }
 
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
     if (! tick.sounding || ns < 1)
         return;
-    renderVector (plan, tick, phases, hz0, sampleRate, fmSource, firstOut, outL, outR, ns);
+    if (gliding)
+    {
+        alignas (32) float padded[kControlInterval];
+        std::copy (hz, hz + ns, padded);
+        std::fill (padded + ns, padded + kControlInterval, hz[ns - 1]);
+        renderVector<true> (plan, tick, phases, padded, sampleRate, fmSource, firstOut, outL, outR, ns);
+    }
+    else
+        renderVector<false> (plan, tick, phases, hz, sampleRate, fmSource, firstOut, outL, outR, ns);
+}
+
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+{
+    renderBlockVector (plan, tick, phases, &hz0, false, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
 } // namespace slg4::osc
 
@@ -535,6 +637,12 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float
 namespace slg4::osc
 {
 bool vectorKernelAvailable() noexcept { return false; }
+
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
+                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+{
+    renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
+}
 
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
