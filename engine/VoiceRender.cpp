@@ -7,6 +7,7 @@
 #include "FilterCore.h"
 #include "Hash.h"
 #include "OscillatorCore.h"
+#include "Rhythm.h"
 #include "Voice.h"
 #include "VoiceChunk.h"
 #include "VoiceWetLanes.h"
@@ -54,10 +55,44 @@ struct CallConstants
     }
 };
 
+// The rhythm generators' values at the control ticks of one chunk, shared by the voices
+// whose ticks fall on the same sample (the values depend on the song position only).
+struct RhythmCache
+{
+    int32_t at[kChunk];
+    double beat[kChunk];
+    float value[kChunk][3];
+    bool used[3] {};
+
+    void begin (const Patch& p) noexcept
+    {
+        std::fill (at, at + kChunk, -1);
+        // Read as the control tick reads the slots' sources.
+        for (const auto& m : p.mods)
+            for (int u = 0; u < 3; ++u)
+                used[u] = used[u] || std::clamp (m.src, 0, kNumSources - 1) == srcRytm1 + u;
+    }
+
+    // The values at sample `offset` of the call, whose song position is b.
+    const float* valuesAt (const Patch& p, int offset, double b, float bpm) noexcept
+    {
+        const int s = offset & (kChunk - 1);
+        if (at[s] != offset || ! (beat[s] == b))
+        {
+            at[s] = offset;
+            beat[s] = b;
+            for (int u = 0; u < 3; ++u)
+                value[s][u] = used[u] ? euValue (p.eu[u], u, b, bpm, p.magi) : 0.0f;
+        }
+        return value[s];
+    }
+};
+
 // One voice's state within a call: the constants of its current control tick.
 struct VoiceCall
 {
     const CallConstants* k = nullptr;
+    RhythmCache* rhythms = nullptr;
     float velocityGain = 1.0f;
     bool followed = false;
     osc::Tick tickA, tickB;
@@ -81,7 +116,7 @@ struct VoiceRenderer
             if (phase == 0)
             {
                 const double b = positionMoves ? beat + static_cast<double> (offset + j) * bpm / 60.0 / v.sr : beat;
-                v.controlTick (p, k.lfoHz, k.lfoInc, bpm, b, modWheel);
+                v.controlTick (p, k.lfoHz, k.lfoInc, bpm, b, modWheel, vc.rhythms->valuesAt (p, offset + j, b, bpm));
                 vc.followed = false;
             }
             if (! vc.followed)
@@ -245,6 +280,8 @@ struct VoiceRenderer
         // Voices normally share one sample rate, and with it every per-call constant.
         CallConstants constants[kGroup];
         VoiceCall calls[kGroup];
+        RhythmCache rhythms;
+        rhythms.begin (p);
         for (int g = 0; g < count; ++g)
         {
             const float sr = voices[g]->sr;
@@ -256,6 +293,7 @@ struct VoiceRenderer
                 constants[g].make (p, tables, *voices[g], bpm);
             calls[g].k = same < 0 ? &constants[g] : calls[same].k;
             calls[g].velocityGain = 0.6f + 0.4f * voices[g]->velocity;
+            calls[g].rhythms = &rhythms;
         }
 
         Dry dry[kGroup];

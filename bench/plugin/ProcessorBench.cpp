@@ -127,8 +127,10 @@ void everyFactorySound (benchmark::State& state)
     state.counters["below90"] = (double) std::count_if (results.begin(), results.end(), [] (const Result& r) { return r.factor < 90.0; });
 }
 BENCHMARK (everyFactorySound)->Iterations (1)->Unit (benchmark::kSecond);
-// Pads (the MATTA category) hold all eight notes at their sustain level.
-BENCHMARK (processBlockEightVoices)->Arg (375)->Arg (376)->Arg (400)->Arg (450)->Unit (benchmark::kMicrosecond);
+// Pads (the MATTA category) hold all eight notes at their sustain level; 414 to 803 were
+// among the slowest factory sounds.
+BENCHMARK (processBlockEightVoices)->Arg (375)->Arg (376)->Arg (400)->Arg (450)->Arg (414)->Arg (564)->Arg (731)->Arg (803)
+    ->Unit (benchmark::kMicrosecond);
 
 // One timer tick: every parameter read into the staging patch and published.
 void timerTick (benchmark::State& state)

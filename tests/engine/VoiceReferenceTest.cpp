@@ -288,6 +288,11 @@ TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
             p.glide = glide;
             p.mods.push_back ({ slg4::srcLfo1, slg4::dstCutoff, 0.5f });
             p.mods.push_back ({ slg4::srcNote, slg4::dstPan, 0.7f });  // every voice pans differently
+            // Rhythm values are shared by voices that tick on the same sample.
+            p.mods.push_back ({ slg4::srcRytm2, slg4::dstVolume, -0.6f });
+            p.eu[1].rate = 3;
+            p.eu[1].decay = 0.02f;
+            p.magi = 0.5f;
 
             std::vector<slg4::Voice> fast ((size_t) count), ref;
             for (int v = 0; v < count; ++v)
