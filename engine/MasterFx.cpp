@@ -154,57 +154,10 @@ struct Chain
         return chorusLine[i0] * (1.0f - fr) + chorusLine[i1] * fr;
     }
 
-    // The stages switched on, one bit each: what `process` is compiled for.
-    enum : int
-    {
-        kDist = 1,
-        kChorus = 2,
-        kEcho = 4,
-        kReverb = 8
-    };
-
-    int stages() const noexcept
-    {
-        return (distOn ? kDist : 0) | (chorusOn ? kChorus : 0) | (echoOn ? kEcho : 0) | (reverbOn ? kReverb : 0);
-    }
-
-    // The chain over n samples, compiled for one set of stages (the state stays in
-    // registers and no stage that is off costs a test per sample).
-    template <int Stages>
-    void run (float* L, float* R, int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            process<Stages> (L[i], R[i]);
-    }
-
-    void runAny (float* L, float* R, int n) noexcept
-    {
-        switch (stages())
-        {
-            case 0: return run<0> (L, R, n);
-            case 1: return run<1> (L, R, n);
-            case 2: return run<2> (L, R, n);
-            case 3: return run<3> (L, R, n);
-            case 4: return run<4> (L, R, n);
-            case 5: return run<5> (L, R, n);
-            case 6: return run<6> (L, R, n);
-            case 7: return run<7> (L, R, n);
-            case 8: return run<8> (L, R, n);
-            case 9: return run<9> (L, R, n);
-            case 10: return run<10> (L, R, n);
-            case 11: return run<11> (L, R, n);
-            case 12: return run<12> (L, R, n);
-            case 13: return run<13> (L, R, n);
-            case 14: return run<14> (L, R, n);
-            default: return run<15> (L, R, n);
-        }
-    }
-
-    template <int Stages>
-    __attribute__ ((always_inline)) void process (float& x, float& y) noexcept
+    void process (float& x, float& y) noexcept
     {
         // 1. Distortion.
-        if constexpr ((Stages & kDist) != 0)
+        if (distOn)
         {
             x = saturate (x, distGain, distMakeup);
             y = saturate (y, distGain, distMakeup);
@@ -219,7 +172,7 @@ struct Chain
             follower *= 0.9997f;
 
         // 4. Chorus: two taps swept in opposite directions around 8 ms.
-        if constexpr ((Stages & kChorus) != 0)
+        if (chorusOn)
         {
             chorusLine[chorusPos] = m;
             chorusPhase += 0.5f / sr;
@@ -239,7 +192,7 @@ struct Chain
         const float h = m - sendLp;
 
         // 7. Ping-pong echo: the input enters the left line, each line feeds the other.
-        if constexpr ((Stages & kEcho) != 0)
+        if (echoOn)
         {
             int32_t r = echoPos - echoDelay;
             if (r < 0)
@@ -254,7 +207,7 @@ struct Chain
         }
 
         // 8. Reverb: eight damped lines through a Householder feedback matrix.
-        if constexpr ((Stages & kReverb) != 0)
+        if (reverbOn)
         {
             float o[kReverbLines];
             float sum = 0.0f;
@@ -306,14 +259,15 @@ void Synth::updateFxCache (float revSize) noexcept
 void Synth::fx (const Patch& p, float bpm, float& x, float& y) noexcept
 {
     Chain chain (*this, p, bpm);
-    chain.runAny (&x, &y, 1);
+    chain.process (x, y);
     chain.storeInto (*this);
 }
 
 void Synth::fxBlock (const Patch& p, float bpm, float* L, float* R, int n) noexcept
 {
     Chain chain (*this, p, bpm);
-    chain.runAny (L, R, n);
+    for (int i = 0; i < n; ++i)
+        chain.process (L[i], R[i]);
     chain.storeInto (*this);
 }
 } // namespace slg4
