@@ -242,19 +242,18 @@ struct VoiceRenderer
         }
     }
 
-    // The lane kernels where they apply (the comb's lines stay scalar, and one voice
-    // alone gains nothing from lanes), else the scalar pass.
+    // The lane kernels where they apply (one voice alone gains nothing from lanes), else
+    // the scalar pass.
     template <int FilterType>
     static void wetAny (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
     {
 #if SLG4_FILTER_LANES
-        if constexpr (FilterType != filt::comb)
-            if (count > 1)
-            {
-                if (count > 2 && chunk::wetAvx (FilterType, voices, dry, count, level, L, R, len))
-                    return;
-                return chunk::wetLanes<FilterType, chunk::LanesSse> (voices, dry, count, level, L, R, len);
-            }
+        if (count > 1)
+        {
+            if (count > 2 && chunk::wetAvx (FilterType, voices, dry, count, level, L, R, len))
+                return;
+            return chunk::wetLanes<FilterType, chunk::LanesSse> (voices, dry, count, level, L, R, len);
+        }
 #endif
         wet<FilterType> (voices, dry, count, level, L, R, len);
     }
