@@ -333,6 +333,22 @@ SLG4_AVX2 inline void warpSamples (__m256* y, const Tick& tick) noexcept
     }
 }
 
+// The stretch's left and right sums over the unison voices, samples 0..7 and 8..15: held
+// in registers from the first unison voice to the last.
+struct Sums
+{
+    __m256 l[2];
+    __m256 r[2];
+};
+
+// acc += y x blend x gain on both sides, for unison voice u's block h.
+SLG4_AVX2 __attribute__ ((always_inline)) inline void addVoice (const Plan& plan, int u, int h, __m256 y, Sums& acc) noexcept
+{
+    y = _mm256_mul_ps (y, _mm256_set1_ps (plan.blend[u]));
+    acc.l[h] = _mm256_add_ps (acc.l[h], _mm256_mul_ps (y, _mm256_set1_ps (plan.gainL[u])));
+    acc.r[h] = _mm256_add_ps (acc.r[h], _mm256_mul_ps (y, _mm256_set1_ps (plan.gainR[u])));
+}
+
 // Eight lanes of one unison voice: its frames and its first sample within the stretch
 // (gliding: the frames of each lane, as offsets from frames).
 struct Block
@@ -341,19 +357,20 @@ struct Block
     int at = 0;
     const float* frames = nullptr;
     const int32_t* offs = nullptr;
+    const float* phases = nullptr; // the block's eight phases
 };
 
-// The samples of B blocks from their phases (ph, eight per block), added into sl and sr
-// block by block (and the first unison voice's into first).
+// The samples of B blocks from their phases, added into the sums block by block (and
+// the first unison voice's into first).
 template <int M, bool Glide, int B>
-SLG4_AVX2 inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks, const float* ph,
-                                  const float* fm, float* first, float* sl, float* sr) noexcept
+SLG4_AVX2 __attribute__ ((always_inline)) inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks,
+                                                                  const float* fm, float* first, Sums& acc) noexcept
 {
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
     __m256 v[B];
     SLG4_EACH (b, B)
-        v[b] = _mm256_load_ps (ph + b * kLanes);
+        v[b] = _mm256_load_ps (blocks[b].phases);
     readPhases<M, B> (v, tick, fm + blocks[0].at);
     SLG4_EACH (b, B)
         v[b] = readFramePair8<Glide> (blocks[b].frames, blocks[b].offs, v[b], wa, wb);
@@ -364,9 +381,7 @@ SLG4_AVX2 inline void readBlocks (const Plan& plan, const Tick& tick, const Bloc
         const int i = blocks[b].at;
         if (first != nullptr && u == 0)
             _mm256_storeu_ps (first + i, v[b]);
-        const __m256 y = _mm256_mul_ps (v[b], _mm256_set1_ps (plan.blend[u]));
-        _mm256_storeu_ps (sl + i, _mm256_add_ps (_mm256_loadu_ps (sl + i), _mm256_mul_ps (y, _mm256_set1_ps (plan.gainL[u]))));
-        _mm256_storeu_ps (sr + i, _mm256_add_ps (_mm256_loadu_ps (sr + i), _mm256_mul_ps (y, _mm256_set1_ps (plan.gainR[u]))));
+        addVoice (plan, u, i / kLanes, v[b], acc);
     }
 }
 
@@ -479,55 +494,112 @@ SLG4_AVX2 inline const float* phasesOf (const Plan& plan, const Tick& tick, int 
 
 // The other modes' blocks of one unison voice, one after another.
 template <int M, bool Glide>
-SLG4_AVX2 inline void plainBlocks (const Plan& plan, const Tick& tick, int u, const float* fa, const int32_t* offs,
-                                   const float* ph, const float* fm, float* first, float* sl, float* sr, int ns) noexcept
+SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlocks (const Plan& plan, const Tick& tick, int u, const float* fa,
+                                                                   const int32_t* offs, const float* ph, const float* fm,
+                                                                   float* first, Sums& acc, int ns) noexcept
 {
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
-    const __m256 gb = _mm256_set1_ps (plan.blend[u]);
-    const __m256 gl = _mm256_set1_ps (plan.gainL[u]);
-    const __m256 gr = _mm256_set1_ps (plan.gainR[u]);
-    for (int i = 0; i < ns; i += kLanes)
+    // (No lambda here: it would not be compiled for AVX2.)
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h)
     {
-        __m256 y = warpSample8<M> (readFramePair8<Glide> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
+        const int i = h * kLanes;
+        const __m256 y = warpSample8<M> (readFramePair8<Glide> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
         if (first != nullptr && u == 0)
             _mm256_storeu_ps (first + i, y);
-        y = _mm256_mul_ps (y, gb);
-        _mm256_storeu_ps (sl + i, _mm256_add_ps (_mm256_loadu_ps (sl + i), _mm256_mul_ps (y, gl)));
-        _mm256_storeu_ps (sr + i, _mm256_add_ps (_mm256_loadu_ps (sr + i), _mm256_mul_ps (y, gr)));
+        addVoice (plan, u, h, y, acc);
+        if (ns <= kLanes)
+            break;
     }
 }
 
-// One unison voice over the stretch, eight lanes at a time.
-template <int M, bool Glide>
-SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz, float sampleRate,
-                             const float* fm, float* first, float* sl, float* sr, int ns) noexcept
+// The 8 x 8 floats of rows r (row i: sample i of every unison voice) turned so that
+// row u holds unison voice u's eight samples.
+SLG4_AVX2 inline void transpose8 (__m256* r) noexcept
 {
-    alignas (32) float ph[kControlInterval];
-    alignas (32) int32_t offs[kControlInterval];
-    const float* fa = phasesOf<Glide> (plan, tick, u, phase, hz, sampleRate, ph, offs, ns);
-    if constexpr (M == bend || M == fold)
-    {
-        Block blocks[2] = { { u, 0, fa, offs }, { u, kLanes, fa, offs + kLanes } };
-        if (ns > kLanes)
-            readBlocks<M, Glide, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
-        else
-            readBlocks<M, Glide, 1> (plan, tick, blocks, ph, fm, first, sl, sr);
-    }
-    else
-        plainBlocks<M, Glide> (plan, tick, u, fa, offs, ph, fm, first, sl, sr, ns);
+    const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const __m256 s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    const __m256 s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xee);
+    const __m256 s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xee);
+    r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
 }
 
-// All unison voices over a stretch of at most kControlInterval samples. fm, first, sl
-// and sr hold kControlInterval floats each; lanes past ns compute on padding. hz holds
-// kControlInterval frequencies when gliding (those past ns repeat the last), else hz[0].
+// Every unison voice's phases over the stretch at once, one lane per unison voice: the
+// sixteen dependent sums then cost as much for eight voices as for one. Taken when every
+// phase lies below 1 and every increment too: a phase that reaches 1 is then below 2,
+// and p - 1 (exact there) is what wrapPhase gives. False, with nothing done, otherwise.
+// ph[u] receives voice u's sixteen phases (those past ns run on), frames[u] its frames.
+SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+                                    float (*ph)[kControlInterval], const float** frames, int ns) noexcept
+{
+    alignas (32) float start[kLanes] {};
+    alignas (32) float step[kLanes] {};
+    for (int u = 0; u < plan.uni; ++u)
+    {
+        const float fu = hz0 * tick.pitchFactor * plan.ratio[u];
+        step[u] = dsp::limitPhaseStep (fu / sampleRate);
+        start[u] = phases[u];
+        if (! (step[u] < 1.0f && start[u] < 1.0f))
+            return false;
+        frames[u] = framesFor (plan, tick, fu);
+    }
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 inc = _mm256_load_ps (step);
+    __m256 p = _mm256_load_ps (start);
+    __m256 rows[2][kLanes];
+    alignas (32) float last[kLanes];
+    SLG4_EACH (i, kControlInterval)
+    {
+        p = _mm256_add_ps (p, inc);
+        p = _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
+        rows[i / kLanes][i % kLanes] = p;
+        if (i + 1 == ns)
+            _mm256_store_ps (last, p);
+    }
+    transpose8 (rows[0]);
+    transpose8 (rows[1]);
+    for (int u = 0; u < plan.uni; ++u)
+    {
+        _mm256_store_ps (ph[u], rows[0][u]);
+        _mm256_store_ps (ph[u] + kLanes, rows[1][u]);
+        phases[u] = last[u];
+    }
+    return true;
+}
+
+// All unison voices over a stretch of at most kControlInterval samples, their sums times
+// the gain added to outL and outR. fm, first, outL and outR hold kControlInterval floats
+// each; lanes past ns compute on padding. hz holds kControlInterval frequencies when
+// gliding (those past ns repeat the last), else hz[0].
 template <int M, bool Glide>
 SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
-                           const float* fm, float* first, float* sl, float* sr, int ns) noexcept
+                           const float* fm, float* first, float* outL, float* outR, int ns) noexcept
 {
-    alignas (32) float ph[2 * kControlInterval];
-    alignas (32) int32_t offs[2 * kControlInterval];
-    Block blocks[4];
+    Sums acc { { _mm256_setzero_ps(), _mm256_setzero_ps() }, { _mm256_setzero_ps(), _mm256_setzero_ps() } };
+    alignas (32) float ph[kMaxUnison][kControlInterval];
+    alignas (32) int32_t offs[kMaxUnison][kControlInterval];
+    const float* frames[kMaxUnison];
+
+    // The phases first, all voices together where they can be; the reads after them.
+    bool together = false;
+    if constexpr (! Glide)
+        together = plan.uni >= 3 && runAllPhases (plan, tick, phases, hz[0], sampleRate, ph, frames, ns);
+    if (! together)
+        for (int u = 0; u < plan.uni; ++u)
+            frames[u] = phasesOf<Glide> (plan, tick, u, phases[u], hz, sampleRate, ph[u], offs[u], ns);
+
     int u = 0;
     if constexpr (M == bend || M == fold)
     {
@@ -535,47 +607,54 @@ SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, co
         // blocks of two unison voices run together, so that their chains overlap.
         for (; u + 1 < plan.uni; u += 2)
         {
-            const float* f0 = phasesOf<Glide> (plan, tick, u, phases[u], hz, sampleRate, ph, offs, ns);
             if (ns > kLanes)
             {
-                const float* f1 = phasesOf<Glide> (plan, tick, u + 1, phases[u + 1], hz, sampleRate, ph + kControlInterval,
-                                                   offs + kControlInterval, ns);
-                blocks[0] = { u, 0, f0, offs };
-                blocks[1] = { u, kLanes, f0, offs + kLanes };
-                blocks[2] = { u + 1, 0, f1, offs + kControlInterval };
-                blocks[3] = { u + 1, kLanes, f1, offs + kControlInterval + kLanes };
-                readBlocks<M, Glide, 4> (plan, tick, blocks, ph, fm, first, sl, sr);
+                const Block blocks[4] = { { u, 0, frames[u], offs[u], ph[u] },
+                                          { u, kLanes, frames[u], offs[u] + kLanes, ph[u] + kLanes },
+                                          { u + 1, 0, frames[u + 1], offs[u + 1], ph[u + 1] },
+                                          { u + 1, kLanes, frames[u + 1], offs[u + 1] + kLanes, ph[u + 1] + kLanes } };
+                readBlocks<M, Glide, 4> (plan, tick, blocks, fm, first, acc);
             }
             else
             {
-                // Eight phases of each voice at most: the second voice's follow the first's.
-                alignas (32) float ph1[kControlInterval];
-                alignas (32) int32_t offs1[kControlInterval];
-                const float* f1 = phasesOf<Glide> (plan, tick, u + 1, phases[u + 1], hz, sampleRate, ph1, offs1, ns);
-                std::copy (ph1, ph1 + kLanes, ph + kLanes);
-                std::copy (offs1, offs1 + kLanes, offs + kLanes);
-                blocks[0] = { u, 0, f0, offs };
-                blocks[1] = { u + 1, 0, f1, offs + kLanes };
-                readBlocks<M, Glide, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
+                const Block blocks[2] = { { u, 0, frames[u], offs[u], ph[u] },
+                                          { u + 1, 0, frames[u + 1], offs[u + 1], ph[u + 1] } };
+                readBlocks<M, Glide, 2> (plan, tick, blocks, fm, first, acc);
             }
         }
+        for (; u < plan.uni; ++u)
+        {
+            const Block blocks[2] = { { u, 0, frames[u], offs[u], ph[u] },
+                                      { u, kLanes, frames[u], offs[u] + kLanes, ph[u] + kLanes } };
+            if (ns > kLanes)
+                readBlocks<M, Glide, 2> (plan, tick, blocks, fm, first, acc);
+            else
+                readBlocks<M, Glide, 1> (plan, tick, blocks, fm, first, acc);
+        }
     }
-    for (; u < plan.uni; ++u)
-        unisonVoice8<M, Glide> (plan, tick, u, phases[u], hz, sampleRate, fm, first, sl, sr, ns);
+    else
+    {
+        for (; u < plan.uni; ++u)
+            plainBlocks<M, Glide> (plan, tick, u, frames[u], offs[u], ph[u], fm, first, acc, ns);
+    }
+
+    const __m256 g = _mm256_set1_ps (tick.gain);
+    for (int h = 0; h < 2; ++h)
+    {
+        const int i = h * kLanes;
+        _mm256_storeu_ps (outL + i, _mm256_add_ps (_mm256_loadu_ps (outL + i), _mm256_mul_ps (acc.l[h], g)));
+        _mm256_storeu_ps (outR + i, _mm256_add_ps (_mm256_loadu_ps (outR + i), _mm256_mul_ps (acc.r[h], g)));
+        if (ns <= kLanes)
+            break;
+    }
 }
 
 template <bool Glide>
 SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
                              const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
-    alignas (32) float sl[kControlInterval];
-    alignas (32) float sr[kControlInterval];
     alignas (32) float fm[kControlInterval];
     alignas (32) float first[kControlInterval];
-    _mm256_store_ps (sl, _mm256_setzero_ps());
-    _mm256_store_ps (sl + kLanes, _mm256_setzero_ps());
-    _mm256_store_ps (sr, _mm256_setzero_ps());
-    _mm256_store_ps (sr + kLanes, _mm256_setzero_ps());
     if (plan.mode == phaseMod)
     {
         std::fill (fm + ns, fm + kControlInterval, 0.0f);
@@ -585,23 +664,17 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
 
     switch (plan.mode)
     {
-        case bend:     allVoices8<bend, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case hardSync: allVoices8<hardSync, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case mirror:   allVoices8<mirror, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case phaseMod: allVoices8<phaseMod, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case fold:     allVoices8<fold, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case crush:    allVoices8<crush, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        default:       allVoices8<plain, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, sl, sr, ns); break;
+        case bend:     allVoices8<bend, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case hardSync: allVoices8<hardSync, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case mirror:   allVoices8<mirror, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case phaseMod: allVoices8<phaseMod, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case fold:     allVoices8<fold, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case crush:    allVoices8<crush, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        default:       allVoices8<plain, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
     }
 
     if (firstOut != nullptr)
         std::copy (first, first + ns, firstOut);
-    const __m256 g = _mm256_set1_ps (tick.gain);
-    for (int i = 0; i < ns; i += kLanes)
-    {
-        _mm256_storeu_ps (outL + i, _mm256_add_ps (_mm256_loadu_ps (outL + i), _mm256_mul_ps (_mm256_load_ps (sl + i), g)));
-        _mm256_storeu_ps (outR + i, _mm256_add_ps (_mm256_loadu_ps (outR + i), _mm256_mul_ps (_mm256_load_ps (sr + i), g)));
-    }
 }
 } // namespace
 
