@@ -492,26 +492,19 @@ SLG4_AVX2 inline const float* phasesOf (const Plan& plan, const Tick& tick, int 
     }
 }
 
-// The other modes' blocks of one unison voice, one after another.
+// Block h (samples 8h .. 8h + 7) of unison voice u in the other modes.
 template <int M, bool Glide>
-SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlocks (const Plan& plan, const Tick& tick, int u, const float* fa,
-                                                                   const int32_t* offs, const float* ph, const float* fm,
-                                                                   float* first, Sums& acc, int ns) noexcept
+SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const Tick& tick, int u, int h, const float* fa,
+                                                                  const int32_t* offs, const float* ph, const float* fm,
+                                                                  float* first, Sums& acc) noexcept
 {
+    const int i = h * kLanes;
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
-    // (No lambda here: it would not be compiled for AVX2.)
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h)
-    {
-        const int i = h * kLanes;
-        const __m256 y = warpSample8<M> (readFramePair8<Glide> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
-        if (first != nullptr && u == 0)
-            _mm256_storeu_ps (first + i, y);
-        addVoice (plan, u, h, y, acc);
-        if (ns <= kLanes)
-            break;
-    }
+    const __m256 y = warpSample8<M> (readFramePair8<Glide> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
+    if (first != nullptr && u == 0)
+        _mm256_storeu_ps (first + i, y);
+    addVoice (plan, u, h, y, acc);
 }
 
 // The 8 x 8 floats of rows r (row i: sample i of every unison voice) turned so that
@@ -540,42 +533,50 @@ SLG4_AVX2 inline void transpose8 (__m256* r) noexcept
 // sixteen dependent sums then cost as much for eight voices as for one. Taken when every
 // phase lies below 1 and every increment too: a phase that reaches 1 is then below 2,
 // and p - 1 (exact there) is what wrapPhase gives. False, with nothing done, otherwise.
-// ph[u] receives voice u's sixteen phases (those past ns run on), frames[u] its frames.
+// ph[u] receives voice u's phases (those past ns run on, up to the end of their eight),
+// frames[u] its frames.
 SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
                                     float (*ph)[kControlInterval], const float** frames, int ns) noexcept
 {
-    alignas (32) float start[kLanes] {};
-    alignas (32) float step[kLanes] {};
-    for (int u = 0; u < plan.uni; ++u)
-    {
-        const float fu = hz0 * tick.pitchFactor * plan.ratio[u];
-        step[u] = dsp::limitPhaseStep (fu / sampleRate);
-        start[u] = phases[u];
-        if (! (step[u] < 1.0f && start[u] < 1.0f))
-            return false;
-        frames[u] = framesFor (plan, tick, fu);
-    }
+    // Increments and band-limit levels as runPhases and framesFor make them, one lane
+    // per unison voice (lanes past the unison count compute on whatever they hold).
+    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 inc = _mm256_load_ps (step);
-    __m256 p = _mm256_load_ps (start);
-    __m256 rows[2][kLanes];
-    alignas (32) float last[kLanes];
-    SLG4_EACH (i, kControlInterval)
-    {
-        p = _mm256_add_ps (p, inc);
-        p = _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
-        rows[i / kLanes][i % kLanes] = p;
-        if (i + 1 == ns)
-            _mm256_store_ps (last, p);
-    }
-    transpose8 (rows[0]);
-    transpose8 (rows[1]);
+    const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
+    const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+    __m256 p = _mm256_loadu_ps (phases);
+    const int within = _mm256_movemask_ps (_mm256_and_ps (_mm256_cmp_ps (inc, one, _CMP_LT_OQ), _mm256_cmp_ps (p, one, _CMP_LT_OQ)));
+    const int voices = (1 << plan.uni) - 1;
+    if ((within & voices) != voices)
+        return false;
+    const __m256 x = _mm256_max_ps (one, _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
+    const __m256i level = _mm256_min_epi32 (
+        _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
+                          _mm256_set1_epi32 (127)),
+        _mm256_set1_epi32 (kTableLevels - 1));
+    alignas (32) int32_t offset[kLanes];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset),
+                        _mm256_add_epi32 (_mm256_slli_epi32 (level, 15), _mm256_set1_epi32 (tick.frame * kFrameSize)));
     for (int u = 0; u < plan.uni; ++u)
+        frames[u] = plan.table + offset[u];
+
+    __m256 rows[2][kLanes];
+    // Half by half: the first half's reads can start while the second half's sums run.
+    const int halves = ns > kLanes ? 2 : 1;
+    for (int h = 0; h < halves; ++h)
     {
-        _mm256_store_ps (ph[u], rows[0][u]);
-        _mm256_store_ps (ph[u] + kLanes, rows[1][u]);
-        phases[u] = last[u];
+        SLG4_EACH (i, kLanes)
+        {
+            p = _mm256_add_ps (p, inc);
+            p = _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
+            rows[h][i] = p;
+        }
+        transpose8 (rows[h]);
+        for (int u = 0; u < plan.uni; ++u)
+            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
     }
+    for (int u = 0; u < plan.uni; ++u)
+        phases[u] = ph[u][ns - 1];
     return true;
 }
 
@@ -634,8 +635,13 @@ SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, co
     }
     else
     {
+        // Every voice's first eight samples, then every voice's last eight: the first
+        // half's reads need only the first half's phases.
         for (; u < plan.uni; ++u)
-            plainBlocks<M, Glide> (plan, tick, u, frames[u], offs[u], ph[u], fm, first, acc, ns);
+            plainBlock<M, Glide> (plan, tick, u, 0, frames[u], offs[u], ph[u], fm, first, acc);
+        if (ns > kLanes)
+            for (u = 0; u < plan.uni; ++u)
+                plainBlock<M, Glide> (plan, tick, u, 1, frames[u], offs[u], ph[u], fm, first, acc);
     }
 
     const __m256 g = _mm256_set1_ps (tick.gain);
