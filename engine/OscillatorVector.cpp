@@ -580,6 +580,56 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
     return true;
 }
 
+// runAllPhases for a gliding stretch (hz: kControlInterval frequencies, those past ns
+// repeating the last): every sample has its own increments and band-limit levels, as
+// runGlidingPhases makes them. offs[u] receives voice u's frames per sample, as offsets
+// from the table's start.
+SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phases, const float* hz,
+                                           float sampleRate, float (*ph)[kControlInterval],
+                                           int32_t (*offs)[kControlInterval], int ns) noexcept
+{
+    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 ratio = _mm256_loadu_ps (plan.ratio);
+    const __m256i frame = _mm256_set1_epi32 (tick.frame * kFrameSize);
+    __m256 p = _mm256_loadu_ps (phases);
+    __m256 within = _mm256_cmp_ps (p, one, _CMP_LT_OQ);
+    __m256 rows[2][kLanes];
+    __m256 offsets[2][kLanes];
+    const int halves = ns > kLanes ? 2 : 1;
+    for (int h = 0; h < halves; ++h)
+    {
+        SLG4_EACH (i, kLanes)
+        {
+            const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz[h * kLanes + i] * tick.pitchFactor), ratio);
+            const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+            within = _mm256_and_ps (within, _mm256_cmp_ps (inc, one, _CMP_LT_OQ));
+            p = _mm256_add_ps (p, inc);
+            p = _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
+            rows[h][i] = p;
+            const __m256 x = _mm256_max_ps (one, _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
+            const __m256i level = _mm256_min_epi32 (
+                _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
+                                  _mm256_set1_epi32 (127)),
+                _mm256_set1_epi32 (kTableLevels - 1));
+            offsets[h][i] = _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_slli_epi32 (level, 15), frame));
+        }
+        transpose8 (rows[h]);
+        transpose8 (offsets[h]);
+        for (int u = 0; u < plan.uni; ++u)
+        {
+            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
+            _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), offsets[h][u]);
+        }
+    }
+    const int voices = (1 << plan.uni) - 1;
+    if ((_mm256_movemask_ps (within) & voices) != voices)
+        return false;
+    for (int u = 0; u < plan.uni; ++u)
+        phases[u] = ph[u][ns - 1];
+    return true;
+}
+
 // All unison voices over a stretch of at most kControlInterval samples, their sums times
 // the gain added to outL and outR. fm, first, outL and outR hold kControlInterval floats
 // each; lanes past ns compute on padding. hz holds kControlInterval frequencies when
@@ -595,7 +645,12 @@ SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, co
 
     // The phases first, all voices together where they can be; the reads after them.
     bool together = false;
-    if constexpr (! Glide)
+    if constexpr (Glide)
+    {
+        together = plan.uni >= 3 && runAllGlidingPhases (plan, tick, phases, hz, sampleRate, ph, offs, ns);
+        std::fill (frames, frames + kMaxUnison, plan.table);
+    }
+    else
         together = plan.uni >= 3 && runAllPhases (plan, tick, phases, hz[0], sampleRate, ph, frames, ns);
     if (! together)
         for (int u = 0; u < plan.uni; ++u)

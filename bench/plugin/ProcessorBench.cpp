@@ -91,6 +91,22 @@ void everyFactorySound (benchmark::State& state)
         double factor;
         int index;
         juce::String name;
+        juce::String what; // what the sound asks for: unison and warps, filter, effects
+    };
+    const auto describe = [] (const slg4::Patch& q)
+    {
+        juce::String t;
+        for (int o = 0; o < 2; ++o)
+            if (q.osc[o].on && q.osc[o].level > 0.001f)
+                t << (o == 0 ? "A" : " B") << " uni " << q.osc[o].uni << " warp " << q.osc[o].warp;
+        t << (q.filterOn ? " filter " + juce::String (q.filter) : juce::String (" no filter"));
+        if (q.sub > 0.0f) t << " sub";
+        if (q.noise > 0.0f) t << " noise";
+        if (q.dist > 0.0f) t << " dist";
+        if (q.chorus > 0.0f) t << " chorus";
+        if (q.delayMix > 0.0f) t << " echo";
+        if (q.revMix > 0.0f) t << " reverb";
+        return t;
     };
     std::vector<Result> results;
     int silent = 0;
@@ -111,7 +127,7 @@ void everyFactorySound (benchmark::State& state)
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
             if (! allHeldVoicesSound (p))
                 ++silent;
-            results.push_back ({ 40.0 * kBlock / kRate / best, n, p.presetName });
+            results.push_back ({ 40.0 * kBlock / kRate / best, n, p.presetName, describe (Access::audioPatch (p)) });
         }
     }
     if (silent > 0)
@@ -119,7 +135,8 @@ void everyFactorySound (benchmark::State& state)
     std::sort (results.begin(), results.end(), [] (const Result& a, const Result& b) { return a.factor < b.factor; });
     std::printf ("slowest factory sounds (real time factor, eight held notes):\n");
     for (size_t k = 0; k < 10 && k < results.size(); ++k)
-        std::printf ("  %7.1f  #%d %s\n", results[k].factor, results[k].index, results[k].name.toRawUTF8());
+        std::printf ("  %7.1f  #%d %s: %s\n", results[k].factor, results[k].index, results[k].name.toRawUTF8(),
+                     results[k].what.toRawUTF8());
     const auto at = [&] (double q) { return results[(size_t) (q * (double) (results.size() - 1))].factor; };
     state.counters["slowest"] = results.front().factor;
     state.counters["p5"] = at (0.05);
