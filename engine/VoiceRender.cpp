@@ -131,9 +131,7 @@ struct VoiceRenderer
             // Envelopes (the amplitude envelope may end the voice) and glide.
             float env0[kControlInterval];
             int ns = std::min (static_cast<int> (kControlInterval - phase), len - j);
-            ns = env::run (v.envLevel[0], v.envStage[0], k.env[0], v.gate, ns, env0, true);
-            env::run (v.envLevel[1], v.envStage[1], k.env[1], v.gate, ns, nullptr, false);
-            env::run (v.envLevel[2], v.envStage[2], k.env[2], v.gate, ns, nullptr, false);
+            ns = env::runThree (v.envLevel, v.envStage, k.env, v.gate, ns, env0);
             float hz[kControlInterval];
             const bool gliding = glide (v, k.glideCoeff, hz, ns);
             v.ctlCount += static_cast<uint32_t> (ns);

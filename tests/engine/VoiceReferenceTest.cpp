@@ -41,8 +41,11 @@ void compareStates (const slg4::Voice& a, const slg4::Voice& b, Difference& d)
             d.maxFilter = std::max (d.maxFilter, (double) std::fabs (a.filtState[c][k] - b.filtState[c][k]));
     EXPECT_EQ (a.rng, b.rng);
     EXPECT_EQ (a.ctlCount, b.ctlCount);
-    EXPECT_EQ (a.envStage[0], b.envStage[0]);
-    EXPECT_EQ (a.envLevel[0], b.envLevel[0]);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ (a.envStage[k], b.envStage[k]) << "envelope " << k;
+        EXPECT_EQ (a.envLevel[k], b.envLevel[k]) << "envelope " << k;
+    }
     EXPECT_EQ (a.curHz, b.curHz);
 }
 
@@ -226,6 +229,18 @@ std::vector<Case> cases()
         p.noise = 0.4f;
         p.filterOn = false;
         out.push_back ({ "subNoiseNoFilter", p });
+    }
+
+    {
+        // All three envelopes in a held decay at once, each one read.
+        slg4::Patch p = base();
+        p.env[0] = { 0.001f, 0.8f, 0.3f, 0.1f };
+        p.env[1] = { 0.002f, 0.5f, 0.2f, 0.1f };
+        p.env[2] = { 0.001f, 1.2f, 0.6f, 0.1f };
+        p.fenvAmt = 0.4f;
+        p.mods.push_back ({ slg4::srcEnv3, slg4::dstAPitch, 0.2f });
+        p.mods.push_back ({ slg4::srcEnv2, slg4::dstBPos, 0.5f });
+        out.push_back ({ "threeDecays", p });
     }
 
     {
