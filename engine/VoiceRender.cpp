@@ -152,13 +152,17 @@ struct VoiceRenderer
             osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
 
             if (v.ctlSub > 0.0f)
+            {
+                // A standing frequency: one step for the whole stretch.
+                const float still = 0.5f * hz[0] / v.sr;
                 for (int i = 0; i < ns; ++i)
                 {
-                    v.subPhase = dsp::wrapPhase (v.subPhase + 0.5f * hz[i] / v.sr);
+                    v.subPhase = dsp::wrapPhase (v.subPhase + (gliding ? 0.5f * hz[i] / v.sr : still));
                     const float s = std::sin (dsp::kTwoPi * v.subPhase) * v.ctlSub;
                     l[i] += s;
                     r[i] += s;
                 }
+            }
             if (v.ctlNoise > 0.0f)
                 for (int i = 0; i < ns; ++i)
                 {
