@@ -79,7 +79,8 @@ double threadSeconds()
 }
 
 // Every factory sound with eight held notes, each timed over three rounds of 40 calls
-// in CPU time (the fastest round counts: the machine is shared). Counters: the slowest sound's real
+// in CPU time, in two passes over the list (the fastest round of both counts: the
+// machine is shared, and a busy moment should not single out a run of sounds). Counters: the slowest sound's real
 // time factor, the 5th percentile and the median; the slowest ten are printed.
 void everyFactorySound (benchmark::State& state)
 {
@@ -113,6 +114,7 @@ void everyFactorySound (benchmark::State& state)
     for (auto _ : state)
     {
         results.clear();
+        for (int pass = 0; pass < 2; ++pass)
         for (int n = 0; n < 1000; ++n)
         {
             holdEightNotes (p, n, buffer);
@@ -127,7 +129,11 @@ void everyFactorySound (benchmark::State& state)
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
             if (! allHeldVoicesSound (p))
                 ++silent;
-            results.push_back ({ 40.0 * kBlock / kRate / best, n, p.presetName, describe (Access::audioPatch (p)) });
+            const double factor = 40.0 * kBlock / kRate / best;
+            if (pass == 0)
+                results.push_back ({ factor, n, p.presetName, describe (Access::audioPatch (p)) });
+            else
+                results[(size_t) n].factor = std::max (results[(size_t) n].factor, factor);
         }
     }
     if (silent > 0)
