@@ -131,4 +131,54 @@ inline int run (float& level, int32_t& stage, const Coeffs& c, bool gate, int ns
     level = lv;
     return stopWhenIdle && stage == idle ? i : ns;
 }
+// Whether a held decay still moves: a step would change the level.
+inline bool decayMoves (float level, int32_t stage, const Coeffs& c, bool gate) noexcept
+{
+    return stage == decay && gate && c.sustain + (level - c.sustain) * c.decayMul != level;
+}
+
+// The three envelopes over ns samples, as run would step them one after another (the
+// first writing out and possibly ending the voice). Where all three, or the second and
+// third, are in a held decay that still moves (a sustained note), their steps run in one
+// loop: each level's chain of dependent steps then overlaps the others. Returns the
+// number of samples stepped.
+inline int runThree (float* level, int32_t* stage, const Coeffs* c, bool gate, int ns, float* out) noexcept
+{
+    if (decayMoves (level[0], stage[0], c[0], gate) && decayMoves (level[1], stage[1], c[1], gate)
+        && decayMoves (level[2], stage[2], c[2], gate))
+    {
+        float a = level[0], b = level[1], d = level[2];
+        const float sa = c[0].sustain, sb = c[1].sustain, sd = c[2].sustain;
+        const float ma = c[0].decayMul, mb = c[1].decayMul, md = c[2].decayMul;
+        for (int i = 0; i < ns; ++i)
+        {
+            out[i] = a = sa + (a - sa) * ma;
+            b = sb + (b - sb) * mb;
+            d = sd + (d - sd) * md;
+        }
+        level[0] = a;
+        level[1] = b;
+        level[2] = d;
+        return ns;
+    }
+    ns = run (level[0], stage[0], c[0], gate, ns, out, true);
+    if (decayMoves (level[1], stage[1], c[1], gate) && decayMoves (level[2], stage[2], c[2], gate))
+    {
+        // The other two alone (the first has reached its sustain level or another stage).
+        float b = level[1], d = level[2];
+        const float sb = c[1].sustain, sd = c[2].sustain;
+        const float mb = c[1].decayMul, md = c[2].decayMul;
+        for (int i = 0; i < ns; ++i)
+        {
+            b = sb + (b - sb) * mb;
+            d = sd + (d - sd) * md;
+        }
+        level[1] = b;
+        level[2] = d;
+        return ns;
+    }
+    run (level[1], stage[1], c[1], gate, ns, nullptr, false);
+    run (level[2], stage[2], c[2], gate, ns, nullptr, false);
+    return ns;
+}
 } // namespace slg4::env

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The master chain: distortion, chorus, ping-pong echo, eight-line reverb and a soft
 // clipper, with echo and reverb ducked by a follower of the dry signal.
 namespace slg4
@@ -208,6 +212,61 @@ struct Chain
 
         // 8. Reverb: eight damped lines through a Householder feedback matrix.
         if (reverbOn)
+            reverb (h, duck, x, y);
+
+        // 9. Soft clipper.
+        x = softClip (x);
+        y = softClip (y);
+    }
+
+#if defined(__SSE2__)
+    // The reverb's lines four at a time: the same operations in the same order for each
+    // line, the sums over the lines in line order.
+    void reverb (float h, float duck, float& x, float& y) noexcept
+    {
+        static_assert (kReverbLines == 8, "two registers of four lines");
+        alignas (16) int32_t r[kReverbLines];
+        alignas (16) float tap[kReverbLines];
+        alignas (16) float o[kReverbLines];
+        alignas (16) float w[kReverbLines];
+        for (int q = 0; q < kReverbLines; q += 4)
+        {
+            __m128i at = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (revPos + q)),
+                                        _mm_loadu_si128 (reinterpret_cast<const __m128i*> (revLen + q)));
+            at = _mm_add_epi32 (at, _mm_and_si128 (_mm_cmplt_epi32 (at, _mm_setzero_si128()),
+                                                   _mm_loadu_si128 (reinterpret_cast<const __m128i*> (revLength + q))));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (r + q), at);
+        }
+        for (int k = 0; k < kReverbLines; ++k)
+            tap[k] = rev[k][r[k]];
+        float sum = 0.0f;
+        for (int q = 0; q < kReverbLines; q += 4)
+        {
+            const __m128 damp = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.4f), _mm_loadu_ps (revDamp + q)),
+                                            _mm_mul_ps (_mm_set1_ps (0.6f), _mm_load_ps (tap + q)));
+            _mm_storeu_ps (revDamp + q, damp);
+            _mm_store_ps (o + q, _mm_mul_ps (damp, _mm_loadu_ps (revGain + q)));
+        }
+        for (int k = 0; k < kReverbLines; ++k)
+            sum += o[k];
+        sum /= 4.0f;
+        const __m128 feed = _mm_mul_ps (_mm_set1_ps (h), _mm_setr_ps (-0.3f, 0.3f, -0.3f, 0.3f));
+        for (int q = 0; q < kReverbLines; q += 4)
+            _mm_store_ps (w + q, _mm_add_ps (_mm_sub_ps (_mm_load_ps (o + q), _mm_set1_ps (sum)), feed));
+        for (int k = 0; k < kReverbLines; ++k)
+            rev[k][revPos[k]] = w[k];
+        for (int q = 0; q < kReverbLines; q += 4)
+        {
+            const __m128i next = _mm_add_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (revPos + q)), _mm_set1_epi32 (1));
+            const __m128i within = _mm_cmplt_epi32 (next, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (revLength + q)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (revPos + q), _mm_and_si128 (next, within));
+        }
+        x += 0.5f * (o[0] + o[2] + o[4] + o[6]) * revMix * duck;
+        y += 0.5f * (o[1] + o[3] + o[5] + o[7]) * revMix * duck;
+    }
+#else
+    void reverb (float h, float duck, float& x, float& y) noexcept
+    {
         {
             float o[kReverbLines];
             float sum = 0.0f;
@@ -229,11 +288,8 @@ struct Chain
             x += 0.5f * (o[0] + o[2] + o[4] + o[6]) * revMix * duck;
             y += 0.5f * (o[1] + o[3] + o[5] + o[7]) * revMix * duck;
         }
-
-        // 9. Soft clipper.
-        x = softClip (x);
-        y = softClip (y);
     }
+#endif
 };
 } // namespace
 

@@ -172,9 +172,8 @@ void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, con
 void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                   const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
-    // A gliding stretch changes level and increment per sample: the portable kernel.
-    if (vectorKernelAvailable() && ! gliding)
-        renderBlockVector (plan, tick, phases, hz[0], sampleRate, fmSource, firstOut, outL, outR, ns);
+    if (vectorKernelAvailable())
+        renderBlockVector (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
     else
         renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
 }

@@ -67,10 +67,12 @@ void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float
 
 // The two kernels behind renderBlock give the same bits. The portable one runs
 // everywhere; the vector one (where the processor has AVX2) reads eight samples of a
-// unison voice at once and serves stretches whose frequency stands (hz0 throughout).
+// unison voice at once, gliding or not (the second form: hz0 throughout).
 void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
                           const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 bool vectorKernelAvailable() noexcept;
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
+                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sr,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 } // namespace slg4::osc

@@ -40,16 +40,26 @@ SLG4_AVX2 inline __m256d term (double a, double b, __m256d x) noexcept
 }
 
 // The table at eight read phases: frame fa and the frame after it, each read between
-// two neighbouring samples, then the two frames blended with weights wa and wb.
-SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, __m256 phase, __m256 wa, __m256 wb) noexcept
+// two neighbouring samples, then the two frames blended with weights wa and wb. While
+// the pitch glides each lane has its own frames: offs holds them as offsets from fa.
+template <bool Glide>
+SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __m256 phase, __m256 wa, __m256 wb) noexcept
 {
     const float* fb = fa + kFrameSize;
     const __m256i mask = _mm256_set1_epi32 (kFrameSize - 1);
     const __m256 j = _mm256_mul_ps (phase, _mm256_set1_ps (1024.0f));
     const __m256i ji = _mm256_cvttps_epi32 (j);
     const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
-    const __m256i i0 = _mm256_and_si256 (ji, mask);
-    const __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (ji, _mm256_set1_epi32 (1)), mask);
+    __m256i i0 = _mm256_and_si256 (ji, mask);
+    __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (ji, _mm256_set1_epi32 (1)), mask);
+    if constexpr (Glide)
+    {
+        const __m256i o = _mm256_load_si256 (reinterpret_cast<const __m256i*> (offs));
+        i0 = _mm256_add_epi32 (i0, o);
+        i1 = _mm256_add_epi32 (i1, o);
+    }
+    else
+        (void) offs;
     const __m256 a0 = _mm256_i32gather_ps (fa, i0, 4);
     const __m256 a1 = _mm256_i32gather_ps (fa, i1, 4);
     const __m256 b0 = _mm256_i32gather_ps (fb, i0, 4);
@@ -323,28 +333,47 @@ SLG4_AVX2 inline void warpSamples (__m256* y, const Tick& tick) noexcept
     }
 }
 
-// Eight lanes of one unison voice: its frames and its first sample within the stretch.
+// The stretch's left and right sums over the unison voices, samples 0..7 and 8..15: held
+// in registers from the first unison voice to the last.
+struct Sums
+{
+    __m256 l[2];
+    __m256 r[2];
+};
+
+// acc += y x blend x gain on both sides, for unison voice u's block h.
+SLG4_AVX2 __attribute__ ((always_inline)) inline void addVoice (const Plan& plan, int u, int h, __m256 y, Sums& acc) noexcept
+{
+    y = _mm256_mul_ps (y, _mm256_set1_ps (plan.blend[u]));
+    acc.l[h] = _mm256_add_ps (acc.l[h], _mm256_mul_ps (y, _mm256_set1_ps (plan.gainL[u])));
+    acc.r[h] = _mm256_add_ps (acc.r[h], _mm256_mul_ps (y, _mm256_set1_ps (plan.gainR[u])));
+}
+
+// Eight lanes of one unison voice: its frames and its first sample within the stretch
+// (gliding: the frames of each lane, as offsets from frames).
 struct Block
 {
     int u = 0;
     int at = 0;
     const float* frames = nullptr;
+    const int32_t* offs = nullptr;
+    const float* phases = nullptr; // the block's eight phases
 };
 
-// The samples of B blocks from their phases (ph, eight per block), added into sl and sr
-// block by block (and the first unison voice's into first).
-template <int M, int B>
-SLG4_AVX2 inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks, const float* ph,
-                                  const float* fm, float* first, float* sl, float* sr) noexcept
+// The samples of B blocks from their phases, added into the sums block by block (and
+// the first unison voice's into first).
+template <int M, bool Glide, int B>
+SLG4_AVX2 __attribute__ ((always_inline)) inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks,
+                                                                  const float* fm, float* first, Sums& acc) noexcept
 {
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
     __m256 v[B];
     SLG4_EACH (b, B)
-        v[b] = _mm256_load_ps (ph + b * kLanes);
+        v[b] = _mm256_load_ps (blocks[b].phases);
     readPhases<M, B> (v, tick, fm + blocks[0].at);
     SLG4_EACH (b, B)
-        v[b] = readFramePair8 (blocks[b].frames, v[b], wa, wb);
+        v[b] = readFramePair8<Glide> (blocks[b].frames, blocks[b].offs, v[b], wa, wb);
     warpSamples<M, B> (v, tick);
     SLG4_EACH (b, B)
     {
@@ -352,9 +381,7 @@ SLG4_AVX2 inline void readBlocks (const Plan& plan, const Tick& tick, const Bloc
         const int i = blocks[b].at;
         if (first != nullptr && u == 0)
             _mm256_storeu_ps (first + i, v[b]);
-        const __m256 y = _mm256_mul_ps (v[b], _mm256_set1_ps (plan.blend[u]));
-        _mm256_storeu_ps (sl + i, _mm256_add_ps (_mm256_loadu_ps (sl + i), _mm256_mul_ps (y, _mm256_set1_ps (plan.gainL[u]))));
-        _mm256_storeu_ps (sr + i, _mm256_add_ps (_mm256_loadu_ps (sr + i), _mm256_mul_ps (y, _mm256_set1_ps (plan.gainR[u]))));
+        addVoice (plan, u, i / kLanes, v[b], acc);
     }
 }
 
@@ -396,54 +423,239 @@ SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int
     return framesFor (plan, tick, fu);
 }
 
-// The other modes' blocks of one unison voice, one after another.
-template <int M>
-SLG4_AVX2 inline void plainBlocks (const Plan& plan, const Tick& tick, int u, const float* fa, const float* ph,
-                                   const float* fm, float* first, float* sl, float* sr, int ns) noexcept
+// The same for a gliding stretch: hz holds kControlInterval frequencies (those past ns
+// repeat the last), and every sample has its own increment and band-limit level. offs
+// receives each lane's frames as offsets from the table's start; the table is returned.
+SLG4_AVX2 inline const float* runGlidingPhases (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz,
+                                                float sampleRate, float* ph, int32_t* offs, int ns) noexcept
 {
-    const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
-    const __m256 wb = _mm256_set1_ps (tick.w);
-    const __m256 gb = _mm256_set1_ps (plan.blend[u]);
-    const __m256 gl = _mm256_set1_ps (plan.gainL[u]);
-    const __m256 gr = _mm256_set1_ps (plan.gainR[u]);
-    for (int i = 0; i < ns; i += kLanes)
+    alignas (32) float inc[kControlInterval];
+    const __m256 factor = _mm256_set1_ps (tick.pitchFactor);
+    const __m256 ratio = _mm256_set1_ps (plan.ratio[u]);
+    const __m256 bandScale = _mm256_set1_ps (tick.band);
+    const __m256i frame = _mm256_set1_epi32 (tick.frame * kFrameSize);
+    for (int i = 0; i < kControlInterval; i += kLanes)
     {
-        __m256 y = warpSample8<M> (readFramePair8 (fa, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
-        if (first != nullptr && u == 0)
-            _mm256_storeu_ps (first + i, y);
-        y = _mm256_mul_ps (y, gb);
-        _mm256_storeu_ps (sl + i, _mm256_add_ps (_mm256_loadu_ps (sl + i), _mm256_mul_ps (y, gl)));
-        _mm256_storeu_ps (sr + i, _mm256_add_ps (_mm256_loadu_ps (sr + i), _mm256_mul_ps (y, gr)));
+        // fu, its limited increment and its level, lane by lane as framesFor does.
+        const __m256 fu = _mm256_mul_ps (_mm256_mul_ps (_mm256_load_ps (hz + i), factor), ratio);
+        _mm256_store_ps (inc + i, _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)),
+                                                 _mm256_set1_ps (dsp::kMaxPhaseStep)));
+        const __m256 x = _mm256_max_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (_mm256_mul_ps (fu, bandScale), _mm256_set1_ps (20.0f)));
+        const __m256i bits = _mm256_castps_si256 (x);
+        const __m256i level = _mm256_min_epi32 (
+            _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (0xff)), _mm256_set1_epi32 (127)),
+            _mm256_set1_epi32 (kTableLevels - 1));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (offs + i),
+                            _mm256_add_epi32 (_mm256_slli_epi32 (level, 15), frame));
     }
-}
-
-// One unison voice over the stretch, eight lanes at a time.
-template <int M>
-SLG4_AVX2 void unisonVoice8 (const Plan& plan, const Tick& tick, int u, float& phase, float hz0, float sampleRate,
-                             const float* fm, float* first, float* sl, float* sr, int ns) noexcept
-{
-    alignas (32) float ph[kControlInterval];
-    const float* fa = runPhases (plan, tick, u, phase, hz0, sampleRate, ph, ns);
-    if constexpr (M == bend || M == fold)
+    static_assert (kLevelSize == 1 << 15, "levels are 2^15 samples apart");
+    _mm256_store_ps (ph, _mm256_setzero_ps());
+    _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
+    float p = phase;
+    if (ns == kControlInterval)
     {
-        Block blocks[2] = { { u, 0, fa }, { u, kLanes, fa } };
-        if (ns > kLanes)
-            readBlocks<M, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
-        else
-            readBlocks<M, 1> (plan, tick, blocks, ph, fm, first, sl, sr);
+#pragma GCC unroll 16
+        for (int i = 0; i < kControlInterval; ++i)
+            ph[i] = p = p + inc[i];
     }
     else
-        plainBlocks<M> (plan, tick, u, fa, ph, fm, first, sl, sr, ns);
+    {
+        for (int i = 0; i < ns; ++i)
+            ph[i] = p = p + inc[i];
+    }
+    if (__builtin_expect (p >= 1.0f, 0))
+    {
+        p = phase;
+        for (int i = 0; i < ns; ++i)
+        {
+            p += inc[i];
+            if (p >= 1.0f)
+                p = dsp::wrapPhase (p);
+            ph[i] = p;
+        }
+    }
+    phase = p;
+    return plan.table;
 }
 
-// All unison voices over a stretch of at most kControlInterval samples. fm, first, sl
-// and sr hold kControlInterval floats each; lanes past ns compute on padding.
-template <int M>
-SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
-                           const float* fm, float* first, float* sl, float* sr, int ns) noexcept
+// runPhases or runGlidingPhases.
+template <bool Glide>
+SLG4_AVX2 inline const float* phasesOf (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz,
+                                        float sampleRate, float* ph, int32_t* offs, int ns) noexcept
 {
-    alignas (32) float ph[2 * kControlInterval];
-    Block blocks[4];
+    if constexpr (Glide)
+        return runGlidingPhases (plan, tick, u, phase, hz, sampleRate, ph, offs, ns);
+    else
+    {
+        (void) offs;
+        return runPhases (plan, tick, u, phase, hz[0], sampleRate, ph, ns);
+    }
+}
+
+// Block h (samples 8h .. 8h + 7) of unison voice u in the other modes.
+template <int M, bool Glide>
+SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const Tick& tick, int u, int h, const float* fa,
+                                                                  const int32_t* offs, const float* ph, const float* fm,
+                                                                  float* first, Sums& acc) noexcept
+{
+    const int i = h * kLanes;
+    const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
+    const __m256 wb = _mm256_set1_ps (tick.w);
+    const __m256 y = warpSample8<M> (readFramePair8<Glide> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
+    if (first != nullptr && u == 0)
+        _mm256_storeu_ps (first + i, y);
+    addVoice (plan, u, h, y, acc);
+}
+
+// The 8 x 8 floats of rows r (row i: sample i of every unison voice) turned so that
+// row u holds unison voice u's eight samples.
+SLG4_AVX2 inline void transpose8 (__m256* r) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const __m256 s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    const __m256 s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xee);
+    const __m256 s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xee);
+    r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+}
+
+// Every unison voice's phases over the stretch at once, one lane per unison voice: the
+// sixteen dependent sums then cost as much for eight voices as for one. Taken when every
+// phase lies below 1 and every increment too: a phase that reaches 1 is then below 2,
+// and p - 1 (exact there) is what wrapPhase gives. False, with nothing done, otherwise.
+// ph[u] receives voice u's phases (those past ns run on, up to the end of their eight),
+// frames[u] its frames.
+SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+                                    float (*ph)[kControlInterval], const float** frames, int ns) noexcept
+{
+    // Increments and band-limit levels as runPhases and framesFor make them, one lane
+    // per unison voice (lanes past the unison count compute on whatever they hold).
+    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
+    const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+    __m256 p = _mm256_loadu_ps (phases);
+    const int within = _mm256_movemask_ps (_mm256_and_ps (_mm256_cmp_ps (inc, one, _CMP_LT_OQ), _mm256_cmp_ps (p, one, _CMP_LT_OQ)));
+    const int voices = (1 << plan.uni) - 1;
+    if ((within & voices) != voices)
+        return false;
+    const __m256 x = _mm256_max_ps (one, _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
+    const __m256i level = _mm256_min_epi32 (
+        _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
+                          _mm256_set1_epi32 (127)),
+        _mm256_set1_epi32 (kTableLevels - 1));
+    alignas (32) int32_t offset[kLanes];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset),
+                        _mm256_add_epi32 (_mm256_slli_epi32 (level, 15), _mm256_set1_epi32 (tick.frame * kFrameSize)));
+    for (int u = 0; u < plan.uni; ++u)
+        frames[u] = plan.table + offset[u];
+
+    __m256 rows[2][kLanes];
+    // Half by half: the first half's reads can start while the second half's sums run.
+    const int halves = ns > kLanes ? 2 : 1;
+    for (int h = 0; h < halves; ++h)
+    {
+        SLG4_EACH (i, kLanes)
+        {
+            p = _mm256_add_ps (p, inc);
+            p = _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
+            rows[h][i] = p;
+        }
+        transpose8 (rows[h]);
+        for (int u = 0; u < plan.uni; ++u)
+            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
+    }
+    for (int u = 0; u < plan.uni; ++u)
+        phases[u] = ph[u][ns - 1];
+    return true;
+}
+
+// runAllPhases for a gliding stretch (hz: kControlInterval frequencies, those past ns
+// repeating the last): every sample has its own increments and band-limit levels, as
+// runGlidingPhases makes them. offs[u] receives voice u's frames per sample, as offsets
+// from the table's start.
+SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phases, const float* hz,
+                                           float sampleRate, float (*ph)[kControlInterval],
+                                           int32_t (*offs)[kControlInterval], int ns) noexcept
+{
+    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 ratio = _mm256_loadu_ps (plan.ratio);
+    const __m256i frame = _mm256_set1_epi32 (tick.frame * kFrameSize);
+    __m256 p = _mm256_loadu_ps (phases);
+    __m256 within = _mm256_cmp_ps (p, one, _CMP_LT_OQ);
+    __m256 rows[2][kLanes];
+    __m256 offsets[2][kLanes];
+    const int halves = ns > kLanes ? 2 : 1;
+    for (int h = 0; h < halves; ++h)
+    {
+        SLG4_EACH (i, kLanes)
+        {
+            const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz[h * kLanes + i] * tick.pitchFactor), ratio);
+            const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+            within = _mm256_and_ps (within, _mm256_cmp_ps (inc, one, _CMP_LT_OQ));
+            p = _mm256_add_ps (p, inc);
+            p = _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
+            rows[h][i] = p;
+            const __m256 x = _mm256_max_ps (one, _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
+            const __m256i level = _mm256_min_epi32 (
+                _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
+                                  _mm256_set1_epi32 (127)),
+                _mm256_set1_epi32 (kTableLevels - 1));
+            offsets[h][i] = _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_slli_epi32 (level, 15), frame));
+        }
+        transpose8 (rows[h]);
+        transpose8 (offsets[h]);
+        for (int u = 0; u < plan.uni; ++u)
+        {
+            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
+            _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), offsets[h][u]);
+        }
+    }
+    const int voices = (1 << plan.uni) - 1;
+    if ((_mm256_movemask_ps (within) & voices) != voices)
+        return false;
+    for (int u = 0; u < plan.uni; ++u)
+        phases[u] = ph[u][ns - 1];
+    return true;
+}
+
+// All unison voices over a stretch of at most kControlInterval samples, their sums times
+// the gain added to outL and outR. fm, first, outL and outR hold kControlInterval floats
+// each; lanes past ns compute on padding. hz holds kControlInterval frequencies when
+// gliding (those past ns repeat the last), else hz[0].
+template <int M, bool Glide>
+SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
+                           const float* fm, float* first, float* outL, float* outR, int ns) noexcept
+{
+    Sums acc { { _mm256_setzero_ps(), _mm256_setzero_ps() }, { _mm256_setzero_ps(), _mm256_setzero_ps() } };
+    alignas (32) float ph[kMaxUnison][kControlInterval];
+    alignas (32) int32_t offs[kMaxUnison][kControlInterval];
+    const float* frames[kMaxUnison];
+
+    // The phases first, all voices together where they can be; the reads after them.
+    bool together = false;
+    if constexpr (Glide)
+    {
+        together = plan.uni >= 3 && runAllGlidingPhases (plan, tick, phases, hz, sampleRate, ph, offs, ns);
+        std::fill (frames, frames + kMaxUnison, plan.table);
+    }
+    else
+        together = plan.uni >= 3 && runAllPhases (plan, tick, phases, hz[0], sampleRate, ph, frames, ns);
+    if (! together)
+        for (int u = 0; u < plan.uni; ++u)
+            frames[u] = phasesOf<Glide> (plan, tick, u, phases[u], hz, sampleRate, ph[u], offs[u], ns);
+
     int u = 0;
     if constexpr (M == bend || M == fold)
     {
@@ -451,43 +663,59 @@ SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, fl
         // blocks of two unison voices run together, so that their chains overlap.
         for (; u + 1 < plan.uni; u += 2)
         {
-            const float* f0 = runPhases (plan, tick, u, phases[u], hz0, sampleRate, ph, ns);
             if (ns > kLanes)
             {
-                const float* f1 = runPhases (plan, tick, u + 1, phases[u + 1], hz0, sampleRate, ph + kControlInterval, ns);
-                blocks[0] = { u, 0, f0 };
-                blocks[1] = { u, kLanes, f0 };
-                blocks[2] = { u + 1, 0, f1 };
-                blocks[3] = { u + 1, kLanes, f1 };
-                readBlocks<M, 4> (plan, tick, blocks, ph, fm, first, sl, sr);
+                const Block blocks[4] = { { u, 0, frames[u], offs[u], ph[u] },
+                                          { u, kLanes, frames[u], offs[u] + kLanes, ph[u] + kLanes },
+                                          { u + 1, 0, frames[u + 1], offs[u + 1], ph[u + 1] },
+                                          { u + 1, kLanes, frames[u + 1], offs[u + 1] + kLanes, ph[u + 1] + kLanes } };
+                readBlocks<M, Glide, 4> (plan, tick, blocks, fm, first, acc);
             }
             else
             {
-                // Eight phases of each voice at most: the second voice's follow the first's.
-                alignas (32) float ph1[kControlInterval];
-                const float* f1 = runPhases (plan, tick, u + 1, phases[u + 1], hz0, sampleRate, ph1, ns);
-                std::copy (ph1, ph1 + kLanes, ph + kLanes);
-                blocks[0] = { u, 0, f0 };
-                blocks[1] = { u + 1, 0, f1 };
-                readBlocks<M, 2> (plan, tick, blocks, ph, fm, first, sl, sr);
+                const Block blocks[2] = { { u, 0, frames[u], offs[u], ph[u] },
+                                          { u + 1, 0, frames[u + 1], offs[u + 1], ph[u + 1] } };
+                readBlocks<M, Glide, 2> (plan, tick, blocks, fm, first, acc);
             }
         }
+        for (; u < plan.uni; ++u)
+        {
+            const Block blocks[2] = { { u, 0, frames[u], offs[u], ph[u] },
+                                      { u, kLanes, frames[u], offs[u] + kLanes, ph[u] + kLanes } };
+            if (ns > kLanes)
+                readBlocks<M, Glide, 2> (plan, tick, blocks, fm, first, acc);
+            else
+                readBlocks<M, Glide, 1> (plan, tick, blocks, fm, first, acc);
+        }
     }
-    for (; u < plan.uni; ++u)
-        unisonVoice8<M> (plan, tick, u, phases[u], hz0, sampleRate, fm, first, sl, sr, ns);
+    else
+    {
+        // Every voice's first eight samples, then every voice's last eight: the first
+        // half's reads need only the first half's phases.
+        for (; u < plan.uni; ++u)
+            plainBlock<M, Glide> (plan, tick, u, 0, frames[u], offs[u], ph[u], fm, first, acc);
+        if (ns > kLanes)
+            for (u = 0; u < plan.uni; ++u)
+                plainBlock<M, Glide> (plan, tick, u, 1, frames[u], offs[u], ph[u], fm, first, acc);
+    }
+
+    const __m256 g = _mm256_set1_ps (tick.gain);
+    for (int h = 0; h < 2; ++h)
+    {
+        const int i = h * kLanes;
+        _mm256_storeu_ps (outL + i, _mm256_add_ps (_mm256_loadu_ps (outL + i), _mm256_mul_ps (acc.l[h], g)));
+        _mm256_storeu_ps (outR + i, _mm256_add_ps (_mm256_loadu_ps (outR + i), _mm256_mul_ps (acc.r[h], g)));
+        if (ns <= kLanes)
+            break;
+    }
 }
 
-SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+template <bool Glide>
+SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
                              const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
-    alignas (32) float sl[kControlInterval];
-    alignas (32) float sr[kControlInterval];
     alignas (32) float fm[kControlInterval];
     alignas (32) float first[kControlInterval];
-    _mm256_store_ps (sl, _mm256_setzero_ps());
-    _mm256_store_ps (sl + kLanes, _mm256_setzero_ps());
-    _mm256_store_ps (sr, _mm256_setzero_ps());
-    _mm256_store_ps (sr + kLanes, _mm256_setzero_ps());
     if (plan.mode == phaseMod)
     {
         std::fill (fm + ns, fm + kControlInterval, 0.0f);
@@ -497,34 +725,42 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
 
     switch (plan.mode)
     {
-        case bend:     allVoices8<bend> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case hardSync: allVoices8<hardSync> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case mirror:   allVoices8<mirror> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case phaseMod: allVoices8<phaseMod> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case fold:     allVoices8<fold> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        case crush:    allVoices8<crush> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
-        default:       allVoices8<plain> (plan, tick, phases, hz0, sampleRate, fm, firstLanes, sl, sr, ns); break;
+        case bend:     allVoices8<bend, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case hardSync: allVoices8<hardSync, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case mirror:   allVoices8<mirror, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case phaseMod: allVoices8<phaseMod, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case fold:     allVoices8<fold, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        case crush:    allVoices8<crush, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
+        default:       allVoices8<plain, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
     }
 
     if (firstOut != nullptr)
         std::copy (first, first + ns, firstOut);
-    const __m256 g = _mm256_set1_ps (tick.gain);
-    for (int i = 0; i < ns; i += kLanes)
-    {
-        _mm256_storeu_ps (outL + i, _mm256_add_ps (_mm256_loadu_ps (outL + i), _mm256_mul_ps (_mm256_load_ps (sl + i), g)));
-        _mm256_storeu_ps (outR + i, _mm256_add_ps (_mm256_loadu_ps (outR + i), _mm256_mul_ps (_mm256_load_ps (sr + i), g)));
-    }
 }
 } // namespace
 
 bool vectorKernelAvailable() noexcept { return haveAvx2; }
 
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
     if (! tick.sounding || ns < 1)
         return;
-    renderVector (plan, tick, phases, hz0, sampleRate, fmSource, firstOut, outL, outR, ns);
+    if (gliding)
+    {
+        alignas (32) float padded[kControlInterval];
+        std::copy (hz, hz + ns, padded);
+        std::fill (padded + ns, padded + kControlInterval, hz[ns - 1]);
+        renderVector<true> (plan, tick, phases, padded, sampleRate, fmSource, firstOut, outL, outR, ns);
+    }
+    else
+        renderVector<false> (plan, tick, phases, hz, sampleRate, fmSource, firstOut, outL, outR, ns);
+}
+
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+{
+    renderBlockVector (plan, tick, phases, &hz0, false, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
 } // namespace slg4::osc
 
@@ -535,6 +771,12 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float
 namespace slg4::osc
 {
 bool vectorKernelAvailable() noexcept { return false; }
+
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
+                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+{
+    renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
+}
 
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept

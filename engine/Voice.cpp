@@ -47,7 +47,7 @@ void Voice::release() noexcept
 }
 
 void Voice::controlTick (const Patch& p, const float* lfoHz, const float* lfoInc, float bpm, double beat,
-                         float modWheel) noexcept
+                         float modWheel, const float* rhythms) noexcept
 {
     float src[kNumSources];
     bool used[kNumSources] = {};
@@ -67,7 +67,8 @@ void Voice::controlTick (const Patch& p, const float* lfoHz, const float* lfoInc
     src[srcRandom] = 2.0f * noteRnd - 1.0f;
     // The rhythm generators keep no state: one that no slot reads need not be asked.
     for (int u = 0; u < 3; ++u)
-        src[srcRytm1 + u] = used[srcRytm1 + u] ? euValue (p.eu[u], u, beat, bpm, p.magi) : 0.0f;
+        src[srcRytm1 + u] = ! used[srcRytm1 + u] ? 0.0f
+                            : rhythms != nullptr ? rhythms[u] : euValue (p.eu[u], u, beat, bpm, p.magi);
 
     float d[kNumDestinations] = {};
     for (const auto& m : p.mods)

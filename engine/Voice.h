@@ -109,9 +109,11 @@ private:
 
     // Sources, modulation sum and control values; `beat` is the tick's song position.
     // `lfoHz` holds each LFO's rate (lfoRate of the patch's settings and the tempo) and
-    // `lfoInc` its phase step per tick (16 x rate / sr).
+    // `lfoInc` its phase step per tick (16 x rate / sr). `rhythms`, when not null, holds
+    // the three rhythm generators' values at `beat` (those that no slot reads may be
+    // anything): they depend on the song position only, and voices share them.
     void controlTick (const Patch& p, const float* lfoHz, const float* lfoInc, float bpm, double beat,
-                      float modWheel) noexcept;
+                      float modWheel, const float* rhythms = nullptr) noexcept;
     // lfoValue at rate hz and phase step inc, where `wanted` false allows skipping the
     // value (not the state's advance).
     float lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted) noexcept;

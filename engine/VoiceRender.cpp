@@ -7,6 +7,7 @@
 #include "FilterCore.h"
 #include "Hash.h"
 #include "OscillatorCore.h"
+#include "Rhythm.h"
 #include "Voice.h"
 #include "VoiceChunk.h"
 #include "VoiceWetLanes.h"
@@ -54,10 +55,44 @@ struct CallConstants
     }
 };
 
+// The rhythm generators' values at the control ticks of one chunk, shared by the voices
+// whose ticks fall on the same sample (the values depend on the song position only).
+struct RhythmCache
+{
+    int32_t at[kChunk];
+    double beat[kChunk];
+    float value[kChunk][3];
+    bool used[3] {};
+
+    void begin (const Patch& p) noexcept
+    {
+        std::fill (at, at + kChunk, -1);
+        // Read as the control tick reads the slots' sources.
+        for (const auto& m : p.mods)
+            for (int u = 0; u < 3; ++u)
+                used[u] = used[u] || std::clamp (m.src, 0, kNumSources - 1) == srcRytm1 + u;
+    }
+
+    // The values at sample `offset` of the call, whose song position is b.
+    const float* valuesAt (const Patch& p, int offset, double b, float bpm) noexcept
+    {
+        const int s = offset & (kChunk - 1);
+        if (at[s] != offset || ! (beat[s] == b))
+        {
+            at[s] = offset;
+            beat[s] = b;
+            for (int u = 0; u < 3; ++u)
+                value[s][u] = used[u] ? euValue (p.eu[u], u, b, bpm, p.magi) : 0.0f;
+        }
+        return value[s];
+    }
+};
+
 // One voice's state within a call: the constants of its current control tick.
 struct VoiceCall
 {
     const CallConstants* k = nullptr;
+    RhythmCache* rhythms = nullptr;
     float velocityGain = 1.0f;
     bool followed = false;
     osc::Tick tickA, tickB;
@@ -81,7 +116,7 @@ struct VoiceRenderer
             if (phase == 0)
             {
                 const double b = positionMoves ? beat + static_cast<double> (offset + j) * bpm / 60.0 / v.sr : beat;
-                v.controlTick (p, k.lfoHz, k.lfoInc, bpm, b, modWheel);
+                v.controlTick (p, k.lfoHz, k.lfoInc, bpm, b, modWheel, vc.rhythms->valuesAt (p, offset + j, b, bpm));
                 vc.followed = false;
             }
             if (! vc.followed)
@@ -96,9 +131,7 @@ struct VoiceRenderer
             // Envelopes (the amplitude envelope may end the voice) and glide.
             float env0[kControlInterval];
             int ns = std::min (static_cast<int> (kControlInterval - phase), len - j);
-            ns = env::run (v.envLevel[0], v.envStage[0], k.env[0], v.gate, ns, env0, true);
-            env::run (v.envLevel[1], v.envStage[1], k.env[1], v.gate, ns, nullptr, false);
-            env::run (v.envLevel[2], v.envStage[2], k.env[2], v.gate, ns, nullptr, false);
+            ns = env::runThree (v.envLevel, v.envStage, k.env, v.gate, ns, env0);
             float hz[kControlInterval];
             const bool gliding = glide (v, k.glideCoeff, hz, ns);
             v.ctlCount += static_cast<uint32_t> (ns);
@@ -119,13 +152,17 @@ struct VoiceRenderer
             osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
 
             if (v.ctlSub > 0.0f)
+            {
+                // A standing frequency: one step for the whole stretch.
+                const float still = 0.5f * hz[0] / v.sr;
                 for (int i = 0; i < ns; ++i)
                 {
-                    v.subPhase = dsp::wrapPhase (v.subPhase + 0.5f * hz[i] / v.sr);
+                    v.subPhase = dsp::wrapPhase (v.subPhase + (gliding ? 0.5f * hz[i] / v.sr : still));
                     const float s = std::sin (dsp::kTwoPi * v.subPhase) * v.ctlSub;
                     l[i] += s;
                     r[i] += s;
                 }
+            }
             if (v.ctlNoise > 0.0f)
                 for (int i = 0; i < ns; ++i)
                 {
@@ -207,19 +244,18 @@ struct VoiceRenderer
         }
     }
 
-    // The lane kernels where they apply (the comb's lines stay scalar, and one voice
-    // alone gains nothing from lanes), else the scalar pass.
+    // The lane kernels where they apply (one voice alone gains nothing from lanes), else
+    // the scalar pass.
     template <int FilterType>
     static void wetAny (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
     {
 #if SLG4_FILTER_LANES
-        if constexpr (FilterType != filt::comb)
-            if (count > 1)
-            {
-                if (count > 2 && chunk::wetAvx (FilterType, voices, dry, count, level, L, R, len))
-                    return;
-                return chunk::wetLanes<FilterType, chunk::LanesSse> (voices, dry, count, level, L, R, len);
-            }
+        if (count > 1)
+        {
+            if (count > 2 && chunk::wetAvx (FilterType, voices, dry, count, level, L, R, len))
+                return;
+            return chunk::wetLanes<FilterType, chunk::LanesSse> (voices, dry, count, level, L, R, len);
+        }
 #endif
         wet<FilterType> (voices, dry, count, level, L, R, len);
     }
@@ -245,6 +281,8 @@ struct VoiceRenderer
         // Voices normally share one sample rate, and with it every per-call constant.
         CallConstants constants[kGroup];
         VoiceCall calls[kGroup];
+        RhythmCache rhythms;
+        rhythms.begin (p);
         for (int g = 0; g < count; ++g)
         {
             const float sr = voices[g]->sr;
@@ -256,6 +294,7 @@ struct VoiceRenderer
                 constants[g].make (p, tables, *voices[g], bpm);
             calls[g].k = same < 0 ? &constants[g] : calls[same].k;
             calls[g].velocityGain = 0.6f + 0.4f * voices[g]->velocity;
+            calls[g].rhythms = &rhythms;
         }
 
         Dry dry[kGroup];

@@ -80,6 +80,7 @@ bool wetAvx (int filterType, Voice* const* voices, Dry* dry, int count, float le
         case filt::diode:  run<filt::diode> (voices, dry, count, level, L, R, len); return true;
         case filt::scream: run<filt::scream> (voices, dry, count, level, L, R, len); return true;
         case filt::sweep:  run<filt::sweep> (voices, dry, count, level, L, R, len); return true;
+        case filt::comb:   run<filt::comb> (voices, dry, count, level, L, R, len); return true;
         case filt::none:   run<filt::none> (voices, dry, count, level, L, R, len); return true;
         default:           return false;
     }

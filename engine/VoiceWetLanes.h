@@ -61,7 +61,21 @@ struct Coeffs4
     typename P::V driveIn, driveOut, k, out, warmA;
     typename P::V G[4];
     typename P::V a1, a2, a3;
+    typename P::V combFb;
+    int32_t delay[2 * P::kVoices]; // the comb's delay of each lane
 };
+
+// The comb's lines, one per lane, and their write positions; a lane whose voice has
+// ended (or that has none) reads a line of zeros and writes nothing.
+template <class P>
+struct Lines
+{
+    float* line[2 * P::kVoices];
+    int32_t pos[2 * P::kVoices];
+    bool live[2 * P::kVoices];
+};
+
+alignas (32) inline constexpr float kSilentLine[kCombSize] = {};
 
 template <class P>
 struct State4
@@ -116,6 +130,12 @@ inline void pack (Coeffs4<P>& c, const Coeffs* const* from) noexcept
         c.a2 = field (&Coeffs::a2);
         c.a3 = field (&Coeffs::a3);
     }
+    if constexpr (T == filt::comb)
+    {
+        c.combFb = field (&Coeffs::combFb);
+        for (int v = 0; v < W; ++v)
+            c.delay[2 * v] = c.delay[2 * v + 1] = from[v]->delay;
+    }
 }
 
 template <class P>
@@ -141,8 +161,10 @@ inline void load (State4<P>& s, const Voice* const* v) noexcept
 
 // Writes lane pair k back into voice v.
 template <class P>
-inline void store (const State4<P>& s, Voice& v, int k) noexcept
+inline void store (const State4<P>& s, const Lines<P>& lines, Voice& v, int k) noexcept
 {
+    v.combPos[0] = lines.pos[2 * k];
+    v.combPos[1] = lines.pos[2 * k + 1];
     float t[2 * P::kVoices];
     auto put = [&] (typename P::V x, float& left, float& right)
     {
@@ -176,9 +198,10 @@ inline typename P::V onePole (typename P::V u, typename P::V& s, typename P::V G
     return y;
 }
 
-// Characters 0..3 and the pass-through (the comb stays scalar: its lines are per channel).
+// Every character and the pass-through. The comb's lines are read and written lane by
+// lane; its arithmetic runs on the vectors.
 template <int T, class P>
-inline typename P::V process (const Coeffs4<P>& c, State4<P>& s, typename P::V x) noexcept
+inline typename P::V process (const Coeffs4<P>& c, State4<P>& s, Lines<P>& lines, typename P::V x) noexcept
 {
     using V = typename P::V;
     const V x1 = P::div (sat<P> (P::mul (c.driveIn, x)), c.driveOut);
@@ -222,8 +245,26 @@ inline typename P::V process (const Coeffs4<P>& c, State4<P>& s, typename P::V x
             y = P::mul (P::set1 (1.3f), band);
         }
     }
+    else if constexpr (T == filt::comb)
+    {
+        constexpr int kLanes = 2 * P::kVoices;
+        alignas (32) float delayed[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+            delayed[l] = lines.line[l][(lines.pos[l] - c.delay[l]) & (kCombSize - 1)];
+        const V d = P::load (delayed);
+        alignas (32) float written[kLanes];
+        P::store (written, P::add (P::mul (c.combFb, d), x1));
+        for (int l = 0; l < kLanes; ++l)
+        {
+            if (lines.live[l])
+                lines.line[l][lines.pos[l]] = written[l];
+            lines.pos[l] = (lines.pos[l] + 1) & (kCombSize - 1);
+        }
+        y = P::mul (P::set1 (0.6f), P::add (x1, d));
+    }
     else
     {
+        (void) lines;
         y = x1;
     }
     s.lp1 = P::add (y, P::mul (c.warmA, P::sub (s.lp1, y)));
@@ -247,6 +288,7 @@ void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L,
         int v[W];           // voice index, -1 for an empty lane pair
         bool stored[W];     // state written back (or nothing to write)
         State4<P> s;
+        Lines<P> lines;
         Packed packed[W * kMaxStretches];
         uint8_t seg[kChunk]; // the packed set of each sample
         const float* lr[W];
@@ -277,6 +319,12 @@ void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L,
             gr.amp[h] = sounds ? dry[idx].amp : zeros;
             from[h] = voices[sounds || idx < count ? idx : donor];
             d[h] = &dry[sounds ? idx : donor];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                gr.lines.live[2 * h + ch] = sounds;
+                gr.lines.line[2 * h + ch] = sounds ? voices[idx]->comb[ch] : const_cast<float*> (kSilentLine);
+                gr.lines.pos[2 * h + ch] = sounds ? voices[idx]->combPos[ch] : 0;
+            }
         }
         load<P> (gr.s, from);
 
@@ -329,7 +377,7 @@ void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L,
                 const Packed& pk = gr.packed[gr.seg[i]];
                 const V x = P::fromPairs (gr.lr, i);
                 const V a = P::fromPairs (gr.amp, i);
-                const V y = process<FilterType, P> (pk.c, gr.s, x);
+                const V y = process<FilterType, P> (pk.c, gr.s, gr.lines, x);
                 acc = P::addInOrder (acc, P::mul (P::mul (P::mul (y, a), pk.pan), lv));
             }
             alignas (16) float out[4];
@@ -342,16 +390,21 @@ void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L,
             for (int h = 0; h < W; ++h)
                 if (! groups[k].stored[h] && dry[groups[k].v[h]].count == i)
                 {
-                    store<P> (groups[k].s, *voices[groups[k].v[h]], h);
+                    store<P> (groups[k].s, groups[k].lines, *voices[groups[k].v[h]], h);
                     groups[k].stored[h] = true;
                     groups[k].lr[h] = zeros;
                     groups[k].amp[h] = zeros;
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        groups[k].lines.live[2 * h + ch] = false;
+                        groups[k].lines.line[2 * h + ch] = const_cast<float*> (kSilentLine);
+                    }
                 }
     }
     for (int k = 0; k < nGroups; ++k)
         for (int h = 0; h < W; ++h)
             if (! groups[k].stored[h])
-                store<P> (groups[k].s, *voices[groups[k].v[h]], h);
+                store<P> (groups[k].s, groups[k].lines, *voices[groups[k].v[h]], h);
 }
 } // namespace
 } // namespace slg4::chunk

@@ -6,11 +6,19 @@
 // matter; the other arguments of RenderWorstCase are the warp and the filter character
 // (the bend warp is the dearest per unison voice). The remaining benchmarks split the
 // worst case into its stages: voices without effects, voices without filter and effects,
-// and the master chain alone. Run: engine_bench --benchmark_filter=Render
+// and the master chain alone.
+//
+// RenderPlayedWorstCase is the dearest thing a player can ask for: both oscillators at
+// unison 8 with the bend or the fold warp, the comb filter, sub, noise and every effect,
+// and a new note every eight calls inside the measured window, each one gliding (poly
+// glide of 80 or 500 ms) or not (glide 0: what gliding costs on top). RenderSmallSound
+// is the fixed cost of a voice: one oscillator at unison 1, filter on, no effect.
+// Run: engine_bench --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #if defined(__SSE__)
@@ -64,6 +72,8 @@ enum class Load
     worstNoFilter,     // the same voices, filter and effects off: oscillators and envelopes
     typical,           // 8 voices, unison 3 + 1, filter on, reverb only
     masterChainOnly,   // no voice: every master effect on
+    played,            // 8 voices, unison 8 + 8, comb filter, sub, noise, every effect, notes played
+    small,             // 8 voices, one oscillator at unison 1, filter on, no effect
 };
 
 slg4::Patch patchFor (Load load, int warp, int filter)
@@ -86,7 +96,19 @@ slg4::Patch patchFor (Load load, int warp, int filter)
     p.mods = { { 0, 10, 0.3f }, { 1, 0, 0.4f }, { 4, 13, 0.2f }, { 15, 4, 0.5f } };
     p.level = 0.5f;
 
-    const bool effects = load == Load::worstCase || load == Load::masterChainOnly;
+    if (load == Load::played)
+    {
+        p.filter = 4;
+        p.sub = 0.5f;
+        p.noise = 0.2f;
+    }
+    if (load == Load::small)
+    {
+        p.osc[0].uni = 1;
+        p.osc[1].on = false;
+    }
+
+    const bool effects = load == Load::worstCase || load == Load::masterChainOnly || load == Load::played;
     p.dist = effects ? 0.4f : 0.0f;
     p.chorus = effects ? 0.5f : 0.0f;
     p.delayMix = effects ? 0.35f : 0.0f;
@@ -94,10 +116,12 @@ slg4::Patch patchFor (Load load, int warp, int filter)
     return p;
 }
 
-void render (benchmark::State& state, Load load, int warp = 0, int filter = 0)
+// glideMs: the patch's glide; with Load::played a new note starts every eight calls.
+void render (benchmark::State& state, Load load, int warp = 0, int filter = 0, int glideMs = 0)
 {
     FlushDenormals ftz;
-    const slg4::Patch patch = patchFor (load, warp, filter);
+    slg4::Patch patch = patchFor (load, warp, filter);
+    patch.glide = (float) glideMs / 1000.0f;
     slg4::Synth synth;
     synth.prepare (kRate, &bank());
     if (load != Load::masterChainOnly)
@@ -111,9 +135,20 @@ void render (benchmark::State& state, Load load, int warp = 0, int filter = 0)
     for (int i = 0; i < (int) kRate / kBlock; ++i, beat += beatsPerBlock)
         synth.render (patch, kTempo, beat, L.data(), R.data(), kBlock);
 
+    // New notes take the oldest voice and glide from the last note's pitch; intervals of
+    // every size, upwards and downwards.
+    static constexpr int kPlayed[] = { 41, 58, 46, 70, 39, 62, 53, 74, 44, 66, 50 };
+    int call = 0;
+    int nextNote = 0;
+
     // In the master-chain case there is no voice, so feed the chain a signal directly.
     for (auto _ : state)
     {
+        if (load == Load::played && call++ % 8 == 0)
+        {
+            synth.noteOn (patch, kPlayed[nextNote], 0.8f);
+            nextNote = (nextNote + 1) % (int) std::size (kPlayed);
+        }
         if (load == Load::masterChainOnly)
         {
             for (int i = 0; i < kBlock; ++i)
@@ -146,6 +181,8 @@ void RenderTypical (benchmark::State& s) { render (s, Load::typical); }
 void RenderWorstVoicesNoEffects (benchmark::State& s) { render (s, Load::worstNoEffects); }
 void RenderWorstVoicesNoFilter (benchmark::State& s) { render (s, Load::worstNoFilter); }
 void RenderMasterChainOnly (benchmark::State& s) { render (s, Load::masterChainOnly); }
+void RenderPlayedWorstCase (benchmark::State& s) { render (s, Load::played, (int) s.range (0), 4, (int) s.range (1)); }
+void RenderSmallSound (benchmark::State& s) { render (s, Load::small); }
 } // namespace
 
 BENCHMARK (RenderWorstCase)->ArgNames ({ "warp", "filter" })->Args ({ 0, 0 })->Args ({ 0, 1 })->Args ({ 0, 4 })
@@ -154,3 +191,7 @@ BENCHMARK (RenderTypical)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderWorstVoicesNoEffects)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderWorstVoicesNoFilter)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderMasterChainOnly)->Unit (benchmark::kMicrosecond);
+// Warp 1 (bend) and 5 (fold); glide 0 is the same playing without glide.
+BENCHMARK (RenderPlayedWorstCase)->ArgNames ({ "warp", "glideMs" })->ArgsProduct ({ { 1, 5 }, { 0, 80, 500 } })
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (RenderSmallSound)->Unit (benchmark::kMicrosecond);

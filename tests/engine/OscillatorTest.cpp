@@ -352,3 +352,51 @@ TEST (Oscillator, WarpMathWithinOneUlpOfTheLibrary)
     EXPECT_EQ (slg4::warpmath::powUnit (1.0f, 3.85f), 1.0f);
     EXPECT_EQ (slg4::warpmath::sinSmall (1e6f), std::sin (1e6f)); // beyond the range: the library
 }
+
+// Gliding stretches on the vector kernel: every sample its own frequency, the band-limit
+// level changing within a stretch (up and down), every warp, unison count and length.
+TEST (Oscillator, GlidingKernelsAgreeToTheBit)
+{
+    if (! slg4::osc::vectorKernelAvailable())
+        GTEST_SKIP() << "no vector kernel on this processor";
+    std::mt19937 g (1234);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (int k = 0; k < 3000; ++k)
+    {
+        slg4::OscP o;
+        o.table = k % 12;
+        o.warp = k % 8;
+        o.uni = 1 + (k / 8) % 8;
+        o.detune = unit (g);
+        o.blend = unit (g);
+        o.width = unit (g);
+        o.oct = k % 7 - 3;
+        const bool isB = k % 5 == 0;
+        slg4::osc::Plan plan;
+        slg4::osc::makePlan (plan, o, voicetest::harmonicBank(), isB);
+        slg4::osc::Tick tick;
+        slg4::osc::makeTick (tick, plan, o, unit (g), unit (g), 48.0f * unit (g) - 24.0f, 0.01f + unit (g));
+        float phasesA[8], phasesB[8], fm[slg4::kControlInterval], hz[slg4::kControlInterval];
+        for (int u = 0; u < 8; ++u)
+            phasesA[u] = phasesB[u] = unit (g);
+        for (int i = 0; i < slg4::kControlInterval; ++i)
+            fm[i] = 2.0f * unit (g) - 1.0f;
+        // A fast glide: up to a factor of 2.5 within the stretch, rising or falling.
+        const float step = std::pow (2.5f, (unit (g) - 0.5f) / 8.0f);
+        hz[0] = 20.0f + 5000.0f * unit (g) * unit (g);
+        for (int i = 1; i < slg4::kControlInterval; ++i)
+            hz[i] = hz[i - 1] * step;
+        const int ns = 1 + k % slg4::kControlInterval;
+        float la[slg4::kControlInterval] {}, ra[slg4::kControlInterval] {}, lb[slg4::kControlInterval] {},
+            rb[slg4::kControlInterval] {}, firstA[slg4::kControlInterval] {}, firstB[slg4::kControlInterval] {};
+        slg4::osc::renderBlockPortable (plan, tick, phasesA, hz, true, 48000.0f, fm, firstA, la, ra, ns);
+        slg4::osc::renderBlockVector (plan, tick, phasesB, hz, true, 48000.0f, fm, firstB, lb, rb, ns);
+        for (int i = 0; i < ns; ++i)
+        {
+            ASSERT_EQ (la[i], lb[i]) << "case " << k << " sample " << i;
+            ASSERT_EQ (ra[i], rb[i]) << "case " << k << " sample " << i;
+            ASSERT_EQ (firstA[i], firstB[i]) << "case " << k << " sample " << i;
+        }
+        ASSERT_TRUE (std::equal (phasesA, phasesA + 8, phasesB)) << "case " << k;
+    }
+}

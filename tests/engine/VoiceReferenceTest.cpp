@@ -41,8 +41,11 @@ void compareStates (const slg4::Voice& a, const slg4::Voice& b, Difference& d)
             d.maxFilter = std::max (d.maxFilter, (double) std::fabs (a.filtState[c][k] - b.filtState[c][k]));
     EXPECT_EQ (a.rng, b.rng);
     EXPECT_EQ (a.ctlCount, b.ctlCount);
-    EXPECT_EQ (a.envStage[0], b.envStage[0]);
-    EXPECT_EQ (a.envLevel[0], b.envLevel[0]);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ (a.envStage[k], b.envStage[k]) << "envelope " << k;
+        EXPECT_EQ (a.envLevel[k], b.envLevel[k]) << "envelope " << k;
+    }
     EXPECT_EQ (a.curHz, b.curHz);
 }
 
@@ -229,6 +232,18 @@ std::vector<Case> cases()
     }
 
     {
+        // All three envelopes in a held decay at once, each one read.
+        slg4::Patch p = base();
+        p.env[0] = { 0.001f, 0.8f, 0.3f, 0.1f };
+        p.env[1] = { 0.002f, 0.5f, 0.2f, 0.1f };
+        p.env[2] = { 0.001f, 1.2f, 0.6f, 0.1f };
+        p.fenvAmt = 0.4f;
+        p.mods.push_back ({ slg4::srcEnv3, slg4::dstAPitch, 0.2f });
+        p.mods.push_back ({ slg4::srcEnv2, slg4::dstBPos, 0.5f });
+        out.push_back ({ "threeDecays", p });
+    }
+
+    {
         slg4::Patch p = base();
         p.eu[0].rate = 2;
         p.eu[1].hits = 7;
@@ -267,28 +282,39 @@ TEST (VoiceReference, FastVoiceMatchesPlainTranscription)
 // Voices rendered together must give what rendering them one after another gives: the
 // same sums in the same order, every voice's state the same. Odd counts leave a lane
 // pair half empty; voices that end mid-call and voices whose control ticks fall at
-// different samples exercise the bookkeeping.
+// different samples exercise the bookkeeping. Gliding voices (from a fifth below or an
+// octave and more above, through several band-limit levels) take the same path.
 TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
 {
     const auto& bank = voicetest::harmonicBank();
+    for (float glide : { 0.0f, 0.03f })
     for (int filter : { 0, 1, 2, 3, 4, 6 })
         for (int count : { 1, 2, 3, 5, 8, 9 })
         {
-            SCOPED_TRACE ("filter " + std::to_string (filter) + ", voices " + std::to_string (count));
+            SCOPED_TRACE ("filter " + std::to_string (filter) + ", voices " + std::to_string (count) + ", glide "
+                          + std::to_string (glide));
             slg4::Patch p = base();
             p.filter = filter;
             p.res = 0.7f;
             p.filterOn = filter != 6;
-            p.osc[0].uni = 2;
+            p.osc[0].uni = glide > 0.0f ? 5 : 2;
+            p.osc[1].uni = glide > 0.0f ? 3 : 1;
             p.env[0].R = 0.004f;
-            p.mods.push_back ({ 0, 10, 0.5f });
-            p.mods.push_back ({ 8, 14, 0.7f });  // Ton on pan: every voice pans differently
+            p.glide = glide;
+            p.mods.push_back ({ slg4::srcLfo1, slg4::dstCutoff, 0.5f });
+            p.mods.push_back ({ slg4::srcNote, slg4::dstPan, 0.7f });  // every voice pans differently
+            // Rhythm values are shared by voices that tick on the same sample.
+            p.mods.push_back ({ slg4::srcRytm2, slg4::dstVolume, -0.6f });
+            p.eu[1].rate = 3;
+            p.eu[1].decay = 0.02f;
+            p.magi = 0.5f;
 
             std::vector<slg4::Voice> fast ((size_t) count), ref;
             for (int v = 0; v < count; ++v)
             {
                 fast[(size_t) v].sr = 44100.0f;
-                fast[(size_t) v].start (p, 40 + 3 * v, 0.5f + 0.05f * v, 0.0f, v + 1);
+                const float from = glide > 0.0f ? (v % 2 == 0 ? 55.0f : 3000.0f + 500.0f * (float) v) : 0.0f;
+                fast[(size_t) v].start (p, 40 + 3 * v, 0.5f + 0.05f * v, from, v + 1);
                 // Different tick phases: some voices have run a few samples already.
                 std::vector<float> scratch ((size_t) v * 5 + 1);
                 fast[(size_t) v].render (p, bank, 120.0f, 0.0, 0.0f, scratch.data(), scratch.data(), v * 5);
