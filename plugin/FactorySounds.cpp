@@ -24,6 +24,6 @@ void SlingrevProcessor::applyFactory (int n)
 
     presetIndex = idx;
     presetName = juce::String::fromUTF8 (e.name);
-    apvts.state.setProperty ("name", presetName, nullptr);
+    recordSoundForSaving(); // the tree's "name" too
     ++presetCounter;
 }

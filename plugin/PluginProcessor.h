@@ -103,5 +103,19 @@ private:
     // The "bpm" raw value, kept so that a block needs no look-up by name.
     std::atomic<float>* bpmValue = nullptr;
 
+    // What a state block carries besides the parameters. The message thread writes it
+    // (with the tree's "name") under saveLock, so that a block can be written from any
+    // thread; the audio thread never takes the lock.
+    struct SavedSound
+    {
+        juce::String name;
+        int index = 0;
+        float uiScale = 0.0f;
+    };
+    juce::CriticalSection saveLock;
+    SavedSound savedSound;
+    // Message thread: the tree's "name" and savedSound from presetName, presetIndex, uiScale.
+    void recordSoundForSaving();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlingrevProcessor)
 };
