@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 
 #include <expat.h>
 
@@ -81,6 +82,22 @@ void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_
     readingOf (userData).refuse();
 }
 
+// XML 1.0 knows only versions "1." followed by digits, and the text is UTF-8 whatever a
+// declaration says: one that names another encoding misdescribes the block. Expat is
+// lenient on both, so they are checked here.
+void XMLCALL xmlDeclaration (void* userData, const XML_Char* version, const XML_Char* encoding, int)
+{
+    if (version == nullptr)
+        return; // a text declaration, which a document does not have
+    bool valid = std::strncmp (version, "1.", 2) == 0 && version[2] != 0;
+    for (const XML_Char* c = version + 2; valid && *c != 0; ++c)
+        valid = *c >= '0' && *c <= '9';
+    if (encoding != nullptr)
+        valid = valid && strcasecmp (encoding, "UTF-8") == 0;
+    if (! valid)
+        readingOf (userData).refuse();
+}
+
 void XMLCALL skippedEntity (void* userData, const XML_Char*, int)
 {
     readingOf (userData).refuse();
@@ -157,6 +174,7 @@ std::optional<StateBlockText> readStateBlock (const void* data, size_t size, con
     XML_SetStartDoctypeDeclHandler (owner.parser, startDoctype);
     XML_SetEntityDeclHandler (owner.parser, entityDeclaration);
     XML_SetSkippedEntityHandler (owner.parser, skippedEntity);
+    XML_SetXmlDeclHandler (owner.parser, xmlDeclaration);
     XML_SetExternalEntityRefHandler (owner.parser, externalEntity);
     XML_SetParamEntityParsing (owner.parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
