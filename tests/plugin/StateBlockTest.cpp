@@ -189,3 +189,52 @@ TEST (StateBlock, DamagedTruncatedEmptyOrForeignBlocksChangeNothing)
     p->setStateInformation (nullptr, 100);
     EXPECT_TRUE (snapshot (*p) == before);
 }
+
+TEST (StateBlock, BytesAreTheParameterTreeWithThreeAttributes)
+{
+    auto& p = sharedProcessor();
+    const auto saved = std::make_tuple (p.uiScale, p.presetIndex, p.presetName);
+    p.uiScale = 0.65f;
+    p.presetIndex = 321;
+    p.presetName = "Namn";
+
+    auto state = p.apvts.copyState();
+    state.setProperty ("name", "Namn", nullptr);
+    state.setProperty ("index", 321, nullptr);
+    state.setProperty ("uiScale", (double) 0.65f, nullptr);
+    juce::MemoryBlock wanted;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), wanted);
+
+    EXPECT_EQ (bytesOf (blockOf (p)), bytesOf (wanted));
+    std::tie (p.uiScale, p.presetIndex, p.presetName) = saved;
+}
+
+TEST (StateBlock, ReadBackIsExactInOneCycle)
+{
+    // Factory sounds across the categories, and every parameter at an arbitrary value as a
+    // host sets it: skewed ranges (cutoff, times, rates) are where a lossy restore shows.
+    auto source = freshProcessor();
+    auto target = freshProcessor();
+    juce::Random random (11);
+    for (int round = 0; round < 16; ++round)
+    {
+        source->applyFactory (round * 67);
+        source->uiScale = round % 3 == 0 ? 0.0f : 0.55f + 0.03f * (float) round;
+        if (round % 2 == 1)
+            for (auto* param : source->getParameters())
+                param->setValueNotifyingHost (random.nextFloat());
+        const auto block = blockOf (*source);
+
+        target->setStateInformation (block.getData(), (int) block.getSize());
+
+        const auto want = snapshot (*source);
+        const auto got = snapshot (*target);
+        for (size_t i = 0; i < want.values.size(); ++i)
+            EXPECT_EQ (got.values[i], want.values[i])
+                << dynamic_cast<juce::RangedAudioParameter*> (source->getParameters()[(int) i])->paramID << ", round " << round;
+        // Written again, the block is the one that was read, byte for byte.
+        EXPECT_EQ (bytesOf (blockOf (*target)), bytesOf (block)) << "round " << round;
+        if (HasFailure())
+            return;
+    }
+}
