@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core fontconfig-config libx11-dev
     xdotool imagemagick x11-utils
+    clang libclang-rt-14-dev
 )
 
 missing=()
