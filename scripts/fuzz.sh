@@ -18,4 +18,4 @@ mkdir -p build-fuzz/corpus
 build-fuzz/tests/fuzz/state_block_seeds build-fuzz/seeds
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
     build-fuzz/tests/fuzz/state_block_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/corpus build-fuzz/seeds
+    -dict=tests/fuzz/state_block.dict -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/corpus build-fuzz/seeds
