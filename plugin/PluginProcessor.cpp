@@ -35,6 +35,15 @@ const juce::String SlingrevProcessor::getName() const { return "SLINGREV"; }
 
 void SlingrevProcessor::prepareToPlay (double newSampleRate, int)
 {
+    // A rate that is no usable number (0, negative, not finite, beyond any device) leaves
+    // an unprepared synth, which stays silent and starts no notes; the clock keeps a rate
+    // it can divide by.
+    if (! (newSampleRate > 0.0 && newSampleRate <= kMaxSampleRate))
+    {
+        sampleRate = 48000.0;
+        synth = slg4::Synth();
+        return;
+    }
     sampleRate = newSampleRate;
     synth.prepare ((float) newSampleRate, &tables);
 }

@@ -61,6 +61,8 @@ public:
     // A host tempo is used only when finite and above 0, and then limited to this range.
     static constexpr double kMinHostBpm = 10.0;
     static constexpr double kMaxHostBpm = 1000.0;
+    // The highest sample rate the synth prepares for; above it (or at 0 or below) it stays silent.
+    static constexpr double kMaxSampleRate = 1536000.0;
 
     juce::AudioProcessorValueTreeState apvts;
     juce::String presetName;

@@ -99,3 +99,23 @@ TEST (HostValues, EverySampleRateRendersFiniteAudio)
         EXPECT_TRUE (playsFinite (*p, rate)) << rate << " Hz";
     }
 }
+
+TEST (HostValues, UnusableSampleRatesLeaveSilenceAndNoNaN)
+{
+    auto p = freshProcessor();
+    p->clockRunning = true;
+    for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(), 1.0e300, 1.0e7 })
+    {
+        p->prepareToPlay (rate, 256);
+        const auto out = processOne (*p, 256, chord());
+        EXPECT_EQ (out.getMagnitude (0, 256), 0.0f) << rate;
+        EXPECT_TRUE (allFinite (processOne (*p, 256))) << rate;
+        EXPECT_TRUE (std::isfinite (p->currentBeat.load())) << rate;
+    }
+    // A usable rate afterwards plays again.
+    p->prepareToPlay (48000.0, 256);
+    processOne (*p, 256, chord());
+    EXPECT_GT (processOne (*p, 256).getMagnitude (0, 256), 0.0f);
+    EXPECT_TRUE (playsFinite (*p, 48000.0));
+}
