@@ -81,12 +81,6 @@ void SlingrevProcessor::timerCallback()
         return raw != nullptr ? raw->load() : 0.0f;
     });
 
-    {
-        const juce::SpinLock::ScopedLockType lock (patchLock);
-        sharedPatch = stagingPatch;
-        patchDirty = true;
-    }
-
     // The editor sets uiScale directly: keep the copy that blocks written off the message
     // thread read up to date, unless such a block is being written right now.
     if (saveLock.tryEnter())
@@ -94,6 +88,10 @@ void SlingrevProcessor::timerCallback()
         savedSound.uiScale = uiScale;
         saveLock.exit();
     }
+
+    const juce::SpinLock::ScopedLockType lock (patchLock);
+    sharedPatch = stagingPatch;
+    patchDirty = true;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
