@@ -297,7 +297,9 @@ void Synth::updateFxCache (float revSize) noexcept
 {
     fxCacheSr = sr;
     fxCacheRevSize = revSize;
-    sendCoef = kTwoPi * 200.0f / sr;
+    // Below about 1.26 kHz the coefficient passes 1 and the one-pole filter would ring
+    // or grow; at 1 it follows its input (the send then carries nothing).
+    sendCoef = std::min (kTwoPi * 200.0f / sr, 1.0f);
 
     for (int k = 0; k < kReverbLines; ++k)
     {

@@ -37,12 +37,20 @@ void Synth::prepare (float sampleRate, const std::vector<Table>* bank)
         resizeCleared (line, samplesFor (0.2f, sr) + 8);
     resizeCleared (chorusLine, samplesFor (0.05f, sr));
 
-    // A lower rate shortens the lines: restart every write position inside them.
-    auto within = [] (int32_t pos, const std::vector<float>& line) { return pos < (int32_t) line.size() ? pos : 0; };
-    echoPos = within (echoPos, echoL);
-    chorusPos = within (chorusPos, chorusLine);
+    // The chain starts from rest: cleared lines, write positions at their starts and
+    // every filter state at 0, so that nothing left from before (a NaN included) survives.
+    follower = 0.0f;
+    sendLp = 0.0f;
+    echoLpL = 0.0f;
+    echoLpR = 0.0f;
+    chorusPhase = 0.0f;
+    echoPos = 0;
+    chorusPos = 0;
     for (int k = 0; k < kReverbLines; ++k)
-        revPos[k] = within (revPos[k], revLine[k]);
+    {
+        revDamp[k] = 0.0f;
+        revPos[k] = 0;
+    }
 
     // The reverb delays are limited by the line lengths just set.
     fxCacheSr = -1.0f;

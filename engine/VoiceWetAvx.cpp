@@ -11,8 +11,12 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 
 #include "VoiceWetLanes.h"
 
@@ -60,7 +64,11 @@ bool detectAvx() noexcept
 } // namespace
 } // namespace slg4::chunk
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace slg4::chunk
 {

@@ -23,6 +23,6 @@ void SlingrevProcessor::applyFactory (int n)
 
     presetIndex = idx;
     presetName = juce::String::fromUTF8 (e.name);
-    apvts.state.setProperty (slg4::pid::state::name, presetName, nullptr);
+    recordSoundForSaving(); // the tree's "name" too
     ++presetCounter;
 }

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "FiniteParameters.h"
+
 #include "Names.h"
 #include "ParamIds.h"
 #include "ValueTexts.h"
@@ -36,18 +38,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout SlingrevProcessor::createLay
         auto attributes = juce::AudioParameterFloatAttributes()
                               .withStringFromValueFunction ([unit] (float v, int) { return slg4::formatValue (unit, v); })
                               .withValueFromStringFunction ([] (const juce::String& t) { return slg4::parseValue (t); });
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range,
+        layout.add (std::make_unique<slg4::FiniteParameterFloat> (juce::ParameterID { id, 1 }, name, range,
                                                                  defaultValue, attributes));
     };
     auto addChoice = [&layout] (const juce::String& id, const juce::String& name,
                                 const juce::StringArray& items, int defaultIndex)
     {
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, items,
+        layout.add (std::make_unique<slg4::FiniteParameterChoice> (juce::ParameterID { id, 1 }, name, items,
                                                                   defaultIndex));
     };
     auto addBool = [&layout] (const juce::String& id, const juce::String& name, bool defaultValue)
     {
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
+        layout.add (std::make_unique<slg4::FiniteParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
     };
     for (int i = 0; i < pid::kNumOscillators; ++i)
     {

@@ -36,6 +36,15 @@ const juce::String SlingrevProcessor::getName() const { return "SLINGREV"; }
 
 void SlingrevProcessor::prepareToPlay (double newSampleRate, int)
 {
+    // A rate that is no usable number (0, negative, not finite, beyond any device) leaves
+    // an unprepared synth, which stays silent and starts no notes; the clock keeps a rate
+    // it can divide by.
+    if (! (newSampleRate > 0.0 && newSampleRate <= kMaxSampleRate))
+    {
+        sampleRate = 48000.0;
+        synth = slg4::Synth();
+        return;
+    }
     sampleRate = newSampleRate;
     synth.prepare ((float) newSampleRate, &tables);
 }
@@ -72,6 +81,14 @@ void SlingrevProcessor::timerCallback()
         const auto* raw = apvts.getRawParameterValue (id);
         return raw != nullptr ? raw->load() : 0.0f;
     });
+
+    // The editor sets uiScale directly: keep the copy that blocks written off the message
+    // thread read up to date, unless such a block is being written right now.
+    if (saveLock.tryEnter())
+    {
+        savedSound.uiScale = uiScale;
+        saveLock.exit();
+    }
 
     const juce::SpinLock::ScopedLockType lock (patchLock);
     sharedPatch = stagingPatch;

@@ -61,6 +61,8 @@ public:
     // A host tempo is used only when finite and above 0, and then limited to this range.
     static constexpr double kMinHostBpm = 10.0;
     static constexpr double kMaxHostBpm = 1000.0;
+    // The highest sample rate the synth prepares for; above it (or at 0 or below) it stays silent.
+    static constexpr double kMaxSampleRate = 1536000.0;
 
     juce::AudioProcessorValueTreeState apvts;
 
@@ -102,6 +104,20 @@ private:
 
     // The "bpm" raw value, kept so that a block needs no look-up by name.
     std::atomic<float>* bpmValue = nullptr;
+
+    // What a state block carries besides the parameters. The message thread writes it
+    // (with the tree's "name") under saveLock, so that a block can be written from any
+    // thread; the audio thread never takes the lock.
+    struct SavedSound
+    {
+        juce::String name;
+        int index = 0;
+        float uiScale = 0.0f;
+    };
+    juce::CriticalSection saveLock;
+    SavedSound savedSound;
+    // Message thread: the tree's "name" and savedSound from presetName, presetIndex, uiScale.
+    void recordSoundForSaving();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlingrevProcessor)
 };

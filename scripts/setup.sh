@@ -3,11 +3,12 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config libexpat1-dev libxml2-dev
     juce-modules-source libasound2-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core fontconfig-config libx11-dev
     xdotool imagemagick x11-utils
+    clang libclang-rt-14-dev
 )
 
 missing=()

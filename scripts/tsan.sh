@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The patch hand-over tests under ThreadSanitizer: builds only what they need.
+# The race tests (patch hand-over, saving the state from another thread) under
+# ThreadSanitizer: builds only what they need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,10 +1,12 @@
-// The patch hand-over between the message thread and a real audio thread. These tests
+// The patch hand-over between the message thread and a real audio thread, and saving the
+// state from a thread of its own while the message thread changes the sound. These tests
 // also run under ThreadSanitizer (scripts/tsan.sh), which turns any data race into a failure.
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "FactoryList.h"
 #include "PatchBinding.h"
 #include "ProcessorFixture.h"
 
@@ -162,4 +164,46 @@ TEST (HandOverRace, FactorySoundsNeverTear)
     EXPECT_EQ (torn.load(), 0);
     EXPECT_EQ (reached, 40);
     EXPECT_FALSE (audio.nonFinite.load());
+}
+
+// A host's worker thread saves the state while the message thread applies factory sounds:
+// every block is whole, and its sound's index and name belong together.
+TEST (StateRace, SavingWhileFactorySoundsAreApplied)
+{
+    auto p = freshProcessor();
+    p->uiScale = 0.75f;
+    p->timerCallback(); // the scale reaches the copy that other threads save from
+
+    const int sounds[3] = { 128, 376, 999 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> saved { 0 };
+    std::atomic<int> wrong { 0 };
+    std::thread saver ([&]
+    {
+        juce::MemoryBlock block;
+        while (! stop.load())
+        {
+            p->getStateInformation (block);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+            const int index = xml != nullptr ? xml->getIntAttribute ("index", -1) : -1;
+            const bool known = index == 0 || index == sounds[0] || index == sounds[1] || index == sounds[2];
+            if (! known || xml->getStringAttribute ("name") != juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name)
+                || xml->getDoubleAttribute ("uiScale") != 0.75 || xml->getNumChildElements() != 162)
+                ++wrong;
+            ++saved;
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+    {
+        p->applyFactory (sounds[i % 3]);
+        if (i % 10 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1); // the timers tick too
+    }
+    ASSERT_TRUE (waitFor ([&] { return saved.load() > 5; }));
+    stop = true;
+    saver.join();
+
+    EXPECT_EQ (wrong.load(), 0);
+    EXPECT_EQ (p->presetIndex, sounds[59 % 3]);
 }

@@ -4,65 +4,9 @@
 
 #include "FactoryList.h"
 #include "ProcessorFixture.h"
+#include "StateBlockSupport.h"
 
 using namespace slg4test;
-
-namespace
-{
-juce::MemoryBlock blockOf (SlingrevProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-juce::String textOf (const juce::MemoryBlock& block)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
-}
-
-juce::MemoryBlock blockFromText (const juce::String& xmlText)
-{
-    const auto utf8 = xmlText.toStdString();
-    juce::MemoryBlock block;
-    const juce::uint32 length = (juce::uint32) utf8.size();
-    block.append ("VC2!", 4);
-    const juce::uint8 le[4] = { (juce::uint8) length, (juce::uint8) (length >> 8), (juce::uint8) (length >> 16),
-                                (juce::uint8) (length >> 24) };
-    block.append (le, 4);
-    block.append (utf8.data(), utf8.size());
-    block.append ("", 1);
-    return block;
-}
-
-// Everything a state block can change.
-struct Snapshot
-{
-    std::vector<float> values;
-    int index;
-    juce::String name;
-    float scale;
-    int counter;
-    bool operator== (const Snapshot& o) const
-    {
-        return values == o.values && index == o.index && name == o.name && scale == o.scale && counter == o.counter;
-    }
-};
-
-Snapshot snapshot (SlingrevProcessor& p)
-{
-    Snapshot s { {}, p.presetIndex, p.presetName, p.uiScale, p.presetCounter.load() };
-    for (auto* param : p.getParameters())
-        s.values.push_back (rawValue (p, dynamic_cast<juce::RangedAudioParameter*> (param)->paramID));
-    return s;
-}
-
-float defaultOf (SlingrevProcessor& p, const juce::String& id)
-{
-    auto* param = p.apvts.getParameter (id);
-    return param->convertFrom0to1 (param->getDefaultValue());
-}
-} // namespace
 
 TEST (StateBlock, ExactBytesAfterConstruction)
 {
@@ -246,4 +190,53 @@ TEST (StateBlock, DamagedTruncatedEmptyOrForeignBlocksChangeNothing)
     p->setStateInformation (nullptr, 0);
     p->setStateInformation (nullptr, 100);
     EXPECT_TRUE (snapshot (*p) == before);
+}
+
+TEST (StateBlock, BytesAreTheParameterTreeWithThreeAttributes)
+{
+    auto& p = sharedProcessor();
+    const auto saved = std::make_tuple (p.uiScale, p.presetIndex, p.presetName);
+    p.uiScale = 0.65f;
+    p.presetIndex = 321;
+    p.presetName = "Namn";
+
+    auto state = p.apvts.copyState();
+    state.setProperty ("name", "Namn", nullptr);
+    state.setProperty ("index", 321, nullptr);
+    state.setProperty ("uiScale", (double) 0.65f, nullptr);
+    juce::MemoryBlock wanted;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), wanted);
+
+    EXPECT_EQ (bytesOf (blockOf (p)), bytesOf (wanted));
+    std::tie (p.uiScale, p.presetIndex, p.presetName) = saved;
+}
+
+TEST (StateBlock, ReadBackIsExactInOneCycle)
+{
+    // Factory sounds across the categories, and every parameter at an arbitrary value as a
+    // host sets it: skewed ranges (cutoff, times, rates) are where a lossy restore shows.
+    auto source = freshProcessor();
+    auto target = freshProcessor();
+    juce::Random random (11);
+    for (int round = 0; round < 16; ++round)
+    {
+        source->applyFactory (round * 67);
+        source->uiScale = round % 3 == 0 ? 0.0f : 0.55f + 0.03f * (float) round;
+        if (round % 2 == 1)
+            for (auto* param : source->getParameters())
+                param->setValueNotifyingHost (random.nextFloat());
+        const auto block = blockOf (*source);
+
+        target->setStateInformation (block.getData(), (int) block.getSize());
+
+        const auto want = snapshot (*source);
+        const auto got = snapshot (*target);
+        for (size_t i = 0; i < want.values.size(); ++i)
+            EXPECT_EQ (got.values[i], want.values[i])
+                << dynamic_cast<juce::RangedAudioParameter*> (source->getParameters()[(int) i])->paramID << ", round " << round;
+        // Written again, the block is the one that was read, byte for byte.
+        EXPECT_EQ (bytesOf (blockOf (*target)), bytesOf (block)) << "round " << round;
+        if (HasFailure())
+            return;
+    }
 }
