@@ -158,7 +158,8 @@ struct Chain
         return chorusLine[i0] * (1.0f - fr) + chorusLine[i1] * fr;
     }
 
-    void process (float& x, float& y) noexcept
+    // Inlined into the block loop: a call per sample costs more than some of the stages.
+    __attribute__ ((always_inline)) void process (float& x, float& y) noexcept
     {
         // 1. Distortion.
         if (distOn)
@@ -188,8 +189,8 @@ struct Chain
             chorusPos = advance (chorusPos, chorusLength);
         }
 
-        // 5. Ducking of the effect returns.
-        const float duck = 1.0f / (1.0f + 5.0f * follower);
+        // 5. Ducking of the effect returns (read by echo and reverb only).
+        const float duck = echoOn || reverbOn ? 1.0f / (1.0f + 5.0f * follower) : 1.0f;
 
         // 6. Send: the dry mono without its lowest content.
         sendLp += sendCoef * (m - sendLp);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "DspMath.h"
 #include "Envelope.h"
@@ -46,13 +47,27 @@ void Voice::release() noexcept
             s = env::release;
 }
 
-void Voice::controlTick (const Patch& p, const float* lfoHz, const float* lfoInc, float bpm, double beat,
-                         float modWheel, const float* rhythms) noexcept
+void ModRoutes::make (const Patch& p) noexcept
 {
-    float src[kNumSources];
-    bool used[kNumSources] = {};
+    std::fill (std::begin (used), std::end (used), false);
     for (const auto& m : p.mods)
         used[std::clamp (m.src, 0, kNumSources - 1)] = true;
+    fits = p.mods.size() <= static_cast<size_t> (kMaxModSlots);
+    count = fits ? static_cast<int> (p.mods.size()) : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& m = p.mods[static_cast<size_t> (i)];
+        src[i] = std::clamp (m.src, 0, kNumSources - 1);
+        dst[i] = std::clamp (m.dst, 0, kNumDestinations - 1);
+        amt[i] = m.amt;
+    }
+}
+
+void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* lfoHz, const float* lfoInc, float bpm,
+                         double beat, float modWheel, const float* rhythms) noexcept
+{
+    float src[kNumSources];
+    const bool* used = routes.used;
 
     for (int k = 0; k < 4; ++k)
         src[srcLfo1 + k] = lfoStep (p.lfo[k], k, lfoHz[k], lfoInc[k], beat, used[srcLfo1 + k]);
@@ -71,8 +86,12 @@ void Voice::controlTick (const Patch& p, const float* lfoHz, const float* lfoInc
                             : rhythms != nullptr ? rhythms[u] : euValue (p.eu[u], u, beat, bpm, p.magi);
 
     float d[kNumDestinations] = {};
-    for (const auto& m : p.mods)
-        d[std::clamp (m.dst, 0, kNumDestinations - 1)] += src[std::clamp (m.src, 0, kNumSources - 1)] * m.amt;
+    if (routes.fits)
+        for (int i = 0; i < routes.count; ++i)
+            d[routes.dst[i]] += src[routes.src[i]] * routes.amt[i];
+    else
+        for (const auto& m : p.mods)
+            d[std::clamp (m.dst, 0, kNumDestinations - 1)] += src[std::clamp (m.src, 0, kNumSources - 1)] * m.amt;
 
     using dsp::clampSafe;
     ctlPosA = clampSafe (p.osc[0].pos + d[dstAPos], 0.0f, 1.0f);

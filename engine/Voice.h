@@ -15,6 +15,22 @@ inline constexpr int kControlInterval = 16;
 inline constexpr int kMaxUnison = 8;
 inline constexpr int kCombSize = 2048;
 
+// A patch's modulation slots as the control tick reads them, made once per render call:
+// each slot's source and destination brought into range, and which sources any slot reads.
+// Patches with more slots than kMaxModSlots keep `fits` false; the tick then reads the
+// slots from the patch itself.
+struct ModRoutes
+{
+    int count = 0;
+    bool fits = true;
+    int32_t src[kMaxModSlots] {};
+    int32_t dst[kMaxModSlots] {};
+    float amt[kMaxModSlots] {};
+    bool used[kNumSources] {};
+
+    void make (const Patch& p) noexcept;
+};
+
 struct Voice
 {
     int32_t note = -1;
@@ -108,12 +124,13 @@ private:
     friend struct VoiceRenderer;
 
     // Sources, modulation sum and control values; `beat` is the tick's song position.
+    // `routes` is ModRoutes::make of the patch.
     // `lfoHz` holds each LFO's rate (lfoRate of the patch's settings and the tempo) and
     // `lfoInc` its phase step per tick (16 x rate / sr). `rhythms`, when not null, holds
     // the three rhythm generators' values at `beat` (those that no slot reads may be
     // anything): they depend on the song position only, and voices share them.
-    void controlTick (const Patch& p, const float* lfoHz, const float* lfoInc, float bpm, double beat,
-                      float modWheel, const float* rhythms = nullptr) noexcept;
+    void controlTick (const Patch& p, const ModRoutes& routes, const float* lfoHz, const float* lfoInc, float bpm,
+                      double beat, float modWheel, const float* rhythms = nullptr) noexcept;
     // lfoValue at rate hz and phase step inc, where `wanted` false allows skipping the
     // value (not the state's advance).
     float lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted) noexcept;

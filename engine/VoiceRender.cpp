@@ -37,6 +37,7 @@ struct CallConstants
     float lfoHz[4] {};
     float lfoInc[4] {};
     osc::Plan planA, planB;
+    ModRoutes routes;
 
     void make (const Patch& p, const std::vector<Table>& tables, const Voice& v, float bpm) noexcept
     {
@@ -52,6 +53,7 @@ struct CallConstants
         warmA = filt::warmthCoeff (p.warmth, sr);
         osc::makePlan (planA, p.osc[0], tables, false);
         osc::makePlan (planB, p.osc[1], tables, true);
+        routes.make (p);
     }
 };
 
@@ -116,7 +118,7 @@ struct VoiceRenderer
             if (phase == 0)
             {
                 const double b = positionMoves ? beat + static_cast<double> (offset + j) * bpm / 60.0 / v.sr : beat;
-                v.controlTick (p, k.lfoHz, k.lfoInc, bpm, b, modWheel, vc.rhythms->valuesAt (p, offset + j, b, bpm));
+                v.controlTick (p, k.routes, k.lfoHz, k.lfoInc, bpm, b, modWheel, vc.rhythms->valuesAt (p, offset + j, b, bpm));
                 vc.followed = false;
             }
             if (! vc.followed)

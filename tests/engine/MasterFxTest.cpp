@@ -177,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (ChainCase { "all_on_48k", 48000, 126, 0.5f, 0.7f, 0.45f, 0.65f, 0.75f, 0.6f, 0.6f },
                        ChainCase { "extremes_44k", 44100, 180, 1.0f, 1.0f, 0.6f, 0.65f, 0.25f, 0.6f, 1.0f },
                        ChainCase { "reverb_small_96k", 96000, 60, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.3f, 0.0f },
-                       ChainCase { "echo_cut_22k", 22050, 60, 0.0f, 0.2f, 0.6f, 0.5f, 2.0f, 0.0f, 0.6f }),
+                       ChainCase { "echo_cut_22k", 22050, 60, 0.0f, 0.2f, 0.6f, 0.5f, 2.0f, 0.0f, 0.6f },
+                       // The echo alone: its returns are ducked although no reverb runs.
+                       ChainCase { "echo_alone_48k", 48000, 120, 0.0f, 0.0f, 0.5f, 0.4f, 0.25f, 0.0f, 0.6f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 // ---- soft clipper and distortion -----------------------------------------------------
