@@ -1,0 +1,202 @@
+#include "Language.h"
+
+#include <cstdlib>
+#include <iterator>
+
+namespace sprak
+{
+#define SPRAK_PAR(sv, en)
+#define SPRAK_OM(namn, sv, en) const char* const namn = sv;
+#include "LanguageTable.inc"
+#undef SPRAK_PAR
+#undef SPRAK_OM
+
+const char* const kOmKlubb = "Nitvarvet";
+
+const Ordpar kOrdlista[] = {
+#define SPRAK_PAR(sv, en) { sv, en },
+#define SPRAK_OM(namn, sv, en) { sv, en },
+#include "LanguageTable.inc"
+#undef SPRAK_PAR
+#undef SPRAK_OM
+};
+
+const std::size_t kOrdlistaAntal = std::size (kOrdlista);
+
+bool& laddat()
+{
+    static bool flagga = false;
+    return flagga;
+}
+
+bool& lage()
+{
+    static bool flagga = ! svenskDator();
+    return flagga;
+}
+
+bool engelska()
+{
+    return laddat() && lage();
+}
+
+Miljo processMiljo()
+{
+    return [] (const char* namn) {
+        const char* v = std::getenv (namn);
+        return v != nullptr ? juce::String::fromUTF8 (v) : juce::String();
+    };
+}
+
+bool svenskKod (const juce::String& kod)
+{
+    return kod.startsWithIgnoreCase ("sv");
+}
+
+bool svenskDator()
+{
+    return svenskDator (processMiljo());
+}
+
+bool svenskDator (const Miljo& miljo)
+{
+    if (! miljo)
+        return false;
+
+    for (const char* namn : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" })
+    {
+        auto v = miljo (namn);
+
+        // LANGUAGE is a priority list: its first entry counts.
+        if (juce::String (namn) == "LANGUAGE")
+            v = v.upToFirstOccurrenceOf (":", false, false);
+
+        if (v.isEmpty() || v == "C" || v == "POSIX")
+            continue;
+
+        return svenskKod (v);
+    }
+    return false;
+}
+
+const std::unordered_map<std::string, const char*>& karta()
+{
+    static const std::unordered_map<std::string, const char*> m = [] {
+        std::unordered_map<std::string, const char*> k;
+        k.max_load_factor (1.0f);
+        k.reserve (kOrdlistaAntal);
+        for (const auto& par : kOrdlista)
+            k.emplace (par.sv, par.en); // emplace keeps the first pair of a key
+        return k;
+    }();
+    return m;
+}
+
+namespace
+{
+const char* slaUpp (const juce::String& s)
+{
+    const auto& k = karta();
+    const auto it = k.find (std::string (s.toRawUTF8()));
+    return it != k.end() ? it->second : nullptr;
+}
+} // namespace
+
+juce::String tr (const juce::String& s)
+{
+    if (! laddat() || ! lage() || s.isEmpty())
+        return s;
+
+    if (const char* en = slaUpp (s))
+        return juce::String::fromUTF8 (en);
+
+    const auto t = s.trim();
+    if (t.isEmpty() || t == s)
+        return s;
+
+    const char* en = slaUpp (t);
+    if (en == nullptr)
+        return s;
+
+    const int i = s.indexOf (t);
+    return s.substring (0, i) + juce::String::fromUTF8 (en) + s.substring (i + t.length());
+}
+
+// Settings file --------------------------------------------------------------------
+
+juce::PropertiesFile::Options installningar()
+{
+    return installningar (processMiljo());
+}
+
+juce::PropertiesFile::Options installningar (const Miljo& miljo)
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "GJUTERIBODEN";
+    o.filenameSuffix = ".settings";
+    o.folderName = "Krumelstad";
+    o.osxLibrarySubFolder = "Application Support";
+   #if JUCE_LINUX || JUCE_BSD
+    // An absolute folder name puts the file under the XDG configuration folder
+    // instead of a visible folder in the home directory.
+    juce::String bas = miljo ? miljo ("XDG_CONFIG_HOME") : juce::String();
+    if (! juce::File::isAbsolutePath (bas))
+    {
+        auto hem = miljo ? miljo ("HOME") : juce::String();
+        if (! juce::File::isAbsolutePath (hem))
+            hem = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+        bas = juce::File (hem).getChildFile (".config").getFullPathName();
+    }
+    o.folderName = juce::File (bas).getChildFile ("Krumelstad").getFullPathName();
+   #else
+    juce::ignoreUnused (miljo);
+   #endif
+    return o;
+}
+
+juce::File installningsFil()
+{
+    return installningar().getDefaultFile();
+}
+
+juce::File installningsFil (const Miljo& miljo)
+{
+    return installningar (miljo).getDefaultFile();
+}
+
+juce::String lasSprak()
+{
+    return lasSprak (installningsFil());
+}
+
+juce::String lasSprak (const juce::File&)
+{
+    return {};
+}
+
+bool sparaSprak (bool engelskt)
+{
+    return sparaSprak (installningsFil(), engelskt);
+}
+
+bool sparaSprak (const juce::File&, bool)
+{
+    return false;
+}
+
+void laddaSprak()
+{
+    laddaSprak (lasSprak(), processMiljo());
+}
+
+void laddaSprak (const juce::String& lagrat, const Miljo& miljo)
+{
+    lage() = lagrat.isNotEmpty() ? (lagrat == "en") : ! svenskDator (miljo);
+    laddat() = true;
+}
+
+void oversattAllt (juce::Component& root)
+{
+    juce::ignoreUnused (root);
+}
+} // namespace sprak
