@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <iterator>
 
 namespace sprak
@@ -164,14 +165,67 @@ juce::File installningsFil (const Miljo& miljo)
     return installningar (miljo).getDefaultFile();
 }
 
+namespace
+{
+// A settings file is a few hundred bytes; anything past this is not ours to read whole.
+constexpr juce::int64 kStorstaFil = 1 << 20;
+
+// Only a plain file is opened: a folder, a device or a pipe in the file's place would
+// fail, never end or block a read.
+bool vanligFil (const juce::File& fil)
+{
+    struct stat st {};
+    return ::stat (fil.getFullPathName().toRawUTF8(), &st) == 0 && S_ISREG (st.st_mode);
+}
+
+enum class Innehall { saknas, giltigt, skadat };
+
+// Reads the file as JUCE's XML properties format, at most kStorstaFil bytes.
+Innehall lasFil (const juce::File& fil, juce::StringPairArray* varden)
+{
+    if (! fil.exists())
+        return Innehall::saknas;
+    if (! vanligFil (fil))
+        return Innehall::skadat;
+
+    const auto storlek = fil.getSize();
+    if (storlek == 0)
+        return Innehall::saknas;
+    if (storlek > kStorstaFil)
+        return Innehall::skadat;
+
+    juce::FileInputStream in (fil);
+    if (! in.openedOk())
+        return Innehall::skadat;
+
+    juce::MemoryBlock data;
+    if (in.readIntoMemoryBlock (data, kStorstaFil + 1) > (size_t) kStorstaFil)
+        return Innehall::skadat;
+
+    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    const auto xml = juce::parseXMLIfTagMatches (text, "PROPERTIES");
+    if (xml == nullptr)
+        return Innehall::skadat;
+
+    if (varden != nullptr)
+        for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+            if (e->getStringAttribute ("name").isNotEmpty())
+                varden->set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+    return Innehall::giltigt;
+}
+} // namespace
+
 juce::String lasSprak()
 {
     return lasSprak (installningsFil());
 }
 
-juce::String lasSprak (const juce::File&)
+juce::String lasSprak (const juce::File& fil)
 {
-    return {};
+    juce::StringPairArray varden;
+    if (lasFil (fil, &varden) != Innehall::giltigt)
+        return {};
+    return varden.getValue ("sprak", {});
 }
 
 bool sparaSprak (bool engelskt)
@@ -179,9 +233,25 @@ bool sparaSprak (bool engelskt)
     return sparaSprak (installningsFil(), engelskt);
 }
 
-bool sparaSprak (const juce::File&, bool)
+bool sparaSprak (const juce::File& fil, bool engelskt)
 {
-    return false;
+    if (fil == juce::File() || fil.isDirectory())
+        return false;
+
+    if (lasFil (fil, nullptr) == Innehall::skadat)
+    {
+        // A damaged file is kept beside the new one rather than overwritten.
+        if (! vanligFil (fil))
+            return false;
+        const auto undan = fil.withFileExtension (fil.getFileExtension() + ".damaged");
+        if (! fil.moveFileTo (undan))
+            return false;
+    }
+
+    // JUCE's properties file keeps every other key and writes only on a change.
+    juce::PropertiesFile pf (fil, installningar());
+    pf.setValue ("sprak", engelskt ? "en" : "sv");
+    return pf.saveIfNeeded();
 }
 
 void laddaSprak()
@@ -197,6 +267,37 @@ void laddaSprak (const juce::String& lagrat, const Miljo& miljo)
 
 void oversattAllt (juce::Component& root)
 {
-    juce::ignoreUnused (root);
+    if (! engelska())
+        return;
+
+    if (auto* b = dynamic_cast<juce::Button*> (&root))
+    {
+        const auto t = tr (b->getButtonText());
+        if (t != b->getButtonText())
+            b->setButtonText (t);
+    }
+
+    if (auto* l = dynamic_cast<juce::Label*> (&root))
+        l->setText (tr (l->getText()), juce::dontSendNotification);
+
+    if (auto* c = dynamic_cast<juce::ComboBox*> (&root))
+    {
+        for (int i = 0; i < c->getNumItems(); ++i)
+            c->changeItemText (c->getItemId (i), tr (c->getItemText (i)));
+        c->setTextWhenNothingSelected (tr (c->getTextWhenNothingSelected()));
+        c->setTextWhenNoChoicesAvailable (tr (c->getTextWhenNoChoicesAvailable()));
+        // Finds the selected item again by its translated text; no notification.
+        c->setText (tr (c->getText()), juce::dontSendNotification);
+    }
+
+    if (auto* t = dynamic_cast<juce::SettableTooltipClient*> (&root))
+        t->setTooltip (tr (t->getTooltip()));
+
+    // The children present now, back-most first; each subtree before the next child.
+    const auto barn = root.getChildren();
+    for (auto* c : barn)
+        if (c != nullptr)
+            oversattAllt (*c);
 }
+
 } // namespace sprak
