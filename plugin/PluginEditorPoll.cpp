@@ -1,0 +1,113 @@
+// The content's 33 ms poll: the editor listens to nothing, it compares. A moved sound
+// counter refills the sound boxes, a changed hash over the modulation slots repaints
+// the panels with ring-drawing knobs, the panels refresh, and the header buttons follow
+// the processor (undo, size text, clock).
+#include "PluginEditor.h"
+
+#include "FactoryList.h"
+#include "Language.h"
+#include "ParamIds.h"
+
+namespace
+{
+const char kRandomPrefix[] = "Slumpat";
+
+// An integer of a plain value, toward zero; values no parameter holds are pinned.
+int64_t truncated (float v) noexcept
+{
+    if (! (v == v))
+        return 0;
+    if (v >= 9.2e18f)
+        return INT64_MAX;
+    if (v <= -9.2e18f)
+        return INT64_MIN;
+    return (int64_t) v;
+}
+} // namespace
+
+uint64_t SlingrevContent::modHash (juce::AudioProcessorValueTreeState& apvts)
+{
+    auto raw = [&apvts] (const juce::String& id)
+    {
+        const auto* value = apvts.getRawParameterValue (id);
+        return value != nullptr ? value->load() : 0.0f;
+    };
+    // Unsigned arithmetic: the hash wraps by design, and only unsigned wrapping is defined.
+    uint64_t h = 0;
+    for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
+    {
+        const auto& m = slg4::pid::mod (n);
+        const float amt = raw (m.amt) * 1000.0f;
+        h = h * 131u + (uint64_t) truncated (raw (m.src)) * 1000003u + (uint64_t) truncated (raw (m.dst)) * 7919u
+            + (uint64_t) truncated (amt);
+    }
+    return h;
+}
+
+void SlingrevContent::timerCallback()
+{
+    const int counter = processor.presetCounter.load();
+    if (counter != lastPresetCounter)
+    {
+        lastPresetCounter = counter;
+        refreshPresetBoxes();
+        repaint();
+    }
+
+    const auto hash = modHash (processor.apvts);
+    if (hash != lastModHash)
+    {
+        lastModHash = hash;
+        for (auto* panel : std::initializer_list<juce::Component*> { &oscPanelA, &oscPanelB, &filterPanel, &fxPanel })
+            panel->repaint();
+    }
+
+    for (auto* panel : std::initializer_list<Panel*> { &oscPanelA, &oscPanelB, &filterPanel, &rytmPanel, &lfoPanel,
+                                                      &modPanel, &envPanel })
+        panel->refresh();
+
+    refreshButtons();
+}
+
+void SlingrevContent::refreshButtons()
+{
+    undoButton.setEnabled (! processor.history.empty());
+
+    const float scale = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
+    const auto sizeText = juce::String (juce::roundToInt (100.0f * scale)) + " %";
+    if (sizeButton.getButtonText() != sizeText)
+        sizeButton.setButtonText (sizeText);
+
+    const bool running = processor.clockRunning.load();
+    if (! processor.hostPlaying.load() && clockButton.getToggleState() != running)
+        clockButton.setToggleState (running, juce::dontSendNotification);
+}
+
+void SlingrevContent::refreshPresetBoxes()
+{
+    const auto& list = slg4::factoryList();
+    const int index = juce::jlimit (0, (int) list.size() - 1, processor.presetIndex);
+    const int category = juce::jlimit (0, (int) categoryLists.size() - 1, list[(size_t) index].category);
+
+    categoryBox.setSelectedId (category + 1, juce::dontSendNotification);
+
+    soundBox.clear (juce::dontSendNotification);
+    int position = 1;
+    for (const int j : categoryLists[(size_t) category])
+        soundBox.addItem (juce::String (position++).paddedLeft ('0', 3) + "  " + juce::String::fromUTF8 (list[(size_t) j].name),
+                          j + 1);
+
+    const auto& name = processor.presetName;
+    if (name.endsWith ("*") || name.startsWith (kRandomPrefix))
+    {
+        // The stored name keeps the Swedish prefix; only what is shown is translated.
+        const auto shown = name.startsWith (kRandomPrefix)
+                               ? sprak::tr (kRandomPrefix) + name.substring ((int) std::strlen (kRandomPrefix))
+                               : name;
+        soundBox.setText (shown, juce::dontSendNotification);
+    }
+    else
+    {
+        soundBox.setSelectedId (index + 1, juce::dontSendNotification);
+    }
+}
