@@ -3,20 +3,12 @@
 #include "FontOptions.h"
 #include "Language.h"
 #include "Palette.h"
-#include "PluginProcessor.h"
-
-#if __has_include("PluginEditor.h")
 #include "PluginEditor.h"
-#define SLG_HAVE_CONTENT 1
-#endif
+#include "PluginProcessor.h"
 
 Panel::Panel (SlingrevContent& owner, const juce::String& panelTitle, int section)
     : content (owner),
-#if SLG_HAVE_CONTENT
       processor (&owner.processor),
-#else
-      processor (nullptr),
-#endif
       title (panelTitle),
       dice (sprak::tr (juce::String::fromUTF8 ("Slumpa den h\xc3\xa4r delen")), {})
 {
@@ -33,12 +25,8 @@ Panel::~Panel() = default;
 void Panel::rollDice (int section)
 {
     dice.roll();
-#if SLG_HAVE_CONTENT
     content.repaint();
     processor->randomiseSection (section, shownIndex());
-#else
-    juce::ignoreUnused (section);
-#endif
 }
 
 void Panel::paint (juce::Graphics& g)
