@@ -67,6 +67,18 @@ SlingrevContent::SlingrevContent (SlingrevProcessor& p)
 
     wireHeader();
 
+    // Ids for tests and tools that look controls up (the end-to-end script, the fixture).
+    for (auto [c, id] : { std::pair<juce::Component*, const char*> { &categoryBox, "categoryBox" },
+                          { &soundBox, "soundBox" }, { &prevButton, "prevButton" }, { &nextButton, "nextButton" },
+                          { &sparkaButton, "sparkaButton" }, { &undoButton, "undoButton" },
+                          { &clockButton, "clockButton" }, { &sizeButton, "sizeButton" },
+                          { &wholeDice, "wholeDice" }, { &tempoKnob, "tempoKnob" },
+                          { &aboutOverlay, "aboutOverlay" }, { &oscPanelA, "oscPanelA" },
+                          { &oscPanelB, "oscPanelB" }, { &filterPanel, "filterPanel" }, { &rytmPanel, "rytmPanel" },
+                          { &lfoPanel, "lfoPanel" }, { &modPanel, "modPanel" }, { &envPanel, "envPanel" },
+                          { &fxPanel, "fxPanel" } })
+        c->setComponentID (id);
+
     for (auto* c : std::initializer_list<juce::Component*> { &categoryBox, &soundBox, &prevButton, &nextButton,
                                                             &sparkaButton, &undoButton, &clockButton, &sizeButton,
                                                             &wholeDice })
@@ -75,6 +87,7 @@ SlingrevContent::SlingrevContent (SlingrevProcessor& p)
     for (int n = 1; n <= slg4::pid::kNumMacros; ++n)
     {
         auto* knob = macroKnobs.add (new Knob());
+        knob->setComponentID ("macro" + juce::String (n));
         addAndMakeVisible (knob);
         knob->attach (processor.apvts, slg4::pid::mac (n), "Makro " + juce::String (n));
         knob->slider.setColour (juce::Slider::rotarySliderFillColourId, kMacroFill);
