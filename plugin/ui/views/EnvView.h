@@ -33,8 +33,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    // Whether the envelope's parameters or the index differ from the last paint's.
+    // Whether the envelope's parameters or the index differ from what the view last
+    // showed.
     bool isStale() const;
+    // Called on every poll tick and on a knob change: repaints only when stale (or
+    // always when forced) and remembers what it asked to show.
+    void update (bool force = false);
 
     SlingrevProcessor* processor; // not owned
     int index;                    // envelope 0..2
@@ -50,7 +54,7 @@ private:
         }
     };
     Inputs read() const;
-    Inputs last;
+    Inputs shown; // what the last update asked to show
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvView)
 };

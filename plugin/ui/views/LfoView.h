@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,8 +33,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    // Whether the four parameters the preview depends on differ from the last paint's.
+    // Whether the four parameters the preview depends on (or the index) differ from
+    // what the view last showed.
     bool isStale() const;
+    // Called on every poll tick and on a selection: repaints only when stale (or always
+    // when forced) and remembers what it asked to show.
+    void update (bool force = false);
 
     // The curve as drawn into a view of width w and height h.
     static juce::Path curve (const std::array<float, lfopreview::kPoints>& v, float w, float h);
@@ -52,7 +57,7 @@ private:
         }
     };
     Inputs read() const;
-    Inputs last; // what the last paint drew
+    Inputs shown; // what the last update asked to show
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoView)
 };
