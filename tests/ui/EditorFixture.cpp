@@ -2,6 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "Language.h"
+
+LanguageScope::LanguageScope() : wasLoaded (sprak::laddat()), wasEnglish (sprak::lage()) {}
+
+LanguageScope::LanguageScope (bool english) : LanguageScope()
+{
+    sprak::laddat() = true;
+    sprak::lage() = english;
+}
+
+LanguageScope::~LanguageScope()
+{
+    sprak::laddat() = wasLoaded;
+    sprak::lage() = wasEnglish;
+}
+
 EditorFixture::EditorFixture()
     : owned (std::make_unique<SlingrevProcessor>()), processor (*owned), content (processor)
 {

@@ -7,6 +7,18 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
+// Keeps the process-wide language flags as they were: an editor reads the stored
+// language into them, and later tests must not inherit that. With `english` it also
+// makes that language active for its lifetime.
+struct LanguageScope
+{
+    LanguageScope();
+    explicit LanguageScope (bool english);
+    ~LanguageScope();
+
+    const bool wasLoaded, wasEnglish;
+};
+
 // A real processor and a content at its design size (1280 x 820), without a window.
 // Its timer runs, but tests drive the poll themselves with tick().
 struct EditorFixture
@@ -47,6 +59,7 @@ struct EditorFixture
     // Runs the message loop for `ms` milliseconds (posted calls, async updates).
     static void pump (int ms = 20);
 
+    LanguageScope language;
     std::unique_ptr<SlingrevProcessor> owned;
     SlingrevProcessor& processor;
     SlingrevContent content;
