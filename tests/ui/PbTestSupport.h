@@ -1,0 +1,96 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "EditorFixture.h"
+#include "PluginProcessor.h"
+
+// Support for the rhythm, LFO, modulation and envelope panel tests.
+namespace pbtest
+{
+inline float raw (SlingrevProcessor& p, const juce::String& id)
+{
+    const auto* v = p.apvts.getRawParameterValue (id);
+    return v != nullptr ? v->load() : 0.0f;
+}
+
+// A rectangle in design units, for the layout tables typed from the design.
+struct Box
+{
+    int x, y, w, h;
+    juce::Rectangle<int> rect() const { return { x, y, w, h }; }
+};
+
+inline bool near (juce::Colour a, juce::Colour b, int tol = 6)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tol && std::abs (a.getGreen() - b.getGreen()) <= tol
+           && std::abs (a.getBlue() - b.getBlue()) <= tol;
+}
+
+inline juce::Image paint (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, std::max (c.getWidth(), 1), std::max (c.getHeight(), 1), true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+// Records every repaint request that reaches `root` from itself or any component
+// inside it, in root's coordinates, without a window: a component's repaint climbs to
+// its top-most visible parent, which hands it to its cached image. The recorder is that
+// cached image and swallows the request.
+class RepaintRecorder
+{
+public:
+    explicit RepaintRecorder (juce::Component& r) : root (r)
+    {
+        root.setVisible (true);
+        auto sink = std::make_unique<Sink>();
+        sinkPtr = sink.get();
+        root.setCachedComponentImage (sink.release());
+        take(); // installing the recorder repaints the root
+    }
+
+    ~RepaintRecorder() { root.setCachedComponentImage (nullptr); }
+
+    juce::RectangleList<int> take()
+    {
+        auto r = sinkPtr->areas;
+        sinkPtr->areas.clear();
+        return r;
+    }
+
+    static int area (const juce::RectangleList<int>& list)
+    {
+        juce::RectangleList<int> merged;
+        for (const auto& r : list)
+            merged.add (r); // add merges overlaps, so no pixel counts twice
+        int total = 0;
+        for (const auto& r : merged)
+            total += r.getWidth() * r.getHeight();
+        return total;
+    }
+
+private:
+    struct Sink : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.add (juce::Rectangle<int> (0, 0, 1 << 20, 1 << 20)); return false; }
+        bool invalidate (const juce::Rectangle<int>& a) override { areas.addWithoutMerging (a); return false; }
+        void releaseResources() override {}
+        juce::RectangleList<int> areas;
+    };
+
+    juce::Component& root;
+    Sink* sinkPtr = nullptr;
+};
+
+// The bounds of `c` in the coordinates of `root`.
+inline juce::Rectangle<int> boundsIn (const juce::Component& root, const juce::Component& c)
+{
+    return root.getLocalArea (&c, c.getLocalBounds());
+}
+} // namespace pbtest
