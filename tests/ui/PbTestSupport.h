@@ -88,6 +88,26 @@ private:
     Sink* sinkPtr = nullptr;
 };
 
+// One poll tick of the content: what it asked to repaint. The content is painted
+// afterwards, as a window would paint it, since some views judge what is stale by what
+// they last painted.
+inline juce::RectangleList<int> recordedTick (EditorFixture& f, RepaintRecorder& recorder)
+{
+    recorder.take();
+    f.tick();
+    auto r = recorder.take();
+    paint (f.content);
+    recorder.take();
+    return r;
+}
+
+// Ticks and paints until the poll has nothing left to catch up on.
+inline void settle (EditorFixture& f, RepaintRecorder& recorder)
+{
+    for (int i = 0; i < 3; ++i)
+        recordedTick (f, recorder);
+}
+
 // The bounds of `c` in the coordinates of `root`.
 inline juce::Rectangle<int> boundsIn (const juce::Component& root, const juce::Component& c)
 {
