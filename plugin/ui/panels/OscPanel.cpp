@@ -138,8 +138,9 @@ void OscPanel::refresh()
     if (waveView.isStale())
         waveView.repaint();
 
+    // Components keep their opacity in 8 bits: compare there, so a dimmed knob is set once.
     const float alpha = readParam (processor, slg4::pid::osc (index).on) > 0.5f ? 1.0f : kDimmed;
     for (auto* k : oscKnobs())
-        if (k->getAlpha() != alpha)
+        if (juce::roundToInt (k->getAlpha() * 255.0f) != juce::roundToInt (alpha * 255.0f))
             k->setAlpha (alpha);
 }
