@@ -18,6 +18,8 @@ public:
     FontOptions (float fontHeight, int fontStyleFlags) : height (fontHeight), styleFlags (fontStyleFlags) {}
     FontOptions (const String& typefaceName, float fontHeight, int fontStyleFlags)
         : name (typefaceName), height (fontHeight), styleFlags (fontStyleFlags) {}
+    FontOptions (const String& typefaceName, const String& typefaceStyle, float fontHeight)
+        : name (typefaceName), style (typefaceStyle), height (fontHeight) {}
 
     FontOptions withName (const String& x) const       { auto o = *this; o.name = x; return o; }
     FontOptions withHeight (float x) const             { auto o = *this; o.height = x; return o; }

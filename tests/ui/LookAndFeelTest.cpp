@@ -110,6 +110,11 @@ TEST (LookAndFeel, FontOptionsShimCarriesHeightStyleAndName)
     EXPECT_EQ (named.getTypefaceName(), "DejaVu Sans Mono");
     EXPECT_FLOAT_EQ (named.getHeight(), 20.0f);
     EXPECT_TRUE (named.isBold());
+
+    const juce::Font styled = juce::FontOptions ("DejaVu Sans", "Bold", 7.0f);
+    EXPECT_EQ (styled.getTypefaceName(), "DejaVu Sans");
+    EXPECT_EQ (styled.getTypefaceStyle(), "Bold");
+    EXPECT_FLOAT_EQ (styled.getHeight(), 7.0f);
 }
 
 // A text button's face and outline for each state, drawn over the editor's ground.
