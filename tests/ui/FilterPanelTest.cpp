@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LanguageTestSupport.h"
 #include "Palette.h"
 #include "ParamIds.h"
 #include "Patch.h"
@@ -259,4 +260,18 @@ TEST (FilterPanel, DiceRandomisesTheFilterOnly)
         changed += std::abs (raw (id) - before[(size_t) i++]) > 1.0e-4f ? 1 : 0;
     EXPECT_GT (changed, 0);
     EXPECT_NEAR (raw (slg4::pid::osc (0).pos), 0.321f, 1.0e-4f);
+}
+
+// The switch, two captions and the tooltips are put into the active language when built.
+TEST (FilterPanel, BuiltWithEnglishActive)
+{
+    sprak::test::FlaggVakt flags;
+    flags.engelska();
+    Content c;
+    auto& f = c->filterPanel;
+    EXPECT_EQ (f.onButton.getButtonText(), "On");
+    EXPECT_EQ (f.keytrackKnob.label, "Key track");
+    EXPECT_EQ (f.warmthKnob.label, "Warmth");
+    EXPECT_EQ (f.resKnob.label, "Resonans"); // translated when painted
+    EXPECT_EQ (f.typeButtons[0]->getTooltip(), "Ladder: round and fat, like a classic ladder");
 }

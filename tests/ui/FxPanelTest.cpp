@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LanguageTestSupport.h"
 #include "Palette.h"
 #include "ParamIds.h"
 #include "Patch.h"
@@ -143,4 +144,16 @@ TEST (FxPanel, DiceRandomisesTheEffectsButNotTheLevel)
     EXPECT_GT (changed, 0);
     EXPECT_NEAR (raw (pid::level), 0.456f, 1.0e-4f);
     EXPECT_NEAR (raw (pid::cutoff), 1234.0f, 1.0f);
+}
+
+// The feedback caption and the box's tooltip are put into the active language when built.
+TEST (FxPanel, BuiltWithEnglishActive)
+{
+    sprak::test::FlaggVakt flags;
+    flags.engelska();
+    Content c;
+    auto& f = c->fxPanel;
+    EXPECT_EQ (f.delayFbKnob.label, "Feedback");
+    EXPECT_EQ (f.delayTimeBox.getTooltip(), "Echo time in tempo");
+    EXPECT_EQ (f.revMixKnob.label, "Rum"); // translated when painted
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LanguageTestSupport.h"
 #include "Names.h"
 #include "Palette.h"
 #include "ParamIds.h"
@@ -351,5 +352,20 @@ TEST (OscPanel, DiceRandomisesItsOwnOscillator)
         EXPECT_NEAR (raw (slg4::pid::cutoff), 1234.0f, 1.0f);
         if (osc == 0)
             EXPECT_NEAR (raw (slg4::pid::sub), 0.111f, 1.0e-4f);
+    }
+}
+
+// The switch text and the level caption are put into the active language when the panel is built.
+TEST (OscPanel, BuiltWithEnglishActive)
+{
+    sprak::test::FlaggVakt flags;
+    flags.engelska();
+    Content c;
+    for (int osc : { 0, 1 })
+    {
+        auto& p = panel (*c.content, osc);
+        EXPECT_EQ (p.onButton.getButtonText(), "On");
+        EXPECT_EQ (p.levelKnob.label, "Level");
+        EXPECT_EQ (p.octKnob.label, "Oktav"); // stored in Swedish, translated when painted
     }
 }

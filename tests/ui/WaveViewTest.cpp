@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LanguageTestSupport.h"
 #include "Palette.h"
 #include "ParamIds.h"
 #include "PluginProcessor.h"
@@ -221,5 +222,27 @@ TEST (WaveView, RecordsWhatItDrewAndKnowsWhenThatIsStale)
         set (*s.id, s.value);
         EXPECT_EQ (v.isStale(), s.stale);
         set (ids.warp, 0.0f);
+    }
+}
+
+TEST (WaveView, LabelNamesTheTableInTheActiveLanguage)
+{
+    sprak::test::FlaggVakt flags;
+    struct Case { bool english; int table; float pos; const char* text; };
+    const Case cases[] = {
+        { false, 5, 0.456f, "Additiv  46 %" },
+        { true, 5, 0.456f, "Additive  46 %" },
+        { true, 10, 0.0f, "Choir  0 %" },
+        { false, 10, 1.0f, "K\xc3\xb6r  100 %" },
+        { true, 12, 0.5f, "  50 %" },   // no such table: no name
+        { true, -1, 0.5f, "  50 %" },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.english)
+            flags.engelska();
+        else
+            flags.svenska();
+        EXPECT_EQ (WaveView::labelText (c.table, c.pos), juce::String::fromUTF8 (c.text));
     }
 }

@@ -83,6 +83,13 @@ WaveView::WaveView (SlingrevProcessor* p, int osc) : processor (p), oscIndex (os
 
 WaveView::~WaveView() = default;
 
+juce::String WaveView::labelText (int table, float pos)
+{
+    const auto& names = slg4::tableNames();
+    const auto name = juce::isPositiveAndBelow (table, names.size()) ? sprak::tr (names[table]) : juce::String();
+    return name + "  " + juce::String (juce::roundToInt (pos * 100.0f)) + " %";
+}
+
 bool WaveView::isStale() const
 {
     const auto now = readShown (processor, oscIndex);
@@ -126,11 +133,9 @@ void WaveView::paint (juce::Graphics& g)
         }
     }
 
-    const auto& names = slg4::tableNames();
-    const auto name = juce::isPositiveAndBelow (shown.table, names.size()) ? sprak::tr (names[shown.table]) : juce::String();
     g.setColour (SlgColours::muted);
     g.setFont (juce::FontOptions (kLabelHeight));
-    g.drawText (name + "  " + juce::String (juce::roundToInt (shown.pos * 100.0f)) + " %",
+    g.drawText (labelText (shown.table, shown.pos),
                 juce::Rectangle<float> (kInsetX, 4.0f, aw, juce::jmax (h - 8.0f, 0.0f)),
                 juce::Justification::topRight, true);
 }

@@ -21,6 +21,10 @@ public:
     // a position more than 0.002 away, or the oscillator switched on or off.
     bool isStale() const;
 
+    // The corner label: the table's name in the active language, two spaces, the
+    // position in whole percent and " %". A table outside the name list has no name.
+    static juce::String labelText (int table, float pos);
+
     SlingrevProcessor* processor;
     int oscIndex;
     int lastTable = -1;     // what the last paint drew; -1 until the first paint
