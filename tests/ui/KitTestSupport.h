@@ -100,7 +100,11 @@ public:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     }
 
-    ~OnDesktop() { component.removeFromDesktop(); }
+    ~OnDesktop()
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        component.removeFromDesktop();
+    }
 
     bool ok() const { return component.getPeer() != nullptr; }
 
