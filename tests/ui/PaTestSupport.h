@@ -12,12 +12,26 @@
 namespace patest
 {
 // One processor for a test binary (the wavetable bank is the costly part); each test
-// sets the parameters it depends on.
+// sets the parameters it depends on. It goes before the framework shuts down.
+inline std::unique_ptr<SlingrevProcessor>& processorSlot()
+{
+    static std::unique_ptr<SlingrevProcessor> p;
+    return p;
+}
+
 inline SlingrevProcessor& processor()
 {
-    static auto* p = new SlingrevProcessor(); // lives to the end of the process
+    auto& p = processorSlot();
+    if (p == nullptr)
+        p = std::make_unique<SlingrevProcessor>();
     return *p;
 }
+
+struct ProcessorRelease : ::testing::Environment
+{
+    void TearDown() override { processorSlot().reset(); }
+};
+inline const bool kProcessorReleaseRegistered = (::testing::AddGlobalTestEnvironment (new ProcessorRelease), true);
 
 inline float raw (const juce::String& id)
 {

@@ -3,6 +3,7 @@
 #include "LanguageTestSupport.h"
 #include "Palette.h"
 #include "ParamIds.h"
+#include "PaTestSupport.h"
 #include "PluginProcessor.h"
 #include "views/WaveView.h"
 
@@ -16,11 +17,7 @@ namespace
 {
 constexpr int kW = 420, kH = 82; // the view's size in a 444-wide oscillator panel
 
-SlingrevProcessor& proc()
-{
-    static auto* p = new SlingrevProcessor(); // one bank build for the file; freed at exit by the OS
-    return *p;
-}
+SlingrevProcessor& proc() { return patest::processor(); }
 
 void set (const juce::String& id, float v) { proc().setParam (id, v); }
 
