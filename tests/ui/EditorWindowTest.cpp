@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
+#include "Language.h"
 
 // The window: start scale from the display or the stored scale, limits, aspect, the
 // scale transform over content and language button, the stored uiScale, the size
@@ -145,4 +146,32 @@ TEST (EditorWindow, TheProcessorCreatesThisEditor)
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
     EXPECT_NE (dynamic_cast<SlingrevEditor*> (editor.get()), nullptr);
     EXPECT_TRUE (p.hasEditor());
+}
+
+TEST (EditorWindow, LanguageButtonLightsTheActiveLanguageOnly)
+{
+    // Painted into an image at 4 x its design size: the half of the active language holds
+    // accent pixels, the other half none.
+    for (const bool english : { false, true })
+    {
+        SlingrevProcessor p;
+        p.uiScale = 1.0f;
+        auto editor = openEditor (p);
+        sprak::laddat() = true;
+        sprak::lage() = english;
+        auto& button = editor->languageButton;
+        juce::Image image (juce::Image::ARGB, 38 * 4, 14 * 4, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (4.0f));
+            button.paintEntireComponent (g, true);
+        }
+        int lit[2] = { 0, 0 };
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 4; x < image.getWidth() - 4; ++x)
+                if (image.getPixelAt (x, y).getRed() > 200 && image.getPixelAt (x, y).getBlue() < 80)
+                    ++lit[x < image.getWidth() / 2 ? 0 : 1];
+        EXPECT_GT (lit[english ? 1 : 0], 0) << english;
+        EXPECT_EQ (lit[english ? 0 : 1], 0) << english;
+    }
 }
