@@ -251,3 +251,25 @@ TEST (RytmPanel, ClockTickRepaintsOnlyThePlayheads)
     p.clockRunning = false;
     p.currentBeat = 0.0;
 }
+
+// Colour probes in the painted content: the first lane's hit and empty cells.
+TEST (RytmPanel, LaneCellsInThePaintedContent)
+{
+    Rytm f;
+    auto& p = f.processor;
+    p.setParam (slg4::pid::eu (1).steps, 4.0f);
+    p.setParam (slg4::pid::eu (1).hits, 1.0f);
+    p.setParam (slg4::pid::eu (1).rot, 0.0f);
+    p.setParam (slg4::pid::eu (1).on, 1.0f);
+    p.setParam (slg4::pid::magi, 0.0f);
+    const auto image = f.paint();
+    const auto lane = pbtest::boundsIn (f.content, *f.panel.laneViews[0]);
+    const auto at = [&] (int cell)
+    {
+        const auto c = LaneView::cellBounds (cell, 4, (float) lane.getWidth(), (float) lane.getHeight()).getCentre();
+        return image.getPixelAt (lane.getX() + (int) c.x, lane.getY() + (int) c.y);
+    };
+    EXPECT_EQ (at (0), juce::Colour (0xffe0c14f));
+    EXPECT_EQ (at (1), juce::Colour (0xff2c2f32));
+    EXPECT_EQ (at (3), juce::Colour (0xff2c2f32));
+}
