@@ -183,30 +183,73 @@ TEST (ModPanel, DoubleClickOnAnAmountBarSetsZero)
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (2).amt), 0.0f);
 }
 
-// A tile dropped on a modulation-target knob routes its source there; at the next poll
-// the matrix row shows the route in the source's colour.
-TEST (ModPanel, EveryTileDroppedOnAKnobShowsInTheMatrix)
+// Any tile dropped on any modulation-target knob of the window routes its source there
+// in the first free slot; at the next poll the matrix row shows the route and the
+// knob is repainted (its rings).
+TEST (ModPanel, EveryTileOnEveryTargetKnobShowsInTheMatrix)
 {
     Mod f;
     auto& p = f.processor;
-    auto& cutoff = f.content.filterPanel;
-    ModKnob* target = nullptr;
-    for (auto* k : EditorFixture::all<ModKnob> (cutoff))
-        if (k->dst == slg4::dstCutoff)
-            target = k;
-    ASSERT_NE (target, nullptr);
+    juce::Array<ModKnob*> targets;
+    for (auto* k : EditorFixture::all<ModKnob> (f.content))
+        if (k->dst >= 0)
+            targets.add (k);
+    ASSERT_GE (targets.size(), 10);
 
-    for (int i = 0; i < 16; ++i)
+    pbtest::RepaintRecorder recorder (f.content);
+    int slot = 0; // the slot the next drop fills; all are cleared when full
+    for (auto* tile : f.panel.tiles)
+        for (auto* target : targets)
+        {
+            if (slot == 16)
+            {
+                for (int n = 1; n <= 16; ++n)
+                    p.setParam (slg4::pid::mod (n).src, 0.0f);
+                f.tick();
+                slot = 0;
+            }
+            const juce::DragAndDropTarget::SourceDetails details { juce::String ("src:") + juce::String (tile->index),
+                                                                   tile, {} };
+            ASSERT_TRUE (target->isInterestedInDragSource (details));
+            target->itemDropped (details);
+            recorder.take();
+            f.tick();
+            const auto painted = recorder.take();
+            const auto where = "tile " + juce::String (tile->index) + " on destination " + juce::String (target->dst);
+            EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (slot + 1).src), (float) (tile->index + 1)) << where;
+            EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (slot + 1).dst), (float) target->dst) << where;
+            EXPECT_EQ (f.panel.srcBoxes[slot]->getSelectedId(), tile->index + 2) << where;
+            EXPECT_EQ (f.panel.dstBoxes[slot]->getSelectedId(), target->dst + 1) << where;
+            EXPECT_FLOAT_EQ (f.panel.amountBars[slot]->getAlpha(), 1.0f) << where;
+            EXPECT_TRUE (painted.containsRectangle (pbtest::boundsIn (f.content, *target))) << where;
+            ++slot;
+        }
+}
+
+TEST (ModPanel, ARouteThatExistsOrAFullMatrixChangesNothing)
+{
+    Mod f;
+    auto& p = f.processor;
+    ModKnob* cutoff = nullptr;
+    for (auto* k : EditorFixture::all<ModKnob> (f.content))
+        if (k->dst == slg4::dstCutoff)
+            cutoff = k;
+    ASSERT_NE (cutoff, nullptr);
+    const auto drop = [&] (int source)
     {
-        auto* tile = f.panel.tiles[i];
-        const juce::DragAndDropTarget::SourceDetails details { juce::String ("src:") + juce::String (tile->index), tile,
-                                                               {} };
-        ASSERT_TRUE (target->isInterestedInDragSource (details));
-        target->itemDropped (details);
+        cutoff->itemDropped ({ juce::String ("src:") + juce::String (source), f.panel.tiles[source], {} });
         f.tick();
-        EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (i + 1).src), (float) (i + 1)) << "tile " << i;
-        EXPECT_EQ (f.panel.srcBoxes[i]->getSelectedId(), i + 2) << "tile " << i;
-        EXPECT_EQ (f.panel.dstBoxes[i]->getSelectedId(), slg4::dstCutoff + 1) << "tile " << i;
-        EXPECT_FLOAT_EQ (f.panel.amountBars[i]->getAlpha(), 1.0f);
-    }
+    };
+    drop (slg4::srcLfo2);
+    drop (slg4::srcLfo2); // the same route again
+    EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (1).src), (float) (slg4::srcLfo2 + 1));
+    EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (2).src), 0.0f);
+    EXPECT_EQ (f.panel.srcBoxes[1]->getSelectedId(), 1);
+
+    for (int n = 1; n <= 16; ++n)
+        p.setParam (slg4::pid::mod (n).src, (float) (1 + (n % 4)));
+    f.tick();
+    drop (slg4::srcRytm3); // no free slot
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (n).src), (float) (1 + (n % 4))) << n;
 }
