@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
+#include "Language.h"
 #include "ParamIds.h"
 #include "PbTestSupport.h"
 #include "panels/EnvPanel.h"
@@ -174,4 +175,45 @@ TEST (EnvPanel, ShownButtonIsLit)
         const auto b = pbtest::boundsIn (f.content, *f.panel.envButtons[j]);
         EXPECT_TRUE (pbtest::near (image.getPixelAt (b.getX() + 4, b.getY() + 5), j == 1 ? sodium : raised, 8)) << j;
     }
+}
+
+// With English active the tree walk translates the buttons; captions translate as they
+// paint (through sprak::tr). Words without a pair stay as they are.
+TEST (EnvPanel, EnglishTexts)
+{
+    const bool wasLoaded = sprak::laddat(), wasEnglish = sprak::lage();
+    sprak::laddat() = true;
+    sprak::lage() = true;
+    {
+        Env f;
+        sprak::oversattAllt (f.content);
+        EXPECT_EQ (f.panel.envButtons[0]->getButtonText(), "Volume");
+        EXPECT_EQ (f.panel.envButtons[1]->getButtonText(), "Env 2");
+        EXPECT_EQ (f.panel.envButtons[2]->getButtonText(), "Env 3");
+        EXPECT_EQ (f.panel.monoButton.getButtonText(), "Mono");
+        EXPECT_EQ (sprak::tr (f.panel.glideBar.label), "Glide");
+        EXPECT_EQ (sprak::tr (f.panel.attackKnob.label), "Attack");
+        EXPECT_EQ (sprak::tr (f.panel.title), "ENV");
+
+        auto& lfo = f.content.lfoPanel;
+        EXPECT_EQ (lfo.syncButton.getButtonText(), "Sync");
+        EXPECT_EQ (lfo.retrigButton.getButtonText(), "Retrig");
+        EXPECT_EQ (lfo.shapeBox.getItemText (8), "Euclid");
+        for (auto [knob, english] : { std::pair<ModKnob*, const char*> { &lfo.rateKnob, "Speed" },
+                                      { &lfo.smoothKnob, "Smooth" }, { &lfo.hitsKnob, "Hits" },
+                                      { &lfo.stepsKnob, "Steps" } })
+            EXPECT_EQ (sprak::tr (knob->label), english);
+
+        auto& mod = f.content.modPanel;
+        EXPECT_EQ (mod.clearButton.getButtonText(), "Clear");
+        EXPECT_EQ (mod.clearButton.getTooltip(), "Removes all modulation");
+        EXPECT_EQ (sprak::tr (mod.title), "MOD MATRIX");
+
+        auto& rytm = f.content.rytmPanel;
+        EXPECT_EQ (sprak::tr (rytm.title), "FILTER RHYTHM");
+        EXPECT_TRUE (rytm.magiDice.getTooltip().startsWith ("New magic"));
+        EXPECT_TRUE (rytm.magiKnob.slider.getTooltip().startsWith ("Magic"));
+    }
+    sprak::laddat() = wasLoaded;
+    sprak::lage() = wasEnglish;
 }
