@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -123,7 +125,10 @@ public:
 
 private:
     void wireHeader();
-    void applyIfOther (int index);
+    uint64_t currentModHash() const;
+
+    // The sixteen slots' source, destination and amount values, looked up once.
+    std::array<std::atomic<float>*, 3 * 16> modSlotValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlingrevContent)
 };

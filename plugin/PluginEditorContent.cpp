@@ -57,6 +57,14 @@ SlingrevContent::SlingrevContent (SlingrevProcessor& p)
 {
     setLookAndFeel (&lnf);
 
+    for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
+    {
+        const auto& m = slg4::pid::mod (n);
+        modSlotValues[(size_t) (3 * n - 3)] = processor.apvts.getRawParameterValue (m.src);
+        modSlotValues[(size_t) (3 * n - 2)] = processor.apvts.getRawParameterValue (m.dst);
+        modSlotValues[(size_t) (3 * n - 1)] = processor.apvts.getRawParameterValue (m.amt);
+    }
+
     categoryLists.assign (slg4::kFactoryCategories, {});
     const auto& list = slg4::factoryList();
     for (int i = 0; i < (int) list.size(); ++i)

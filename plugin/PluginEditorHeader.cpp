@@ -25,12 +25,6 @@ float SlingrevContent::nextSizeStep (float uiScale)
     return kSizeSteps[0];
 }
 
-void SlingrevContent::applyIfOther (int index)
-{
-    if (index != processor.presetIndex)
-        processor.applyFactory (index);
-}
-
 void SlingrevContent::wireHeader()
 {
     categoryBox.onChange = [this]

@@ -23,25 +23,40 @@ int64_t truncated (float v) noexcept
         return INT64_MIN;
     return (int64_t) v;
 }
+
+// h = h * 131 + src * 1000003 + dst * 7919 + int(amt * 1000) over the sixteen slots.
+// Unsigned arithmetic: the hash wraps by design, and only unsigned wrapping is defined.
+template <typename Raw>
+uint64_t hashSlots (Raw&& raw)
+{
+    uint64_t h = 0;
+    for (int n = 0; n < slg4::pid::kNumModSlots; ++n)
+    {
+        const float amt = raw (3 * n + 2) * 1000.0f;
+        h = h * 131u + (uint64_t) truncated (raw (3 * n)) * 1000003u + (uint64_t) truncated (raw (3 * n + 1)) * 7919u
+            + (uint64_t) truncated (amt);
+    }
+    return h;
+}
 } // namespace
 
 uint64_t SlingrevContent::modHash (juce::AudioProcessorValueTreeState& apvts)
 {
-    auto raw = [&apvts] (const juce::String& id)
+    return hashSlots ([&apvts] (int i)
     {
-        const auto* value = apvts.getRawParameterValue (id);
+        const auto& m = slg4::pid::mod (i / 3 + 1);
+        const auto* value = apvts.getRawParameterValue (i % 3 == 0 ? m.src : (i % 3 == 1 ? m.dst : m.amt));
         return value != nullptr ? value->load() : 0.0f;
-    };
-    // Unsigned arithmetic: the hash wraps by design, and only unsigned wrapping is defined.
-    uint64_t h = 0;
-    for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
+    });
+}
+
+uint64_t SlingrevContent::currentModHash() const
+{
+    return hashSlots ([this] (int i)
     {
-        const auto& m = slg4::pid::mod (n);
-        const float amt = raw (m.amt) * 1000.0f;
-        h = h * 131u + (uint64_t) truncated (raw (m.src)) * 1000003u + (uint64_t) truncated (raw (m.dst)) * 7919u
-            + (uint64_t) truncated (amt);
-    }
-    return h;
+        const auto* value = modSlotValues[(size_t) i];
+        return value != nullptr ? value->load() : 0.0f;
+    });
 }
 
 void SlingrevContent::timerCallback()
@@ -54,7 +69,7 @@ void SlingrevContent::timerCallback()
         repaint();
     }
 
-    const auto hash = modHash (processor.apvts);
+    const auto hash = currentModHash();
     if (hash != lastModHash)
     {
         lastModHash = hash;
