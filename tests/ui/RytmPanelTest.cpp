@@ -273,3 +273,34 @@ TEST (RytmPanel, LaneCellsInThePaintedContent)
     EXPECT_EQ (at (1), juce::Colour (0xff2c2f32));
     EXPECT_EQ (at (3), juce::Colour (0xff2c2f32));
 }
+
+// The column headings stand in the muted colour over the first lane's widgets, and
+// nothing is drawn between them where no heading belongs.
+TEST (RytmPanel, HeadingsStandOverTheirColumns)
+{
+    Rytm f;
+    const juce::Colour muted { 0xff8b8e91 }, panel { 0xff1a1c1e };
+    for (int width : { 720, 660 })
+    {
+        f.panel.setSize (width, 170);
+        const auto image = pbtest::paint (f.panel);
+        const juce::Component* columns[] = { f.panel.laneViews[0], f.panel.stepsBars[0], f.panel.hitsBars[0],
+                                             f.panel.rotBars[0],   f.panel.rateBoxes[0], f.panel.decayBars[0] };
+        for (auto* c : columns)
+        {
+            if (c->getWidth() < 24)
+                continue; // a column squeezed out by a narrow panel has no room for its heading
+            juce::Colour brightest = panel;
+            for (int y = 18; y < 30; ++y)
+                for (int x = c->getX(); x < c->getRight(); ++x)
+                    if (image.getPixelAt (x, y).getBrightness() > brightest.getBrightness())
+                        brightest = image.getPixelAt (x, y);
+            EXPECT_TRUE (pbtest::near (brightest, muted, 40)) << width << " at x " << c->getX() << ": "
+                                                             << brightest.toString();
+        }
+        // Between the lane view and the steps column nothing is drawn.
+        for (int y = 18; y < 30; ++y)
+            for (int x = f.panel.laneViews[0]->getRight() - 2; x < f.panel.stepsBars[0]->getX(); ++x)
+                EXPECT_EQ (image.getPixelAt (x, y), panel) << x << "," << y;
+    }
+}
