@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The editor's race and soak tests under a sanitizer, building only what they need:
+# The editor's race and soak tests under a sanitizer, building only what they need (in the
+# same build folders as the engine and hand-over sanitizer runs, whose objects they share):
 #   scripts/ui_sanitize.sh thread    ThreadSanitizer: poll and controls against an audio thread
 #                                    (the soak tests are left to the faster address run)
 #   scripts/ui_sanitize.sh address   AddressSanitizer and LeakSanitizer: editors opened and
@@ -9,12 +10,12 @@ cd "$(dirname "$0")/.."
 
 mode="${1:-thread}"
 case "$mode" in
-    thread) sanitize=thread; dir=build-ui-tsan; tests='EditorRace.*' ;;
-    address) sanitize=address,undefined; dir=build-ui-asan; tests='*' ;;
+    thread) sanitize=thread; dir=build-tsan; tests='EditorRace.*' ;;
+    address) sanitize=address,undefined; dir=build-asan; tests='*' ;;
     *) echo "usage: $0 thread|address" >&2; exit 2 ;;
 esac
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLINGREV_BENCH=OFF \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLINGREV_APP=ON -DSLINGREV_BENCH=OFF \
     -DSLINGREV_SANITIZE="$sanitize" > /dev/null
 cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" --target ui_race_tests
 
