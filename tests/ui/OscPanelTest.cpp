@@ -337,6 +337,7 @@ TEST (OscPanel, DiceRandomisesItsOwnOscillator)
         for (const auto* id : { &other.pos, &other.level })
             set (*id, 0.321f);
         set (slg4::pid::sub, 0.111f);
+        set (slg4::pid::noise, 0.111f);
         set (slg4::pid::cutoff, 1234.0f);
 
         auto& p = panel (*c.content, osc);
@@ -350,8 +351,10 @@ TEST (OscPanel, DiceRandomisesItsOwnOscillator)
         EXPECT_NEAR (raw (other.pos), 0.321f, 1.0e-4f);
         EXPECT_NEAR (raw (other.level), 0.321f, 1.0e-4f);
         EXPECT_NEAR (raw (slg4::pid::cutoff), 1234.0f, 1.0f);
-        if (osc == 0)
-            EXPECT_NEAR (raw (slg4::pid::sub), 0.111f, 1.0e-4f);
+        // Sub and noise belong to B's section.
+        const bool subOrNoiseMoved = std::abs (raw (slg4::pid::sub) - 0.111f) > 1.0e-4f
+                                     || std::abs (raw (slg4::pid::noise) - 0.111f) > 1.0e-4f;
+        EXPECT_EQ (subOrNoiseMoved, osc == 1);
     }
 }
 
