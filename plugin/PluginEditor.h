@@ -13,51 +13,16 @@
 #include "LanguageButton.h"
 #include "LookAndFeel.h"
 #include "PluginProcessor.h"
+#include "panels/EnvPanel.h"
 #include "panels/FilterPanel.h"
 #include "panels/FxPanel.h"
+#include "panels/LfoPanel.h"
+#include "panels/ModPanel.h"
 #include "panels/OscPanel.h"
 #include "panels/Panel.h"
+#include "panels/RytmPanel.h"
 #include "widgets/DiceButton.h"
 #include "widgets/Knob.h"
-
-// Panels still being written elsewhere show their bare frame (title, dice, face) so the
-// window is whole at every step.
-#if __has_include("panels/RytmPanel.h")
- #include "panels/RytmPanel.h"
-#else
-class RytmPanel : public Panel
-{
-public:
-    explicit RytmPanel (SlingrevContent& c) : Panel (c, "FILTERRYTM", 4) {}
-};
-#endif
-#if __has_include("panels/LfoPanel.h")
- #include "panels/LfoPanel.h"
-#else
-class LfoPanel : public Panel
-{
-public:
-    explicit LfoPanel (SlingrevContent& c) : Panel (c, "LFO", 5) {}
-};
-#endif
-#if __has_include("panels/ModPanel.h")
- #include "panels/ModPanel.h"
-#else
-class ModPanel : public Panel
-{
-public:
-    explicit ModPanel (SlingrevContent& c) : Panel (c, "MOD-MATRIS", 6) {}
-};
-#endif
-#if __has_include("panels/EnvPanel.h")
- #include "panels/EnvPanel.h"
-#else
-class EnvPanel : public Panel
-{
-public:
-    explicit EnvPanel (SlingrevContent& c) : Panel (c, "ENV", -1) {}
-};
-#endif
 
 // The whole user interface in one 1280 x 820 design surface: the header with the sound
 // browser, the actions, macro and tempo knobs, clock and size buttons; the eight panels;

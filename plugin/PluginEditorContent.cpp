@@ -47,7 +47,6 @@ constexpr int kCaptionHeight = 12;
 
 const char* const kCategories[slg4::kFactoryCategories] = { "BAS",     "LEAD", "PLOCK",  "MATTA",
                                                            "SEKVENS", "STAB", "MASKIN", "KLONK" };
-const juce::Colour kMacroFill { 0xffe56b5c };
 } // namespace
 
 SlingrevContent::SlingrevContent (SlingrevProcessor& p)
@@ -98,7 +97,7 @@ SlingrevContent::SlingrevContent (SlingrevProcessor& p)
         knob->setComponentID ("macro" + juce::String (n));
         addAndMakeVisible (knob);
         knob->attach (processor.apvts, slg4::pid::mac (n), "Makro " + juce::String (n));
-        knob->slider.setColour (juce::Slider::rotarySliderFillColourId, kMacroFill);
+        knob->slider.setColour (juce::Slider::rotarySliderFillColourId, SlgColours::macro);
     }
     addAndMakeVisible (tempoKnob);
     tempoKnob.attach (processor.apvts, slg4::pid::bpm, "Tempo");

@@ -100,6 +100,7 @@ differs()
 
 start_app
 measure
+click 1223 29                                 # the internal clock: rhythm lanes and LFOs move
 shot 01-start
 [ "$WW" -gt 0 ] || fail "window has no size"
 
