@@ -88,6 +88,12 @@ void SlingrevContent::refreshButtons()
 {
     undoButton.setEnabled (! processor.history.empty());
 
+    // A state restored while the window is open may carry another scale: the window
+    // decides, so the next editor and the size button start from what is shown.
+    if (auto* editor = findParentComponentOfClass<SlingrevEditor>())
+        if (editor->getWidth() > 0)
+            processor.uiScale = (float) editor->getWidth() / (float) kDesignWidth;
+
     const float scale = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
     const auto sizeText = juce::String (juce::roundToInt (100.0f * scale)) + " %";
     if (sizeButton.getButtonText() != sizeText)
