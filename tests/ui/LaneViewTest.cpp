@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "ParamIds.h"
 #include "PatchBinding.h"
 #include "PbTestSupport.h"
 #include "PluginProcessor.h"
 #include "Rhythm.h"
+#include "Synth.h"
 #include "views/LaneView.h"
 
 // The rhythm lane: its pattern per bar (with the bar's variation), the playhead, the
@@ -360,6 +362,92 @@ TEST (LaneView, ShowsTheHitsTheEngineGeneratorsPlayInEveryBar)
         EXPECT_GT (variedBars, 0) << "lane " << lane << ": magi varied no bar, the test would prove little";
         EXPECT_GT (engineHits, kBars) << "lane " << lane;
     }
+    p.setParam (slg4::pid::magi, 0.0f);
+    setClock (p, false, false, 0.0);
+}
+
+// The synth plays a held note over twelve bars with magi on. The three rhythm sources
+// modulate the voice's volume, pan and sub level, which the voice recomputes at every
+// control tick; a step is a hit where that value jumps up (a generator's value only
+// falls between hits). For every step of every bar, the lane view painted with the
+// playhead on that step shows a hit exactly where the synth played one.
+TEST (LaneView, TheSynthPlaysTheHitsTheLaneShowsInEveryBar)
+{
+    auto& p = sharedProcessor();
+    const LaneSettings settings[3] = { { 16, 5, 2, 0 }, { 12, 7, 0, 4 }, { 8, 3, 1, 1 } };
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        setLane (p, lane, settings[lane]);
+        p.setParam (slg4::pid::eu (lane + 1).decay, 20.0f); // short, so every hit is a clear jump
+    }
+    p.setParam (slg4::pid::magi, 0.7f);
+    p.setParam (slg4::pid::env (1).S, 1.0f); // the held note keeps its voice running
+    p.setParam (slg4::pid::sub, 0.0f);
+    const int destinations[3] = { slg4::dstVolume, slg4::dstPan, slg4::dstSub };
+    for (int n = 1; n <= 16; ++n)
+        p.setParam (slg4::pid::mod (n).src, n <= 3 ? (float) (slg4::srcRytm1 + n) : 0.0f);
+    for (int n = 1; n <= 3; ++n)
+    {
+        p.setParam (slg4::pid::mod (n).dst, (float) destinations[n - 1]);
+        p.setParam (slg4::pid::mod (n).amt, 1.0f);
+    }
+
+    slg4::Patch patch;
+    slg4::readPatch (patch, [&p] (const juce::String& id) { return raw (p, id); });
+    ASSERT_EQ (patch.mods.size(), 3u);
+
+    constexpr float kSampleRate = 48000.0f, kBpm = 120.0f;
+    constexpr int kTick = 16, kBars = 12;
+    slg4::Synth synth;
+    synth.prepare (kSampleRate, &p.tables);
+    synth.noteOn (patch, 60, 1.0f);
+    auto& voice = *synth.voices[0];
+
+    std::set<int64_t> played[3];
+    float previous[3] = { 0.0f, 0.0f, 0.0f };
+    float left[kTick], right[kTick];
+    const int64_t ticks = (int64_t) (kBars * 4 * 60.0 / kBpm * kSampleRate) / kTick;
+    for (int64_t t = 0; t < ticks; ++t)
+    {
+        const double beat = (double) (t * kTick) * kBpm / 60.0 / kSampleRate;
+        synth.render (patch, kBpm, beat, left, right, kTick);
+        const float value[3] = { voice.ctlVolume - 1.0f, voice.ctlPan, voice.ctlSub };
+        for (int lane = 0; lane < 3; ++lane)
+        {
+            if (value[lane] > previous[lane] + 0.05f)
+                played[lane].insert ((int64_t) std::floor (beat * slg4::kEuRate[settings[lane].rate]));
+            previous[lane] = value[lane];
+        }
+    }
+
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        LaneView view (&p, lane);
+        view.setSize (200, 26);
+        const double mult = slg4::kEuRate[settings[lane].rate];
+        const int barSteps = (int) (4.0 * mult);
+        int variedBars = 0;
+        for (int bar = 0; bar < kBars; ++bar)
+        {
+            int steps = 0, hits = 0, rot = 0;
+            laneHits (p, lane, bar, steps, hits, rot);
+            variedBars += (hits != settings[lane].hits || rot != settings[lane].rot) ? 1 : 0;
+            for (int s = 0; s < barSteps; ++s)
+            {
+                const int64_t step = (int64_t) bar * barSteps + s;
+                setClock (p, false, true, ((double) step + 0.5) / mult);
+                const auto state = view.currentState();
+                const auto shown = cellColour (pbtest::paint (view), state.current, state.pattern.steps);
+                ASSERT_TRUE (shown == kCurrentHit || shown == kCurrentEmpty);
+                EXPECT_EQ (shown == kCurrentHit, played[lane].count (step) == 1)
+                    << "lane " << lane << ", bar " << bar << ", step " << s;
+            }
+        }
+        EXPECT_GT (variedBars, 0) << "lane " << lane;
+        EXPECT_GT (played[lane].size(), (size_t) kBars) << "lane " << lane;
+    }
+    for (int n = 1; n <= 3; ++n)
+        p.setParam (slg4::pid::mod (n).src, 0.0f);
     p.setParam (slg4::pid::magi, 0.0f);
     setClock (p, false, false, 0.0);
 }
