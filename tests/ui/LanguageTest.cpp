@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -221,5 +222,25 @@ TEST (LanguageSystem, StoredChoiceDecidesThenTheDesktop)
         EXPECT_EQ (sprak::lage(), f.engelskt) << "stored '" << f.lagrat << "' sv desktop " << f.svenskDesktop;
         EXPECT_EQ (sprak::engelska(), f.engelskt);
     }
+}
+} // namespace
+
+namespace
+{
+// In a fresh process: nothing loaded yet, and the English flag taken from the desktop.
+int ersteBruk (const char* lang)
+{
+    for (const char* namn : { "LANGUAGE", "LC_ALL", "LC_MESSAGES" })
+        ::unsetenv (namn);
+    ::setenv ("LANG", lang, 1);
+    return (sprak::laddat() ? 10 : 0) + (sprak::lage() ? 1 : 0) + 20;
+}
+
+TEST (LanguageFirstUse, NotLoadedAndEnglishUnlessTheDesktopIsSwedish)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe"); // re-runs the test in a new process
+    EXPECT_EXIT (std::_Exit (ersteBruk ("sv_SE.UTF-8")), ::testing::ExitedWithCode (20), "");
+    EXPECT_EXIT (std::_Exit (ersteBruk ("en_GB.UTF-8")), ::testing::ExitedWithCode (21), "");
+    EXPECT_EXIT (std::_Exit (ersteBruk ("C")), ::testing::ExitedWithCode (21), "");
 }
 } // namespace
