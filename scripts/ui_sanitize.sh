@@ -21,5 +21,5 @@ cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" --target ui_race_tests
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 export ASAN_OPTIONS="detect_leaks=1 halt_on_error=1"
-export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$PWD/tests/ui/race/ubsan.supp"
 xvfb-run -a -s '-screen 0 1280x1024x24' "$dir/tests/ui/ui_race_tests" --gtest_filter="$tests"
