@@ -215,3 +215,21 @@ TEST (Header, CaptionsArePaintedAboveTheBoxes)
         EXPECT_TRUE (captionInk) << left;
     }
 }
+
+TEST (Header, ContentPaintsTheGroundBetweenPanelsAndTheTitleInSodium)
+{
+    EditorFixture f;
+    const auto image = f.paint();
+    // Ground: the margin, the gaps between panels and rows.
+    for (const auto& p : { juce::Point<int> (4, 4), juce::Point<int> (460, 200), juce::Point<int> (600, 386),
+                           juce::Point<int> (656, 700), juce::Point<int> (1275, 815) })
+        EXPECT_EQ (image.getPixelAt (p.x, p.y), SlgColours::ground) << p.toString();
+    // The title "SLINGREV" is drawn in sodium inside the title area's upper part only.
+    int sodium = 0, below = 0;
+    for (int y = 12; y < 74; ++y)
+        for (int x = 12; x < 160; ++x)
+            if (image.getPixelAt (x, y) == SlgColours::sodium)
+                ++(y < 58 ? sodium : below);
+    EXPECT_GT (sodium, 200);
+    EXPECT_EQ (below, 0);
+}
