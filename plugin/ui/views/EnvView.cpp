@@ -5,7 +5,9 @@
 
 #include "Palette.h"
 #include "ParamIds.h"
+#include "ParamValue.h"
 #include "PluginProcessor.h"
+#include "views/ViewFrame.h"
 
 namespace
 {
@@ -15,14 +17,6 @@ constexpr float kSustainWidth = 0.25f;  // the sustain stretch, in units, whatev
 constexpr float kControlShare = 0.2f;   // decay and release bend a fifth of the way along
 constexpr float kCorner = 4.0f, kStroke = 2.0f;
 constexpr juce::uint8 kFillAlpha = 0x1f;
-
-float raw (const SlingrevProcessor* p, const juce::String& id)
-{
-    if (p == nullptr)
-        return 0.0f;
-    const auto* v = p->apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
 
 float stageWidth (float ms) noexcept
 {
@@ -76,10 +70,10 @@ EnvView::Inputs EnvView::read() const
 {
     const auto& ids = slg4::pid::env (index + 1);
     Inputs in;
-    in.a = raw (processor, ids.A);
-    in.d = raw (processor, ids.D);
-    in.s = raw (processor, ids.S);
-    in.r = raw (processor, ids.R);
+    in.a = uiparam::value (processor, ids.A);
+    in.d = uiparam::value (processor, ids.D);
+    in.s = uiparam::value (processor, ids.S);
+    in.r = uiparam::value (processor, ids.R);
     in.index = index;
     return in;
 }
@@ -91,22 +85,15 @@ bool EnvView::isStale() const
 
 void EnvView::update (bool force)
 {
-    const Inputs now = read();
-    if (force || ! (now == shown))
-    {
-        shown = now;
+    if (viewframe::takeIfChanged (shown, read(), force))
         repaint();
-    }
 }
 
 void EnvView::paint (juce::Graphics& g)
 {
     const float w = static_cast<float> (getWidth());
     const float h = static_cast<float> (getHeight());
-    g.setColour (SlgColours::ground);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, kCorner);
-    g.setColour (SlgColours::line);
-    g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), kCorner, 1.0f);
+    viewframe::paint (g, w, h, kCorner);
 
     const Inputs in = read();
     const auto curve = envcurve::path (envcurve::points (in.a, in.d, in.s, in.r, w, h));

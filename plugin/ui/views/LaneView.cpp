@@ -7,6 +7,7 @@
 #include "Palette.h"
 #include "ParamIds.h"
 #include "Patch.h"
+#include "ParamValue.h"
 #include "PluginProcessor.h"
 #include "Rhythm.h"
 
@@ -22,21 +23,6 @@ constexpr int kBeatsPerBar = 4;
 // held; the lane stands there too.
 constexpr double kMaxStep = 4.0e18;
 
-float raw (const SlingrevProcessor* p, const juce::String& id)
-{
-    if (p == nullptr)
-        return 0.0f;
-    const auto* v = p->apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
-
-// Toward zero, with values no int holds (and NaN) taken as 0.
-int truncated (float v) noexcept
-{
-    constexpr float kLimit = 2.0e9f;
-    return std::abs (v) < kLimit ? static_cast<int> (v) : 0;
-}
-
 int64_t floorDiv (int64_t a, int64_t b) noexcept
 {
     const int64_t q = a / b;
@@ -49,9 +35,9 @@ namespace lanes
 Pattern patternForBar (float rawSteps, float rawHits, float rawRot, float magi, int lane, int64_t bar) noexcept
 {
     Pattern p;
-    p.steps = std::max (truncated (rawSteps), 1);
-    p.hits = truncated (rawHits);
-    p.rot = truncated (rawRot);
+    p.steps = std::max (uiparam::truncated (rawSteps), 1);
+    p.hits = uiparam::truncated (rawHits);
+    p.rot = uiparam::truncated (rawRot);
     if (bar >= 0 && magi > 0.0f)
         slg4::applyBarVariation (lane, static_cast<uint32_t> (bar), magi, p.rot, p.hits);
     p.hits = std::clamp (p.hits, 0, p.steps);
@@ -91,8 +77,9 @@ int cellOf (int64_t step, int steps) noexcept
 void laneHits (SlingrevProcessor& processor, int lane, int64_t bar, int& steps, int& hits, int& rot)
 {
     const auto& ids = slg4::pid::eu (lane + 1);
-    const auto p = lanes::patternForBar (raw (&processor, ids.steps), raw (&processor, ids.hits),
-                                         raw (&processor, ids.rot), raw (&processor, slg4::pid::magi), lane, bar);
+    const auto value = [&processor] (const juce::String& id) { return uiparam::value (&processor, id); };
+    const auto p = lanes::patternForBar (value (ids.steps), value (ids.hits), value (ids.rot), value (slg4::pid::magi),
+                                         lane, bar);
     steps = p.steps;
     hits = p.hits;
     rot = p.rot;
@@ -114,8 +101,8 @@ LaneView::State LaneView::currentState() const
         return s;
 
     const auto& ids = slg4::pid::eu (index + 1);
-    s.on = raw (processor, ids.on) > 0.5f;
-    const int rate = std::clamp (truncated (raw (processor, ids.rate)), 0, 4);
+    s.on = uiparam::value (processor, ids.on) > 0.5f;
+    const int rate = std::clamp (uiparam::truncated (uiparam::value (processor, ids.rate)), 0, 4);
     const double mult = slg4::kEuRate[rate];
 
     // The host's transport wins; the internal clock counts only while the host stands.

@@ -6,8 +6,10 @@
 #include "Hash.h"
 #include "Palette.h"
 #include "ParamIds.h"
+#include "ParamValue.h"
 #include "Patch.h"
 #include "PluginProcessor.h"
+#include "views/ViewFrame.h"
 
 namespace
 {
@@ -24,20 +26,6 @@ constexpr uint32_t kHoldSalt = 0x53929f28u, kGlideSalt = 0x5f6a3416u;
 constexpr int kHeldPerCycle = 4;
 constexpr float kBounceFirst = 0.5f, kBounceShrink = 0.6f, kBounceHeight = 2.0f;
 constexpr float kSpikeDecay = 4.0f;
-
-float raw (const SlingrevProcessor* p, const juce::String& id)
-{
-    if (p == nullptr)
-        return 0.0f;
-    const auto* v = p->apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
-
-int truncated (float v) noexcept
-{
-    constexpr float kLimit = 2.0e9f;
-    return std::abs (v) < kLimit ? static_cast<int> (v) : 0;
-}
 
 float bounce (float p) noexcept
 {
@@ -102,9 +90,9 @@ float shapeValue (int shape, float t, int hits, int steps) noexcept
 
 std::array<float, kPoints> values (float rawShape, float rawHits, float rawSteps, float smooth) noexcept
 {
-    const int shape = truncated (rawShape);
-    const int hits = truncated (rawHits);
-    const int steps = std::max (truncated (rawSteps), 1);
+    const int shape = uiparam::truncated (rawShape);
+    const int hits = uiparam::truncated (rawHits);
+    const int steps = std::max (uiparam::truncated (rawSteps), 1);
     const float c = 1.0f - kSmoothReach * std::clamp (smooth, 0.0f, 1.0f);
 
     std::array<float, kPoints> out {};
@@ -131,10 +119,10 @@ LfoView::Inputs LfoView::read() const
 {
     const auto& ids = slg4::pid::lfo (index + 1);
     Inputs in;
-    in.shape = raw (processor, ids.shape);
-    in.hits = raw (processor, ids.euHits);
-    in.steps = raw (processor, ids.euSteps);
-    in.smooth = raw (processor, ids.smooth);
+    in.shape = uiparam::value (processor, ids.shape);
+    in.hits = uiparam::value (processor, ids.euHits);
+    in.steps = uiparam::value (processor, ids.euSteps);
+    in.smooth = uiparam::value (processor, ids.smooth);
     in.index = index;
     return in;
 }
@@ -146,12 +134,8 @@ bool LfoView::isStale() const
 
 void LfoView::update (bool force)
 {
-    const Inputs now = read();
-    if (force || ! (now == shown))
-    {
-        shown = now;
+    if (viewframe::takeIfChanged (shown, read(), force))
         repaint();
-    }
 }
 
 juce::Path LfoView::curve (const std::array<float, lfopreview::kPoints>& v, float w, float h)
@@ -176,10 +160,7 @@ void LfoView::paint (juce::Graphics& g)
 {
     const float w = static_cast<float> (getWidth());
     const float h = static_cast<float> (getHeight());
-    g.setColour (SlgColours::ground);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, kCorner);
-    g.setColour (SlgColours::line);
-    g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), kCorner, 1.0f);
+    viewframe::paint (g, w, h, kCorner);
 
     const Inputs in = read();
     g.setColour (SlgColours::sodium);
