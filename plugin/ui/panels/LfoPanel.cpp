@@ -5,6 +5,7 @@
 #include "Names.h"
 #include "Palette.h"
 #include "ParamIds.h"
+#include "ParamValue.h"
 #include "Patch.h"
 #include "PluginProcessor.h"
 
@@ -25,12 +26,6 @@ constexpr float kDimmed = 0.4f;
 constexpr float kSynced = 0.5f; // "Synk" counts as on above this
 
 juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
-float raw (const SlingrevProcessor* p, const juce::String& id)
-{
-    const auto* v = p->apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
 
 juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h) { return r.removeFromTop (std::min (h, r.getHeight())); }
 juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (std::min (w, r.getWidth())); }
@@ -147,12 +142,12 @@ void LfoPanel::resized()
 void LfoPanel::refresh()
 {
     const auto& ids = slg4::pid::lfo (lfoIndex + 1);
-    const bool synced = raw (processor, ids.sync) > kSynced;
+    const bool synced = uiparam::value (processor, ids.sync) > kSynced;
     beatsBox.setEnabled (synced);   // acts only on a change
     setAlphaIfOther (rateKnob, synced ? kDimmed : 1.0f);
     rateKnob.slider.setEnabled (! synced);
 
-    const bool euclid = static_cast<int> (raw (processor, ids.shape)) == slg4::shapeEuclid;
+    const bool euclid = static_cast<int> (uiparam::value (processor, ids.shape)) == slg4::shapeEuclid;
     setAlphaIfOther (hitsKnob, euclid ? 1.0f : kDimmed);
     setAlphaIfOther (stepsKnob, euclid ? 1.0f : kDimmed);
 

@@ -6,6 +6,7 @@
 #include "Names.h"
 #include "Palette.h"
 #include "ParamIds.h"
+#include "ParamValue.h"
 #include "Patch.h"
 #include "PluginProcessor.h"
 
@@ -23,18 +24,6 @@ constexpr int kNumberW = 18, kSrcW = 90, kDstW = 100, kAmountGap = 4;
 constexpr int kBoxH = 18, kAmountH = 16;
 
 juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
-float raw (const SlingrevProcessor* p, const juce::String& id)
-{
-    const auto* v = p->apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
-
-int truncated (float v) noexcept
-{
-    constexpr float kLimit = 2.0e9f;
-    return std::abs (v) < kLimit ? static_cast<int> (v) : 0;
-}
 } // namespace
 
 ModPanel::ModPanel (SlingrevContent& c)
@@ -138,7 +127,7 @@ void ModPanel::refresh()
 {
     for (int k = 0; k < amountBars.size(); ++k)
     {
-        const int s = truncated (raw (processor, slg4::pid::mod (k + 1).src));
+        const int s = uiparam::truncated (uiparam::value (processor, slg4::pid::mod (k + 1).src));
         const auto track = SlgColours::sourceColour (s).withAlpha (kTrackAlpha);
         auto* amount = amountBars[k];
         // A colour or opacity already in place is left alone, so a quiet tick repaints nothing.

@@ -7,6 +7,7 @@
 #include "Names.h"
 #include "Palette.h"
 #include "ParamIds.h"
+#include "ParamValue.h"
 #include "Patch.h"
 #include "PluginProcessor.h"
 
@@ -31,12 +32,6 @@ constexpr float kHeadingFont = 9.5f;
 constexpr float kMagiLow = 0.25f, kMagiSpan = 0.65f;
 
 juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
-float raw (const SlingrevProcessor* p, const juce::String& id)
-{
-    const auto* v = p->apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
 
 // Takes `w` from the left of `row` (at most what is left).
 juce::Rectangle<int> takeLeft (juce::Rectangle<int>& row, int w)
@@ -100,7 +95,7 @@ void RytmPanel::rollMagi()
     for (int n = 1; n <= slg4::pid::kNumRytms; ++n)
     {
         const auto& ids = slg4::pid::eu (n);
-        const float steps = raw (processor, ids.steps);
+        const float steps = uiparam::value (processor, ids.steps);
         const int s = steps >= 1.0f ? static_cast<int> (std::min (steps, 1.0e6f)) : 0;
         processor->setParam (ids.rot, s > 0 ? static_cast<float> (random.nextInt (s)) : 0.0f);
     }
