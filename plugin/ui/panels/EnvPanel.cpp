@@ -5,6 +5,7 @@
 #include "Palette.h"
 #include "ParamIds.h"
 #include "PluginProcessor.h"
+#include "panels/SelectButtons.h"
 
 // Binds "env<n>A", "D", "S", "R" of the envelope shown, and "mono" and "glide"; the
 // curve is views/EnvView.
@@ -31,14 +32,9 @@ EnvPanel::EnvPanel (SlingrevContent& c)
       releaseKnob (processor, -1),
       envView (processor, 0)
 {
-    const char* names[] = { "Volym", "Env 2", "Env 3" };
-    for (int j = 0; j < slg4::pid::kNumEnvelopes; ++j)
-    {
-        auto* b = envButtons.add (new juce::TextButton (sv (names[j])));
-        b->setRadioGroupId (kRadioGroup);
-        b->onClick = [this, j] { select (j); };
-        addAndMakeVisible (b);
-    }
+    static_assert (slg4::pid::kNumEnvelopes == 3, "one caption per envelope");
+    selectbuttons::add (*this, envButtons, { sv ("Volym"), sv ("Env 2"), sv ("Env 3") }, kRadioGroup,
+                        [this] (int j) { select (j); });
 
     for (juce::Component* child : { (juce::Component*) &attackKnob, (juce::Component*) &decayKnob,
                                      (juce::Component*) &sustainKnob, (juce::Component*) &releaseKnob,
@@ -62,8 +58,7 @@ EnvPanel::~EnvPanel() = default;
 void EnvPanel::select (int i)
 {
     envIndex = std::clamp (i, 0, slg4::pid::kNumEnvelopes - 1);
-    for (int j = 0; j < envButtons.size(); ++j)
-        envButtons[j]->setToggleState (j == envIndex, juce::dontSendNotification);
+    selectbuttons::show (envButtons, envIndex);
 
     // The amplitude envelope is concrete, the other two cold, as in their view.
     const juce::Colour colour = envIndex == 0 ? SlgColours::concrete : SlgColours::cold;
@@ -91,8 +86,7 @@ void EnvPanel::select (int i)
 void EnvPanel::resized()
 {
     const int w = getWidth(), h = getHeight();
-    for (int j = 0; j < envButtons.size(); ++j)
-        envButtons[j]->setBounds (kSelectX + kSelectStep * j, kSelectY, kSelectW, kSelectH);
+    selectbuttons::place (envButtons, kSelectX, kSelectStep, kSelectY, kSelectW, kSelectH);
 
     juce::Rectangle<int> area (kMargin, kAreaTop, std::max (w - 2 * kMargin, 0), std::max (h - kAreaTop, 0));
     envView.setBounds (takeTop (area, kViewH));

@@ -8,6 +8,7 @@
 #include "ParamValue.h"
 #include "Patch.h"
 #include "PluginProcessor.h"
+#include "panels/SelectButtons.h"
 
 // Binds "lfo<n>Shape", "Beats", "Sync", "Retrig", "Rate", "Smooth", "EuHits" and
 // "EuSteps" of the LFO shown; its preview is views/LfoView.
@@ -46,13 +47,10 @@ LfoPanel::LfoPanel (SlingrevContent& c)
       lfoView (processor, 0),
       lfoTile (slg4::srcLfo1)
 {
+    juce::StringArray numbers;
     for (int i = 0; i < slg4::pid::kNumLfos; ++i)
-    {
-        auto* b = lfoButtons.add (new juce::TextButton (juce::String (i + 1)));
-        b->setRadioGroupId (kRadioGroup);
-        b->onClick = [this, i] { select (i); };
-        addAndMakeVisible (b);
-    }
+        numbers.add (juce::String (i + 1));
+    selectbuttons::add (*this, lfoButtons, numbers, kRadioGroup, [this] (int i) { select (i); });
 
     addAndMakeVisible (shapeBox);
     shapeBox.addItemList (slg4::lfoShapeNames(), 1);
@@ -77,8 +75,7 @@ LfoPanel::~LfoPanel() = default;
 void LfoPanel::select (int i)
 {
     lfoIndex = std::clamp (i, 0, slg4::pid::kNumLfos - 1);
-    for (int k = 0; k < lfoButtons.size(); ++k)
-        lfoButtons[k]->setToggleState (k == lfoIndex, juce::dontSendNotification);
+    selectbuttons::show (lfoButtons, lfoIndex);
 
     // Every old binding goes before a new one is made, so showing the new LFO's values
     // writes nothing into the LFO shown before.
@@ -111,8 +108,7 @@ void LfoPanel::resized()
 {
     const int w = getWidth(), h = getHeight();
     dice.setBounds (w - kDiceFromRight, kDiceY, kDiceSize, kDiceSize);
-    for (int k = 0; k < lfoButtons.size(); ++k)
-        lfoButtons[k]->setBounds (kSelectX + kSelectStep * k, kSelectY, kSelectW, kSelectH);
+    selectbuttons::place (lfoButtons, kSelectX, kSelectStep, kSelectY, kSelectW, kSelectH);
     lfoTile.setBounds (kTileX, kTileY, kTileW, kTileH);
 
     juce::Rectangle<int> area (kMargin, kAreaTop, std::max (w - 2 * kMargin, 0),
