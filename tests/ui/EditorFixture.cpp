@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Language.h"
@@ -69,7 +71,9 @@ juce::Image EditorFixture::paint() { return paint (content); }
 
 juce::Image EditorFixture::paint (juce::Component& c)
 {
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
+    // At least one pixel each way: the framework has no empty images.
+    juce::Image image (juce::Image::ARGB, std::max (c.getWidth(), 1), std::max (c.getHeight(), 1), true,
+                       juce::SoftwareImageType());
     juce::Graphics g (image);
     c.paintEntireComponent (g, true);
     return image;

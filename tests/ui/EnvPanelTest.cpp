@@ -29,17 +29,7 @@ struct Env : EditorFixture
     Env() { content.stopTimer(); } // the tests run the poll themselves
 
     std::array<ModKnob*, 4> knobs() { return { &panel.attackKnob, &panel.decayKnob, &panel.sustainKnob, &panel.releaseKnob }; }
-    int toggled() const
-    {
-        int count = 0, which = -1;
-        for (int j = 0; j < panel.envButtons.size(); ++j)
-            if (panel.envButtons[j]->getToggleState())
-            {
-                ++count;
-                which = j;
-            }
-        return count == 1 ? which : -1 - count;
-    }
+    int toggled() const { return pbtest::toggledIndex (panel.envButtons); }
 };
 } // namespace
 
@@ -110,7 +100,7 @@ TEST (EnvPanel, SelectRebindsKnobsColoursAndView)
     // The curve is drawn in the envelope's colour: the view's stroke over the ground.
     EditorFixture::click (*f.panel.envButtons[1]);
     p.setParam (slg4::pid::env (2).S, 1.0f); // sustain on the peak line, y 8 of the view
-    const auto image = pbtest::paint (f.panel.envView);
+    const auto image = EditorFixture::paint (f.panel.envView);
     EXPECT_EQ (image.getPixelAt (200, 8), kCold);
 }
 

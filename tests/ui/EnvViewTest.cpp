@@ -89,7 +89,7 @@ TEST (EnvView, ColourByEnvelopeAndTheFillUnderTheLine)
     for (int index = 0; index < 3; ++index)
     {
         view.index = index;
-        const auto image = pbtest::paint (view);
+        const auto image = EditorFixture::paint (view);
         // The sustain line at y 23 between x 117 and 217, 2 units thick.
         EXPECT_EQ (image.getPixelAt (170, 22), expected[index]) << index;
         // Under it the fill: the colour at alpha 0x1f over the ground.
@@ -107,10 +107,10 @@ TEST (EnvView, ReadsTheEnvelopeItIsPointedAt)
     setEnvelope (p, 2, 3.0f, 300.0f, 0.0f, 200.0f); // sustain on the base line (y 58)
     EnvView view (&p, 0);
     view.setSize (306, 66);
-    auto image = pbtest::paint (view);
+    auto image = EditorFixture::paint (view);
     EXPECT_EQ (image.getPixelAt (170, 8), kConcrete);
     view.index = 2;
-    image = pbtest::paint (view);
+    image = EditorFixture::paint (view);
     EXPECT_EQ (image.getPixelAt (170, 57), kCold);
     EXPECT_EQ (image.getPixelAt (170, 20), kGround);
 }

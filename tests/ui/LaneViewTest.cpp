@@ -226,7 +226,7 @@ TEST (LaneView, ColoursOfHitsEmptyCellsAndThePlayhead)
     view.setSize (200, 26);
 
     setClock (p, false, false, 0.0);
-    auto image = pbtest::paint (view);
+    auto image = EditorFixture::paint (view);
     const bool hits[8] = { true, false, false, true, false, false, true, false };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (cellColour (image, i, 8), hits[i] ? kHitColour : kEmptyColour) << "cell " << i;
@@ -234,24 +234,24 @@ TEST (LaneView, ColoursOfHitsEmptyCellsAndThePlayhead)
 
     // Clock running at step 3 (a hit) and at step 4 (no hit); 1/16: four steps a beat.
     setClock (p, false, true, 3.5 / 4.0);
-    image = pbtest::paint (view);
+    image = EditorFixture::paint (view);
     EXPECT_EQ (cellColour (image, 3, 8), kCurrentHit);
     EXPECT_EQ (cellColour (image, 0, 8), kHitColour);
     setClock (p, false, true, 4.5 / 4.0);
-    image = pbtest::paint (view);
+    image = EditorFixture::paint (view);
     EXPECT_EQ (cellColour (image, 4, 8), kCurrentEmpty);
     EXPECT_EQ (cellColour (image, 3, 8), kHitColour);
 
     // A lane that is off shows its hits muted; its playhead still runs.
     setLane (p, 0, { 8, 3, 0, 0, false });
-    image = pbtest::paint (view);
+    image = EditorFixture::paint (view);
     EXPECT_EQ (cellColour (image, 0, 8), kOffHitColour);
     EXPECT_EQ (cellColour (image, 4, 8), kCurrentEmpty);
 
     // The host's transport runs the playhead as well.
     setLane (p, 0, { 8, 8, 0, 0, true });
     setClock (p, true, false, 6.5 / 4.0);
-    image = pbtest::paint (view);
+    image = EditorFixture::paint (view);
     EXPECT_EQ (cellColour (image, 6, 8), kCurrentHit);
     EXPECT_EQ (cellColour (image, 5, 8), kHitColour);
     setClock (p, false, false, 0.0);
@@ -268,7 +268,7 @@ TEST (LaneView, NoClockShowsBarZeroWithoutPlayhead)
     const auto state = view.currentState();
     EXPECT_EQ (state.current, -1);
     EXPECT_EQ (state.pattern, (lanes::Pattern { 16, 5, 7 }));
-    const auto image = pbtest::paint (view);
+    const auto image = EditorFixture::paint (view);
     for (int i = 0; i < 16; ++i)
     {
         const auto c = cellColour (image, i, 16);
@@ -288,7 +288,7 @@ TEST (LaneView, PositionsOutOfRangeStand)
     {
         setClock (p, false, true, beat);
         EXPECT_EQ (view.currentState().current, -1) << beat;
-        const auto image = pbtest::paint (view);
+        const auto image = EditorFixture::paint (view);
         EXPECT_EQ (cellColour (image, 0, 16), kHitColour);
     }
     setClock (p, false, false, 0.0);
@@ -354,7 +354,7 @@ TEST (LaneView, ShowsTheHitsTheEngineGeneratorsPlayInEveryBar)
                 setClock (p, false, true, beat);
                 const auto state = view.currentState();
                 ASSERT_EQ (state.current, (int) (step % steps));
-                const auto shown = cellColour (pbtest::paint (view), state.current, steps);
+                const auto shown = cellColour (EditorFixture::paint (view), state.current, steps);
                 ASSERT_TRUE (shown == kCurrentHit || shown == kCurrentEmpty);
                 EXPECT_EQ (shown == kCurrentHit, engineHit) << "lane " << lane << ", bar " << bar << ", step " << s;
             }
@@ -437,7 +437,7 @@ TEST (LaneView, TheSynthPlaysTheHitsTheLaneShowsInEveryBar)
                 const int64_t step = (int64_t) bar * barSteps + s;
                 setClock (p, false, true, ((double) step + 0.5) / mult);
                 const auto state = view.currentState();
-                const auto shown = cellColour (pbtest::paint (view), state.current, state.pattern.steps);
+                const auto shown = cellColour (EditorFixture::paint (view), state.current, state.pattern.steps);
                 ASSERT_TRUE (shown == kCurrentHit || shown == kCurrentEmpty);
                 EXPECT_EQ (shown == kCurrentHit, played[lane].count (step) == 1)
                     << "lane " << lane << ", bar " << bar << ", step " << s;

@@ -31,17 +31,7 @@ struct Lfo : EditorFixture
 {
     LfoPanel& panel = content.lfoPanel;
     Lfo() { content.stopTimer(); } // the tests run the poll themselves
-    int toggled() const
-    {
-        int count = 0, which = -1;
-        for (int k = 0; k < panel.lfoButtons.size(); ++k)
-            if (panel.lfoButtons[k]->getToggleState())
-            {
-                ++count;
-                which = k;
-            }
-        return count == 1 ? which : -1 - count;
-    }
+    int toggled() const { return pbtest::toggledIndex (panel.lfoButtons); }
 };
 } // namespace
 

@@ -161,14 +161,14 @@ TEST (LfoView, PaintsTheLfoItIsPointedAt)
     LfoView view (&p, 0);
     view.setSize (170, 124);
     // Square: the top run lies at y 62 - 48.6 = 13.4 through the first half cycle.
-    auto image = pbtest::paint (view);
+    auto image = EditorFixture::paint (view);
     EXPECT_EQ (image.getPixelAt (40, 13), kCurve); // fully covered by the 2-unit line
     EXPECT_EQ (image.getPixelAt (40, 62), kGround);
     EXPECT_EQ (image.getPixelAt (85, 0), kFrame);
 
     // LFO 3's saw crosses the centre line a quarter of the way along (t 0.5).
     view.index = 2;
-    image = pbtest::paint (view);
+    image = EditorFixture::paint (view);
     EXPECT_TRUE (curveNear (image, 45, 62));
     EXPECT_EQ (image.getPixelAt (40, 13), kGround);
 

@@ -29,13 +29,17 @@ inline bool near (juce::Colour a, juce::Colour b, int tol = 6)
            && std::abs (a.getBlue() - b.getBlue()) <= tol;
 }
 
-inline juce::Image paint (juce::Component& c)
+// The lit button of a row of select buttons; -1 - (how many are lit) unless exactly one is.
+inline int toggledIndex (const juce::OwnedArray<juce::TextButton>& buttons)
 {
-    juce::Image image (juce::Image::ARGB, std::max (c.getWidth(), 1), std::max (c.getHeight(), 1), true,
-                       juce::SoftwareImageType());
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
+    int count = 0, which = -1;
+    for (int j = 0; j < buttons.size(); ++j)
+        if (buttons[j]->getToggleState())
+        {
+            ++count;
+            which = j;
+        }
+    return count == 1 ? which : -1 - count;
 }
 
 // Records every repaint request that reaches `root` from itself or any component
@@ -96,7 +100,7 @@ inline juce::RectangleList<int> recordedTick (EditorFixture& f, RepaintRecorder&
     recorder.take();
     f.tick();
     auto r = recorder.take();
-    paint (f.content);
+    f.paint();
     recorder.take();
     return r;
 }

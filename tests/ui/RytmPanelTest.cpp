@@ -283,7 +283,7 @@ TEST (RytmPanel, HeadingsStandOverTheirColumns)
     for (int width : { 720, 660 })
     {
         f.panel.setSize (width, 170);
-        const auto image = pbtest::paint (f.panel);
+        const auto image = EditorFixture::paint (f.panel);
         const juce::Component* columns[] = { f.panel.laneViews[0], f.panel.stepsBars[0], f.panel.hitsBars[0],
                                              f.panel.rotBars[0],   f.panel.rateBoxes[0], f.panel.decayBars[0] };
         for (auto* c : columns)
