@@ -69,6 +69,41 @@ juce::Colour cellColour (const juce::Image& image, int cell, int steps)
     const auto c = LaneView::cellBounds (cell, steps, (float) image.getWidth(), (float) image.getHeight()).getCentre();
     return image.getPixelAt ((int) c.x, (int) c.y);
 }
+
+// Paints a view of `lane` with the playhead in the middle of every step of the first
+// `bars` bars and expects the playhead's cell to show a hit exactly where
+// heard (step, beat) says one was played. Counts in `variedBars` the bars whose hits or
+// rotation the bar's variation moved away from `settings`.
+template <typename Heard>
+void expectTheLaneShowsWhatIsHeard (SlingrevProcessor& p, int lane, const LaneSettings& settings, int bars,
+                                    Heard&& heard, int& variedBars)
+{
+    LaneView view (&p, lane);
+    view.setSize (200, 26);
+    const double mult = slg4::kEuRate[settings.rate];
+    const int barSteps = (int) (4.0 * mult);
+    variedBars = 0;
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        int steps = 0, hits = 0, rot = 0;
+        laneHits (p, lane, bar, steps, hits, rot);
+        variedBars += (hits != settings.hits || rot != settings.rot) ? 1 : 0;
+        for (int s = 0; s < barSteps; ++s)
+        {
+            const int64_t step = (int64_t) bar * barSteps + s;
+            const double beat = ((double) step + 0.5) / mult;
+            const bool played = heard (step, beat);
+
+            setClock (p, false, true, beat);
+            const auto state = view.currentState();
+            ASSERT_EQ (state.current, (int) (step % steps));
+            ASSERT_EQ (state.pattern.steps, steps);
+            const auto shown = cellColour (EditorFixture::paint (view), state.current, state.pattern.steps);
+            ASSERT_TRUE (shown == kCurrentHit || shown == kCurrentEmpty);
+            EXPECT_EQ (shown == kCurrentHit, played) << "lane " << lane << ", bar " << bar << ", step " << s;
+        }
+    }
+}
 } // namespace
 
 TEST (LaneHits, EuclideanCellsWithoutVariation)
@@ -329,36 +364,21 @@ TEST (LaneView, ShowsTheHitsTheEngineGeneratorsPlayInEveryBar)
 
     for (int lane = 0; lane < 3; ++lane)
     {
-        LaneView view (&p, lane);
-        view.setSize (200, 26);
         const auto& e = patch.eu[lane];
+        ASSERT_EQ (e.rate, settings[lane].rate);
         const double mult = slg4::kEuRate[e.rate];
-        const int barSteps = (int) (4.0 * mult);
         const double halfStepSeconds = 0.5 / mult * 60.0 / kBpm;
         const float valueAfterHit = (float) std::exp (-halfStepSeconds / std::max ((double) e.decay, 0.01));
 
         int variedBars = 0, engineHits = 0;
-        for (int bar = 0; bar < kBars; ++bar)
+        expectTheLaneShowsWhatIsHeard (p, lane, settings[lane], kBars, [&] (int64_t, double beat)
         {
-            int steps = 0, hits = 0, rot = 0;
-            laneHits (p, lane, bar, steps, hits, rot);
-            variedBars += (hits != settings[lane].hits || rot != settings[lane].rot) ? 1 : 0;
-            for (int s = 0; s < barSteps; ++s)
-            {
-                const int64_t step = (int64_t) bar * barSteps + s;
-                const double beat = ((double) step + 0.5) / mult;
-                const bool engineHit
-                    = std::abs (slg4::euValue (e, lane, beat, kBpm, patch.magi) - valueAfterHit) < 1.0e-4f;
-                engineHits += engineHit ? 1 : 0;
-
-                setClock (p, false, true, beat);
-                const auto state = view.currentState();
-                ASSERT_EQ (state.current, (int) (step % steps));
-                const auto shown = cellColour (EditorFixture::paint (view), state.current, steps);
-                ASSERT_TRUE (shown == kCurrentHit || shown == kCurrentEmpty);
-                EXPECT_EQ (shown == kCurrentHit, engineHit) << "lane " << lane << ", bar " << bar << ", step " << s;
-            }
-        }
+            const bool engineHit = std::abs (slg4::euValue (e, lane, beat, kBpm, patch.magi) - valueAfterHit) < 1.0e-4f;
+            engineHits += engineHit ? 1 : 0;
+            return engineHit;
+        }, variedBars);
+        if (HasFatalFailure())
+            return;
         EXPECT_GT (variedBars, 0) << "lane " << lane << ": magi varied no bar, the test would prove little";
         EXPECT_GT (engineHits, kBars) << "lane " << lane;
     }
@@ -422,27 +442,12 @@ TEST (LaneView, TheSynthPlaysTheHitsTheLaneShowsInEveryBar)
 
     for (int lane = 0; lane < 3; ++lane)
     {
-        LaneView view (&p, lane);
-        view.setSize (200, 26);
-        const double mult = slg4::kEuRate[settings[lane].rate];
-        const int barSteps = (int) (4.0 * mult);
         int variedBars = 0;
-        for (int bar = 0; bar < kBars; ++bar)
-        {
-            int steps = 0, hits = 0, rot = 0;
-            laneHits (p, lane, bar, steps, hits, rot);
-            variedBars += (hits != settings[lane].hits || rot != settings[lane].rot) ? 1 : 0;
-            for (int s = 0; s < barSteps; ++s)
-            {
-                const int64_t step = (int64_t) bar * barSteps + s;
-                setClock (p, false, true, ((double) step + 0.5) / mult);
-                const auto state = view.currentState();
-                const auto shown = cellColour (EditorFixture::paint (view), state.current, state.pattern.steps);
-                ASSERT_TRUE (shown == kCurrentHit || shown == kCurrentEmpty);
-                EXPECT_EQ (shown == kCurrentHit, played[lane].count (step) == 1)
-                    << "lane " << lane << ", bar " << bar << ", step " << s;
-            }
-        }
+        expectTheLaneShowsWhatIsHeard (p, lane, settings[lane], kBars,
+                                       [&] (int64_t step, double) { return played[lane].count (step) == 1; },
+                                       variedBars);
+        if (HasFatalFailure())
+            return;
         EXPECT_GT (variedBars, 0) << "lane " << lane;
         EXPECT_GT (played[lane].size(), (size_t) kBars) << "lane " << lane;
     }
