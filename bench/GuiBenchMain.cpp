@@ -1,5 +1,5 @@
-// The editor benchmarks' main: components, fonts and images need the framework's GUI
-// initialiser for the whole run.
+// The main of the processor and editor benchmarks: the processor's timer, components,
+// fonts and images need the framework's GUI initialiser for the whole run.
 #include <benchmark/benchmark.h>
 
 #include <juce_events/juce_events.h>
