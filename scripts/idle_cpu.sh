@@ -10,34 +10,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-10}"
-app="${APP:-build/plugin/SlingrevPlugin_artefacts/Release/Standalone/SLINGREV}"
-if [ ! -x "$app" ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-    cmake --build build --parallel "${JOBS:-$(nproc)}" --target SlingrevPlugin_Standalone
-fi
+script=idle_cpu
+source scripts/app_under_xvfb.sh
+build_app_if_missing
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup()
-{
-    [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "idle_cpu: the virtual X server did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-
-mkdir -p "$work/home" "$work/config"
-HOME="$work/home" XDG_CONFIG_HOME="$work/config" JACK_NO_START_SERVER=1 "$app" > "$work/app.log" 2>&1 &
-app_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^SLINGREV$' | head -n1) \
-    || { echo "idle_cpu: no window within 30 s" >&2; exit 1; }
+start_xvfb
+launch_app
 sleep 3 # past start-up: bank, first paint
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }

@@ -14,44 +14,19 @@ cd "$(dirname "$0")/.."
 readme=0
 if [ "${1:-}" = "--readme" ]; then readme=1; shift; fi
 out="${1:-build/screenshots}"
-app="${APP:-build/plugin/SlingrevPlugin_artefacts/Release/Standalone/SLINGREV}"
+script=screenshots
+source scripts/app_under_xvfb.sh
 
-if [ ! -x "$app" ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-    cmake --build build --parallel "${JOBS:-$(nproc)}" --target SlingrevPlugin_Standalone
-fi
+build_app_if_missing
 mkdir -p "$out"
 rm -f "$out"/*.png
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup()
-{
-    [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "screenshots: $*" >&2; exit 1; }
-
-# A free display number from the server itself.
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "the virtual X server did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 
 # Settings of this run only; Swedish desktop, so the first start is in Swedish.
-mkdir -p "$work/home" "$work/config"
 start_app()
 {
-    HOME="$work/home" XDG_CONFIG_HOME="$work/config" LANG=sv_SE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= \
-        JACK_NO_START_SERVER=1 "$app" >> "$work/app.log" 2>&1 &
-    app_pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^SLINGREV$' | head -n1) \
-        || fail "no window within 30 s"
+    launch_app LANG=sv_SE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES=
     sleep 1.5
 }
 
