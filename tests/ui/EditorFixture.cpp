@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Language.h"
+#include "widgets/ModKnob.h"
 
 LanguageScope::LanguageScope() : wasLoaded (sprak::laddat()), wasEnglish (sprak::lage()) {}
 
@@ -46,6 +47,14 @@ juce::Component* EditorFixture::find (const juce::String& key)
             byName = &c;
     });
     return byId != nullptr ? byId : byName;
+}
+
+ModKnob* EditorFixture::modKnob (juce::Component& root, int dst)
+{
+    for (auto* knob : all<ModKnob> (root))
+        if (knob->dst == dst)
+            return knob;
+    return nullptr;
 }
 
 void EditorFixture::click (const juce::String& key)

@@ -7,6 +7,8 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
+class ModKnob;
+
 // Keeps the process-wide language flags as they were: an editor reads the stored
 // language into them, and later tests must not inherit that. With `english` it also
 // makes that language active for its lifetime.
@@ -31,6 +33,10 @@ struct EditorFixture
     juce::Component* find (const juce::String& key);
     template <typename T>
     T* find (const juce::String& key) { return dynamic_cast<T*> (find (key)); }
+
+    // The first modulation-target knob of destination `dst` below `root` (depth first);
+    // nullptr when there is none.
+    static ModKnob* modKnob (juce::Component& root, int dst);
 
     // Every component of type T below `root` (depth first, in child order).
     template <typename T>

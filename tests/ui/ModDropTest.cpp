@@ -37,14 +37,6 @@ void clearSlots (SlingrevProcessor& p)
     for (int n = 1; n <= 16; ++n)
         setSlot (p, n, 0, 0, 0.0f);
 }
-
-ModKnob* knobFor (EditorFixture& f, int dst)
-{
-    for (auto* knob : EditorFixture::all<ModKnob> (f.content))
-        if (knob->dst == dst)
-            return knob;
-    return nullptr;
-}
 } // namespace
 
 TEST (ModDrop, TakesTheFirstFreeSlotAtHalfAmount)
@@ -105,7 +97,7 @@ TEST (ModDrop, DroppingATileOnTheCutoffKnobRoutesItAndThePollSeesIt)
     EditorFixture f;
     clearSlots (f.processor);
     f.tick();
-    auto* cutoff = knobFor (f, slg4::dstCutoff);
+    auto* cutoff = EditorFixture::modKnob (f.content, slg4::dstCutoff);
     ASSERT_NE (cutoff, nullptr);
     SourceTile tile (slg4::srcRandom);
     const juce::DragAndDropTarget::SourceDetails details (juce::var ("src:14"), &tile, {});

@@ -56,14 +56,6 @@ struct AudioThread
     std::atomic<bool> nonFinite { false };
     std::thread thread;
 };
-
-ModKnob* knobFor (juce::Component& root, int dst)
-{
-    for (auto* knob : EditorFixture::all<ModKnob> (root))
-        if (knob->dst == dst)
-            return knob;
-    return nullptr;
-}
 } // namespace
 
 TEST (EditorRace, PollAndControlsAgainstTheAudioThread)
@@ -86,7 +78,7 @@ TEST (EditorRace, PollAndControlsAgainstTheAudioThread)
             {
                 const juce::DragAndDropTarget::SourceDetails details (juce::var ("src:" + juce::String (round % 18)),
                                                                       &tile, {});
-                if (auto* knob = knobFor (f.content, round % 16))
+                if (auto* knob = EditorFixture::modKnob (f.content, round % 16))
                     knob->itemDropped (details);
                 break;
             }
