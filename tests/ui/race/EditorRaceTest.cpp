@@ -5,10 +5,9 @@
 // also open and close editors hundreds of times.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
-#include <thread>
+#include <memory>
 
+#include "AudioThread.h"
 #include "EditorFixture.h"
 #include "Language.h"
 #include "ParamIds.h"
@@ -17,51 +16,19 @@
 
 namespace
 {
-// Renders blocks with a few notes until stopped; counts blocks and non-finite samples.
-struct AudioThread
+// The audio thread of these tests: blocks of 128 samples, a note every 40 blocks,
+// released 30 blocks later.
+std::unique_ptr<AudioThread> startAudio (SlingrevProcessor& p)
 {
-    explicit AudioThread (SlingrevProcessor& processor) : p (processor)
-    {
-        p.prepareToPlay (48000.0, 128);
-        thread = std::thread ([this]
-        {
-            juce::AudioBuffer<float> buffer (2, 128);
-            juce::MidiBuffer midi;
-            for (int block = 0; ! stop.load(); ++block)
-            {
-                midi.clear();
-                if (block % 40 == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 40 + block / 40 % 30, (juce::uint8) 100), 3);
-                if (block % 40 == 30)
-                    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-                p.processBlock (buffer, midi);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < buffer.getNumSamples(); ++i)
-                        if (! std::isfinite (buffer.getSample (c, i)))
-                            nonFinite = true;
-                blocks.store (block + 1);
-            }
-        });
-    }
-
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    SlingrevProcessor& p;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> nonFinite { false };
-    std::thread thread;
-};
+    p.prepareToPlay (48000.0, 128);
+    return std::make_unique<AudioThread> (p, AudioThread::Schedule { 128, 40, 30, 40, 30, 3 });
+}
 } // namespace
 
 TEST (EditorRace, PollAndControlsAgainstTheAudioThread)
 {
     EditorFixture f;
-    AudioThread audio (f.processor);
+    const auto audio = startAudio (f.processor);
     SourceTile tile (slg4::srcLfo1);
 
     for (int round = 0; round < 60; ++round)
@@ -90,15 +57,15 @@ TEST (EditorRace, PollAndControlsAgainstTheAudioThread)
         EditorFixture::paint (f.content);
         EditorFixture::pump (5); // the processor's and the content's own timers run too
     }
-    EXPECT_GT (audio.blocks.load(), 0);
-    EXPECT_FALSE (audio.nonFinite.load());
+    EXPECT_GT (audio->blocks.load(), 0);
+    EXPECT_FALSE (audio->nonFinite.load());
 }
 
 TEST (EditorSoak, OpenAndCloseEditorsWhileAudioRuns)
 {
     const LanguageScope language;
     SlingrevProcessor processor;
-    AudioThread audio (processor);
+    const auto audio = startAudio (processor);
     for (int i = 0; i < 300; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
@@ -110,15 +77,15 @@ TEST (EditorSoak, OpenAndCloseEditorsWhileAudioRuns)
             EditorFixture::pump (10);
         }
     }
-    EXPECT_GT (audio.blocks.load(), 0);
-    EXPECT_FALSE (audio.nonFinite.load());
+    EXPECT_GT (audio->blocks.load(), 0);
+    EXPECT_FALSE (audio->nonFinite.load());
 }
 
 TEST (EditorSoak, LanguageClicksAndClosingBeforeTheRebuildRuns)
 {
     const LanguageScope language;
     SlingrevProcessor processor;
-    AudioThread audio (processor);
+    const auto audio = startAudio (processor);
     for (int i = 0; i < 20; ++i)
     {
         auto editor = std::make_unique<SlingrevEditor> (processor);
@@ -130,5 +97,5 @@ TEST (EditorSoak, LanguageClicksAndClosingBeforeTheRebuildRuns)
         editor.reset();                         // the rest find their editor gone
         EditorFixture::pump (5);
     }
-    EXPECT_FALSE (audio.nonFinite.load());
+    EXPECT_FALSE (audio->nonFinite.load());
 }
