@@ -171,9 +171,7 @@ TEST (EnvPanel, ShownButtonIsLit)
 // paint (through sprak::tr). Words without a pair stay as they are.
 TEST (EnvPanel, EnglishTexts)
 {
-    const bool wasLoaded = sprak::laddat(), wasEnglish = sprak::lage();
-    sprak::laddat() = true;
-    sprak::lage() = true;
+    const LanguageScope english (true);
     {
         Env f;
         sprak::oversattAllt (f.content);
@@ -204,6 +202,4 @@ TEST (EnvPanel, EnglishTexts)
         EXPECT_TRUE (rytm.magiDice.getTooltip().startsWith ("New magic"));
         EXPECT_TRUE (rytm.magiKnob.slider.getTooltip().startsWith ("Magic"));
     }
-    sprak::laddat() = wasLoaded;
-    sprak::lage() = wasEnglish;
 }
