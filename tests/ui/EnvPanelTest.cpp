@@ -158,13 +158,8 @@ TEST (EnvPanel, ShownButtonIsLit)
 {
     Env f;
     f.panel.envButtons[1]->onClick(); // its click action, without the pressed flash of a click
-    const auto image = f.paint();
-    const juce::Colour sodium { 0xffff8a1f }, raised { 0xff232527 };
-    for (int j = 0; j < 3; ++j)
-    {
-        const auto b = pbtest::boundsIn (f.content, *f.panel.envButtons[j]);
-        EXPECT_TRUE (pbtest::near (image.getPixelAt (b.getX() + 4, b.getY() + 5), j == 1 ? sodium : raised, 8)) << j;
-    }
+    ASSERT_EQ (f.panel.envButtons.size(), 3);
+    pbtest::expectOnlyShownLit (f.paint(), f.content, f.panel.envButtons, 1);
 }
 
 // With English active the tree walk translates the buttons; captions translate as they

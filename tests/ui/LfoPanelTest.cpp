@@ -213,13 +213,9 @@ TEST (LfoPanel, ShownButtonIsLitAndTheOthersAreNot)
 {
     Lfo f;
     f.panel.lfoButtons[2]->onClick(); // its click action, without the pressed flash of a click
+    ASSERT_EQ (f.panel.lfoButtons.size(), 4);
     const auto image = f.paint();
-    const juce::Colour sodium { 0xffff8a1f }, raised { 0xff232527 };
-    for (int k = 0; k < 4; ++k)
-    {
-        const auto b = pbtest::boundsIn (f.content, *f.panel.lfoButtons[k]);
-        EXPECT_TRUE (pbtest::near (image.getPixelAt (b.getX() + 4, b.getY() + 5), k == 2 ? sodium : raised, 8)) << k;
-    }
+    pbtest::expectOnlyShownLit (image, f.content, f.panel.lfoButtons, 2);
     // The preview's ground inside the view, away from the curve's middle band.
     const auto view = pbtest::boundsIn (f.content, f.panel.lfoView);
     EXPECT_EQ (image.getPixelAt (view.getX() + 3, view.getY() + 3), juce::Colour (0xff121314));

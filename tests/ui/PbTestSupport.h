@@ -117,4 +117,17 @@ inline juce::Rectangle<int> boundsIn (const juce::Component& root, const juce::C
 {
     return root.getLocalArea (&c, c.getLocalBounds());
 }
+
+// In `image`, painted from `root`: select button `shown` lit in sodium, every other one
+// raised; probed 4 x 5 units inside each button, away from its text.
+inline void expectOnlyShownLit (const juce::Image& image, const juce::Component& root,
+                                const juce::OwnedArray<juce::TextButton>& buttons, int shown)
+{
+    const juce::Colour sodium { 0xffff8a1f }, raised { 0xff232527 };
+    for (int j = 0; j < buttons.size(); ++j)
+    {
+        const auto b = boundsIn (root, *buttons[j]);
+        EXPECT_TRUE (near (image.getPixelAt (b.getX() + 4, b.getY() + 5), j == shown ? sodium : raised, 8)) << j;
+    }
+}
 } // namespace pbtest
