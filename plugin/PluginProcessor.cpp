@@ -56,11 +56,7 @@ bool SlingrevProcessor::acceptsMidi() const { return true; }
 bool SlingrevProcessor::producesMidi() const { return false; }
 bool SlingrevProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* SlingrevProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
+// createEditor lives with the editor (PluginEditor.cpp).
 bool SlingrevProcessor::hasEditor() const { return true; }
 
 int SlingrevProcessor::getNumPrograms() { return 1; }

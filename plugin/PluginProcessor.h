@@ -50,6 +50,22 @@ public:
     // Makes factory sound n (clamped to the list) the current sound, at once.
     void applyFactory (int n);
 
+    // The editor's actions (message thread). Each keeps a history copy first, publishes
+    // at once and moves presetCounter so that an open editor follows.
+    // A generated sound of the current category with a fresh seed.
+    void applyRandomSound();
+    // New LFO, rhythm and modulation-slot settings from a generated patch; the rest stays.
+    void sparka();
+    // One panel's parameters from a generated patch: 1 oscillator A, 2 oscillator B with
+    // sub and noise, 3 filter, 4 rhythm lanes, 5 LFO `shown` (0-based), 6 modulation slots,
+    // 7 effects without the output level, 8 envelope `shown` (0-based).
+    void randomiseSection (int section, int shown);
+    // The newest history copy back (parameters, index and name); nothing when empty.
+    void undo();
+    // Routes engine source `source` (0..17) to `destination` (0..15) in the first free slot
+    // at +0.5; false when that route exists, all slots are in use or an argument is out of range.
+    bool addModRoute (int source, int destination);
+
     // Publishes the parameters as a patch for the audio thread.
     void timerCallback() override;
 
@@ -91,6 +107,11 @@ private:
     BlockTime takeBlockTime (int numSamples);
     void takeOverPatch() noexcept;
     void handleMidi (const juce::MidiMessageMetadata& event) noexcept;
+    // Editor actions' shared steps (EditorActions.cpp).
+    int currentCategory() const;
+    void pushHistory();
+    void renameSound (const juce::String& name);
+    void markChanged();
 
     slg4::Synth synth;
     slg4::Patch stagingPatch;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "AudioThread.h"
 #include "FactoryList.h"
 #include "PatchBinding.h"
 #include "ProcessorFixture.h"
@@ -14,49 +15,8 @@ using namespace slg4test;
 
 namespace
 {
-struct AudioThread
-{
-    explicit AudioThread (SlingrevProcessor& processor) : p (processor) {}
-
-    template <typename AfterBlock>
-    void start (AfterBlock afterBlock)
-    {
-        thread = std::thread ([this, afterBlock]() mutable
-        {
-            juce::AudioBuffer<float> buffer (2, 64);
-            juce::MidiBuffer midi;
-            int block = 0;
-            while (! stop.load())
-            {
-                midi.clear();
-                if (block % 50 == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block / 50 % 24, (juce::uint8) 100), 10);
-                if (block % 50 == 25)
-                    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-                p.processBlock (buffer, midi);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < buffer.getNumSamples(); ++i)
-                        if (! std::isfinite (buffer.getSample (c, i)))
-                            nonFinite = true;
-                afterBlock();
-                ++block;
-                blocks.store (block);
-            }
-        });
-    }
-
-    void join()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    SlingrevProcessor& p;
-    std::thread thread;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> nonFinite { false };
-};
+// Blocks of 64 samples, a note every 50 blocks, released 25 blocks later.
+constexpr AudioThread::Schedule kSchedule { 64, 50, 25, 48, 24, 10 };
 
 // Waits, pumping nothing, until cond() holds or a second has passed.
 template <typename Cond>
@@ -86,8 +46,7 @@ TEST (HandOverRace, TimerPublicationAgainstAudioThread)
     processOne (*p, 64);
 
     std::atomic<int> torn { 0 };
-    AudioThread audio (*p);
-    audio.start ([&]
+    AudioThread audio (*p, kSchedule, [&]
     {
         const auto& patch = Access::audioPatch (*p);
         if (patch.sub != patch.noise)
@@ -139,8 +98,7 @@ TEST (HandOverRace, FactorySoundsNeverTear)
 
     std::atomic<int> torn { 0 };
     std::atomic<int> lastSeen { 1 };
-    AudioThread audio (*p);
-    audio.start ([&]
+    AudioThread audio (*p, kSchedule, [&]
     {
         const auto now = fingerprint (Access::audioPatch (*p));
         if (now == expected[0])

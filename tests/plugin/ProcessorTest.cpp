@@ -1,6 +1,7 @@
 // The processor's fixed answers, its construction and its preparation.
 #include "FactoryList.h"
 #include "PatchBinding.h"
+#include "PluginEditor.h"
 #include "ProcessorFixture.h"
 
 using namespace slg4test;
@@ -135,10 +136,11 @@ TEST (Processor, TimerPublishesAKnobTurnWithinATick)
     EXPECT_FLOAT_EQ (Access::audioPatch (*p).sub, 0.25f);
 }
 
-TEST (Processor, EditorIsTheGenericParameterEditorUntilTheRealOneExists)
+TEST (Processor, EditorIsTheInstrumentsOwnEditor)
 {
     auto& p = sharedProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
     ASSERT_NE (editor, nullptr);
-    EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+    EXPECT_NE (dynamic_cast<SlingrevEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
 }

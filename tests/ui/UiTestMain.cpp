@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -15,6 +17,18 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     XSetErrorHandler (ignoreXError);
-    const juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    // No test reads or writes the user's real settings: the language file (and any
+    // other settings under XDG_CONFIG_HOME) lives in a fresh folder for this run.
+    const auto settings = juce::File::createTempFile ("slingrev-ui-tests");
+    settings.createDirectory();
+    setenv ("XDG_CONFIG_HOME", settings.getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    settings.deleteRecursively();
+    return result;
 }

@@ -1,0 +1,221 @@
+// The editor's actions on the sound: the whole-sound die, "SPARKA", the panel dice,
+// undo and the source-tile drop. All run on the message thread, write parameters
+// through setParam and publish at once, so the audio thread only ever sees whole patches.
+#include "PluginProcessor.h"
+
+#include "FactoryList.h"
+#include "Generator.h"
+#include "ParamIds.h"
+#include "PatchBinding.h"
+
+namespace
+{
+// Category names as the sound box shows them (index = category).
+constexpr const char* kCategoryNames[slg4::kFactoryCategories] = { "BAS",     "LEAD", "PLOCK",  "MATTA",
+                                                                   "SEKVENS", "STAB", "MASKIN", "KLONK" };
+
+// The stored name of a generated sound keeps the Swedish prefix; only the display translates it.
+const char kRandomPrefix[] = "Slumpat";
+
+unsigned freshSeed() { return (unsigned) juce::Random::getSystemRandom().nextInt(); }
+
+// Every parameter that writePatch writes, as (identifier, value) pairs.
+std::vector<std::pair<juce::String, float>> patchValues (const slg4::Patch& p)
+{
+    std::vector<std::pair<juce::String, float>> values;
+    slg4::writePatch (p, [&values] (const juce::String& id, float v) { values.emplace_back (id, v); });
+    return values;
+}
+
+bool isOneOf (const juce::String& id, std::initializer_list<juce::String> ids)
+{
+    for (const auto& candidate : ids)
+        if (id == candidate)
+            return true;
+    return false;
+}
+
+// Which identifiers a panel die writes. `shown` picks the LFO or envelope (0-based).
+bool belongsToSection (const juce::String& id, int section, int shown)
+{
+    namespace pid = slg4::pid;
+    auto isOsc = [&id] (int i)
+    {
+        const auto& o = pid::osc (i);
+        return isOneOf (id, { o.on, o.table, o.pos, o.warp, o.warpAmt, o.oct, o.semi, o.fine, o.level, o.uni,
+                              o.detune, o.blend, o.width });
+    };
+    switch (section)
+    {
+        case 1: return isOsc (0);
+        case 2: return isOsc (1) || id == pid::sub || id == pid::noise;
+        case 3:
+            return isOneOf (id, { pid::filterOn, pid::filter, pid::cutoff, pid::res, pid::drive, pid::keytrack,
+                                  pid::fenvAmt, pid::warmth });
+        case 4:
+            for (int n = 1; n <= pid::kNumRytms; ++n)
+            {
+                const auto& e = pid::eu (n);
+                if (isOneOf (id, { e.on, e.steps, e.hits, e.rot, e.rate, e.decay }))
+                    return true;
+            }
+            return false;
+        case 5:
+        {
+            const auto& l = pid::lfo (juce::jlimit (0, pid::kNumLfos - 1, shown) + 1);
+            return isOneOf (id, { l.shape, l.sync, l.beats, l.rate, l.retrig, l.smooth, l.euHits, l.euSteps });
+        }
+        case 6:
+            for (int n = 1; n <= pid::kNumModSlots; ++n)
+            {
+                const auto& m = pid::mod (n);
+                if (isOneOf (id, { m.src, m.dst, m.amt }))
+                    return true;
+            }
+            return false;
+        case 7:
+            return isOneOf (id, { pid::dist, pid::chorus, pid::delayMix, pid::delayFb, pid::delayTime, pid::revMix,
+                                  pid::revSize });
+        case 8:
+        {
+            const auto& e = pid::env (juce::jlimit (0, pid::kNumEnvelopes - 1, shown) + 1);
+            return isOneOf (id, { e.A, e.D, e.S, e.R });
+        }
+        default: return false;
+    }
+}
+
+// "SPARKA" takes every LFO, rhythm lane and modulation slot.
+bool isMovement (const juce::String& id)
+{
+    if (belongsToSection (id, 4, 0) || belongsToSection (id, 6, 0))
+        return true;
+    for (int n = 0; n < slg4::pid::kNumLfos; ++n)
+        if (belongsToSection (id, 5, n))
+            return true;
+    return false;
+}
+} // namespace
+
+int SlingrevProcessor::currentCategory() const
+{
+    const auto& list = slg4::factoryList();
+    return list[(size_t) juce::jlimit (0, (int) list.size() - 1, presetIndex)].category;
+}
+
+void SlingrevProcessor::pushHistory()
+{
+    auto copy = apvts.copyState();
+    copy.setProperty ("name", presetName, nullptr);
+    copy.setProperty ("index", presetIndex, nullptr);
+    history.push_back (copy);
+    while ((int) history.size() > kHistoryLimit)
+        history.pop_front();
+}
+
+void SlingrevProcessor::renameSound (const juce::String& name)
+{
+    presetName = name;
+    apvts.state.setProperty ("name", presetName, nullptr);
+    timerCallback();
+    ++presetCounter;
+}
+
+void SlingrevProcessor::markChanged()
+{
+    renameSound (presetName.endsWith ("*") ? presetName : presetName + "*");
+}
+
+void SlingrevProcessor::applyRandomSound()
+{
+    const int category = currentCategory();
+    const unsigned seed = freshSeed();
+    pushHistory();
+    writeAll (slg4::generate (category, seed));
+    renameSound (juce::String (kRandomPrefix) + " " + kCategoryNames[category] + " " + juce::String (seed));
+}
+
+void SlingrevProcessor::sparka()
+{
+    const auto generated = slg4::generate (currentCategory(), freshSeed());
+    pushHistory();
+    for (const auto& [id, value] : patchValues (generated))
+        if (isMovement (id))
+            setParam (id, value);
+    markChanged();
+}
+
+void SlingrevProcessor::randomiseSection (int section, int shown)
+{
+    if (section < 1 || section > 8)
+        return;
+    const auto generated = slg4::generate (currentCategory(), freshSeed());
+    pushHistory();
+    for (const auto& [id, value] : patchValues (generated))
+        if (belongsToSection (id, section, shown))
+            setParam (id, value);
+    markChanged();
+}
+
+void SlingrevProcessor::undo()
+{
+    if (history.empty())
+        return;
+    const auto copy = history.back();
+    history.pop_back();
+
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr || ranged->paramID == slg4::pid::bpm)
+            continue;
+        const auto child = copy.getChildWithProperty ("id", ranged->paramID);
+        if (child.isValid() && child.hasProperty ("value"))
+            setParam (ranged->paramID, (float) child["value"]);
+    }
+
+    const auto& list = slg4::factoryList();
+    const auto name = copy["name"].toString();
+    int index = presetIndex;
+    if (copy.hasProperty ("index"))
+        index = (int) copy["index"];
+    else
+        for (size_t i = 0; i < list.size(); ++i)
+            if (name == juce::String::fromUTF8 (list[i].name))
+                index = (int) i;
+    presetIndex = juce::jlimit (0, (int) list.size() - 1, index);
+    renameSound (name);
+}
+
+bool SlingrevProcessor::addModRoute (int source, int destination)
+{
+    namespace pid = slg4::pid;
+    if (source < 0 || source >= slg4::kNumSources || destination < 0 || destination >= slg4::kNumDestinations)
+        return false;
+
+    auto raw = [this] (const juce::String& id) { return apvts.getRawParameterValue (id)->load(); };
+    int freeSlot = 0;
+    for (int n = 1; n <= pid::kNumModSlots; ++n)
+    {
+        const auto& m = pid::mod (n);
+        const int src = slg4::binding::truncated (raw (m.src));   // choice: 0 none, else source + 1
+        if (src == 0)
+        {
+            if (freeSlot == 0)
+                freeSlot = n;
+            continue;
+        }
+        if (src == source + 1 && slg4::binding::truncated (raw (m.dst)) == destination)
+            return false;
+    }
+    if (freeSlot == 0)
+        return false;
+
+    const auto& m = pid::mod (freeSlot);
+    setParam (m.src, (float) (source + 1));
+    setParam (m.dst, (float) destination);
+    setParam (m.amt, 0.5f);
+    timerCallback();
+    ++presetCounter;
+    return true;
+}

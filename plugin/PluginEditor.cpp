@@ -1,0 +1,143 @@
+// The editor window: start size, limits, fixed aspect, the scale transform over the
+// content and the language button, the stored uiScale and the rebuild on a language
+// switch. The content itself lives in PluginEditorContent.cpp.
+#include "PluginEditor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
+#include "Language.h"
+#include "Palette.h"
+
+namespace
+{
+struct Box
+{
+    int x, y, w, h;
+    operator juce::Rectangle<int>() const { return { x, y, w, h }; }
+};
+// The language button over the title's lower right corner, in design units.
+constexpr Box kLanguageButton { 162, 59, 38, 14 };
+constexpr float kMinScale = 0.55f;
+constexpr float kMaxScale = 1.0f;
+constexpr int kDisplayMarginW = 80;
+constexpr int kDisplayMarginH = 150;
+} // namespace
+
+SlingrevEditor::SlingrevEditor (SlingrevProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    sprak::laddaSprak();
+    byggPanel();
+    languageButton.accent = SlgColours::sodium;
+    languageButton.onClick = sprak::klickHandlare (*this);
+    addAndMakeVisible (languageButton);
+
+    std::optional<juce::Rectangle<int>> userArea;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        userArea = display->userArea;
+    const float s = startScale (processor.uiScale, userArea);
+
+    setResizable (true, true);
+    setResizeLimits (kMinWidth, kMinHeight, SlingrevContent::kDesignWidth, SlingrevContent::kDesignHeight);
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio (kAspect);
+    setSize (juce::roundToInt ((float) SlingrevContent::kDesignWidth * s),
+             juce::roundToInt ((float) SlingrevContent::kDesignHeight * s));
+}
+
+SlingrevEditor::~SlingrevEditor()
+{
+    // The content goes while the language button and the editor are still whole.
+    content.reset();
+}
+
+float SlingrevEditor::startScale (float storedScale, std::optional<juce::Rectangle<int>> userArea)
+{
+    if (storedScale > 0.0f)
+        return storedScale;
+    if (! userArea.has_value())
+        return 1.0f;
+    const float byWidth = (float) (userArea->getWidth() - kDisplayMarginW) / (float) SlingrevContent::kDesignWidth;
+    const float byHeight = (float) (userArea->getHeight() - kDisplayMarginH) / (float) SlingrevContent::kDesignHeight;
+    const float s = std::min ({ kMaxScale, byWidth, byHeight });
+    return s < kMinScale ? kMinScale : s;
+}
+
+void SlingrevEditor::resized()
+{
+    if (content == nullptr)
+        return;
+    const float s = (float) getWidth() / (float) SlingrevContent::kDesignWidth;
+    const auto transform = juce::AffineTransform::scale (s);
+    content->setTransform (transform);
+    languageButton.setTransform (transform);
+    languageButton.setBounds (kLanguageButton);
+    processor.uiScale = s;
+}
+
+void SlingrevEditor::byggPanel()
+{
+    // Two contents never exist at once.
+    auto old = std::move (content);
+    old.reset();
+
+    content = std::make_unique<SlingrevContent> (processor);
+    sprak::oversattAllt (*content);
+    addAndMakeVisible (*content);
+    content->setBounds (0, 0, SlingrevContent::kDesignWidth, SlingrevContent::kDesignHeight);
+    languageButton.toFront (false);
+    languageButton.repaint();
+    if (getWidth() > 0)
+        resized();
+}
+
+juce::AudioProcessorEditor* SlingrevProcessor::createEditor()
+{
+    return new SlingrevEditor (*this);
+}
+
+// The standalone application without an X display: JUCE's window code would crash on
+// its first window. Before anything else runs, the application (and only it: tests link
+// the same code and may run headless) checks that a display answers, and otherwise says
+// why it cannot start and exits with an error status. libX11 is opened the way JUCE
+// opens it, at run time, so the check adds no link dependency.
+juce::JUCEApplicationBase* juce_CreateApplication() __attribute__ ((weak));
+
+namespace
+{
+bool xDisplayAnswers()
+{
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr)
+        x11 = dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return false;
+    using Open = void* (*) (const char*);
+    using Close = int (*) (void*);
+    auto open = reinterpret_cast<Open> (dlsym (x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<Close> (dlsym (x11, "XCloseDisplay"));
+    bool answers = false;
+    if (open != nullptr && close != nullptr)
+        if (void* display = open (nullptr))
+        {
+            answers = true;
+            close (display);
+        }
+    // libX11 stays loaded: JUCE opens the same library again right after.
+    return answers;
+}
+
+[[maybe_unused]] const bool displayChecked = []
+{
+    if (juce_CreateApplication != nullptr && ! xDisplayAnswers())
+    {
+        std::fputs ("SLINGREV needs a graphical desktop session: no X display could be opened"
+                    " (is DISPLAY set to a running X server?)\n",
+                    stderr);
+        std::_Exit (1);
+    }
+    return true;
+}();
+} // namespace

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "AboutOverlay.h"
+#include "LanguageButton.h"
+#include "LookAndFeel.h"
+#include "PluginProcessor.h"
+#include "panels/EnvPanel.h"
+#include "panels/FilterPanel.h"
+#include "panels/FxPanel.h"
+#include "panels/LfoPanel.h"
+#include "panels/ModPanel.h"
+#include "panels/OscPanel.h"
+#include "panels/Panel.h"
+#include "panels/RytmPanel.h"
+#include "widgets/DiceButton.h"
+#include "widgets/Knob.h"
+
+// The whole user interface in one 1280 x 820 design surface: the header with the sound
+// browser, the actions, macro and tempo knobs, clock and size buttons; the eight panels;
+// the About card. The editor scales it as one. It polls the processor every 33 ms
+// (PluginEditorPoll.cpp); construction and layout in PluginEditorContent.cpp, the
+// header's actions in PluginEditorHeader.cpp.
+class SlingrevContent : public juce::Component,
+                        public juce::DragAndDropContainer,
+                        public juce::Timer
+{
+public:
+    explicit SlingrevContent (SlingrevProcessor& p);
+    ~SlingrevContent() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Selects the current sound's category and refills and selects the sound box,
+    // without running the boxes' actions.
+    void refreshPresetBoxes();
+
+    // The poll's steps that only concern the header's buttons: undo enabled, the size
+    // text, the clock toggle. Run by the constructor before the timer starts.
+    void refreshButtons();
+
+    // The hash over the sixteen modulation slots that the poll compares.
+    static uint64_t modHash (juce::AudioProcessorValueTreeState& apvts);
+
+    // The window scale that the size button goes to from `uiScale`.
+    static float nextSizeStep (float uiScale);
+
+    static constexpr int kDesignWidth = 1280;
+    static constexpr int kDesignHeight = 820;
+    static constexpr int kPollMs = 33;
+
+    SlingrevProcessor& processor;
+    SlgLnF lnf;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    juce::ComboBox categoryBox;
+    juce::ComboBox soundBox;
+    juce::TextButton prevButton { "<" };
+    juce::TextButton nextButton { ">" };
+    juce::TextButton sparkaButton { "SPARKA" };
+    juce::TextButton undoButton;
+    juce::TextButton clockButton { "KLOCKA" };
+    juce::TextButton sizeButton;
+    DiceButton wholeDice;
+    std::vector<std::vector<int>> categoryLists;
+    juce::OwnedArray<Knob> macroKnobs;
+    Knob tempoKnob;
+    OscPanel oscPanelA { *this, 0 };
+    OscPanel oscPanelB { *this, 1 };
+    FilterPanel filterPanel { *this };
+    RytmPanel rytmPanel { *this };
+    LfoPanel lfoPanel { *this };
+    ModPanel modPanel { *this };
+    EnvPanel envPanel { *this };
+    FxPanel fxPanel { *this };
+    AboutOverlay aboutOverlay;
+    juce::Rectangle<int> titleArea;
+    int lastPresetCounter = -1;
+    uint64_t lastModHash = 0;
+
+private:
+    void wireHeader();
+    uint64_t currentModHash() const;
+
+    // The sixteen slots' source, destination and amount values, looked up once.
+    std::array<std::atomic<float>*, 3 * 16> modSlotValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlingrevContent)
+};
+
+// The plugin's window: chooses the language and the start size, keeps the aspect ratio
+// within its limits, scales the content and the language button as one and stores the
+// scale in the processor. A language switch rebuilds the content (byggPanel).
+class SlingrevEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit SlingrevEditor (SlingrevProcessor& p);
+    ~SlingrevEditor() override;
+
+    void resized() override;
+
+    // Replaces the content with a new one in the current language.
+    void byggPanel();
+
+    // The start scale: the stored one when above 0, else what fits the display's user
+    // area (1 without a display), never below 0.55 nor above 1.
+    static float startScale (float storedScale, std::optional<juce::Rectangle<int>> userArea);
+
+    static constexpr int kMinWidth = 704;
+    static constexpr int kMinHeight = 451;
+    static constexpr double kAspect = 1280.0 / 820.0;
+
+    SlingrevProcessor& processor;
+    std::unique_ptr<SlingrevContent> content;
+    sprak::Knapp languageButton;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlingrevEditor)
+};

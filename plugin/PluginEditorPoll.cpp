@@ -1,0 +1,134 @@
+// The content's 33 ms poll: the editor listens to nothing, it compares. A moved sound
+// counter refills the sound boxes, a changed hash over the modulation slots repaints
+// the panels with ring-drawing knobs, the panels refresh, and the header buttons follow
+// the processor (undo, size text, clock).
+#include "PluginEditor.h"
+
+#include "FactoryList.h"
+#include "Language.h"
+#include "ParamIds.h"
+
+namespace
+{
+const char kRandomPrefix[] = "Slumpat";
+
+// An integer of a plain value, toward zero; values no parameter holds are pinned.
+int64_t truncated (float v) noexcept
+{
+    if (! (v == v))
+        return 0;
+    if (v >= 9.2e18f)
+        return INT64_MAX;
+    if (v <= -9.2e18f)
+        return INT64_MIN;
+    return (int64_t) v;
+}
+
+// h = h * 131 + src * 1000003 + dst * 7919 + int(amt * 1000) over the sixteen slots.
+// Unsigned arithmetic: the hash wraps by design, and only unsigned wrapping is defined.
+template <typename Raw>
+uint64_t hashSlots (Raw&& raw)
+{
+    uint64_t h = 0;
+    for (int n = 0; n < slg4::pid::kNumModSlots; ++n)
+    {
+        const float amt = raw (3 * n + 2) * 1000.0f;
+        h = h * 131u + (uint64_t) truncated (raw (3 * n)) * 1000003u + (uint64_t) truncated (raw (3 * n + 1)) * 7919u
+            + (uint64_t) truncated (amt);
+    }
+    return h;
+}
+} // namespace
+
+uint64_t SlingrevContent::modHash (juce::AudioProcessorValueTreeState& apvts)
+{
+    return hashSlots ([&apvts] (int i)
+    {
+        const auto& m = slg4::pid::mod (i / 3 + 1);
+        const auto* value = apvts.getRawParameterValue (i % 3 == 0 ? m.src : (i % 3 == 1 ? m.dst : m.amt));
+        return value != nullptr ? value->load() : 0.0f;
+    });
+}
+
+uint64_t SlingrevContent::currentModHash() const
+{
+    return hashSlots ([this] (int i)
+    {
+        const auto* value = modSlotValues[(size_t) i];
+        return value != nullptr ? value->load() : 0.0f;
+    });
+}
+
+void SlingrevContent::timerCallback()
+{
+    const int counter = processor.presetCounter.load();
+    if (counter != lastPresetCounter)
+    {
+        lastPresetCounter = counter;
+        refreshPresetBoxes();
+        repaint();
+    }
+
+    const auto hash = currentModHash();
+    if (hash != lastModHash)
+    {
+        lastModHash = hash;
+        for (auto* panel : std::initializer_list<juce::Component*> { &oscPanelA, &oscPanelB, &filterPanel, &fxPanel })
+            panel->repaint();
+    }
+
+    for (auto* panel : std::initializer_list<Panel*> { &oscPanelA, &oscPanelB, &filterPanel, &rytmPanel, &lfoPanel,
+                                                      &modPanel, &envPanel })
+        panel->refresh();
+
+    refreshButtons();
+}
+
+void SlingrevContent::refreshButtons()
+{
+    undoButton.setEnabled (! processor.history.empty());
+
+    // A state restored while the window is open may carry another scale: the window
+    // decides, so the next editor and the size button start from what is shown.
+    if (auto* editor = findParentComponentOfClass<SlingrevEditor>())
+        if (editor->getWidth() > 0)
+            processor.uiScale = (float) editor->getWidth() / (float) kDesignWidth;
+
+    const float scale = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
+    const auto sizeText = juce::String (juce::roundToInt (100.0f * scale)) + " %";
+    if (sizeButton.getButtonText() != sizeText)
+        sizeButton.setButtonText (sizeText);
+
+    const bool running = processor.clockRunning.load();
+    if (! processor.hostPlaying.load() && clockButton.getToggleState() != running)
+        clockButton.setToggleState (running, juce::dontSendNotification);
+}
+
+void SlingrevContent::refreshPresetBoxes()
+{
+    const auto& list = slg4::factoryList();
+    const int index = juce::jlimit (0, (int) list.size() - 1, processor.presetIndex);
+    const int category = juce::jlimit (0, (int) categoryLists.size() - 1, list[(size_t) index].category);
+
+    categoryBox.setSelectedId (category + 1, juce::dontSendNotification);
+
+    soundBox.clear (juce::dontSendNotification);
+    int position = 1;
+    for (const int j : categoryLists[(size_t) category])
+        soundBox.addItem (juce::String (position++).paddedLeft ('0', 3) + "  " + juce::String::fromUTF8 (list[(size_t) j].name),
+                          j + 1);
+
+    const auto& name = processor.presetName;
+    if (name.endsWith ("*") || name.startsWith (kRandomPrefix))
+    {
+        // The stored name keeps the Swedish prefix; only what is shown is translated.
+        const auto shown = name.startsWith (kRandomPrefix)
+                               ? sprak::tr (kRandomPrefix) + name.substring ((int) std::strlen (kRandomPrefix))
+                               : name;
+        soundBox.setText (shown, juce::dontSendNotification);
+    }
+    else
+    {
+        soundBox.setSelectedId (index + 1, juce::dontSendNotification);
+    }
+}

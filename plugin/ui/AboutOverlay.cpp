@@ -1,0 +1,106 @@
+// The About card: veil, card with a warning stripe, the studio's name, the maker's
+// line, the story (headline and five pieces from the language table) and the footer.
+#include "AboutOverlay.h"
+
+#include "FontOptions.h"
+#include "Language.h"
+#include "Palette.h"
+
+namespace
+{
+juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+constexpr int kCardW = 680;
+constexpr int kCardH = 520;
+constexpr int kInset = 44;         // text column from the card's left edge
+constexpr int kColumnW = 592;
+constexpr int kStripe = 10;        // height of the stripe along the top, and its bar width
+constexpr int kStoryTop = 170;
+constexpr int kStoryMaxH = 318;
+constexpr float kStoryFont = 14.5f;
+constexpr juce::uint8 kVeilAlpha = 0xe6;
+} // namespace
+
+AboutOverlay::AboutOverlay (const juce::String& t, const juce::String& s) : title (t), subtitle (s) {}
+
+AboutOverlay::~AboutOverlay() = default;
+
+juce::Rectangle<int> AboutOverlay::cardBounds (int width, int height)
+{
+    return { (width - kCardW) / 2, (height - kCardH) / 2, kCardW, kCardH };
+}
+
+juce::AttributedString AboutOverlay::story() const
+{
+    juce::AttributedString s;
+    s.setLineSpacing (5.0f);
+    s.setJustification (juce::Justification::left);
+    s.setWordWrap (juce::AttributedString::byWord);
+    const juce::Font plain = juce::FontOptions (kStoryFont);
+    const juce::Font bold = juce::FontOptions (kStoryFont, juce::Font::bold);
+    s.append (sprak::tr (sv (sprak::kOmForst)), plain, SlgColours::text);
+    s.append (sprak::tr (sv (sprak::kOmKlubb)), bold, SlgColours::sodium);
+    s.append (sprak::tr (sv (sprak::kOmSedan)), plain, SlgColours::text);
+    s.append (sprak::tr (sv (sprak::kOmNamn)), bold, SlgColours::sodium);
+    s.append (sprak::tr (sv (sprak::kOmSlut)), plain, SlgColours::text);
+    return s;
+}
+
+void AboutOverlay::paint (juce::Graphics& g)
+{
+    g.fillAll (SlgColours::ground.withAlpha (kVeilAlpha));
+
+    const auto card = cardBounds (getWidth(), getHeight());
+    const int x0 = card.getX();
+    const int y0 = card.getY();
+    g.setColour (SlgColours::panel);
+    g.fillRoundedRectangle (card.toFloat(), 8.0f);
+    g.setColour (SlgColours::sodium);
+    g.drawRoundedRectangle ((float) x0 + 0.5f, (float) y0 + 0.5f, (float) kCardW - 1.0f, (float) kCardH - 1.0f, 8.0f,
+                            1.2f);
+
+    {
+        // Slanted bars along the top, cut off at the card's edges.
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (x0 + 1, y0, kCardW - 2, kStripe);
+        for (int xs = x0 + 1 - 2 * kStripe; xs < x0 + 1 + kCardW - 2; xs += 2 * kStripe)
+        {
+            juce::Path bar;
+            bar.startNewSubPath ((float) xs, (float) (y0 + kStripe));
+            bar.lineTo ((float) (xs + kStripe), (float) y0);
+            bar.lineTo ((float) (xs + 2 * kStripe), (float) y0);
+            bar.lineTo ((float) (xs + kStripe), (float) (y0 + kStripe));
+            bar.closeSubPath();
+            g.fillPath (bar);
+        }
+    }
+
+    const int left = x0 + kInset;
+    g.setFont (juce::FontOptions (46.0f, juce::Font::bold).withHorizontalScale (0.8f));
+    g.drawText ("GJUTERIBODEN", left, y0 + 38, kColumnW, 48, juce::Justification::centredLeft, true);
+
+    g.setColour (SlgColours::muted);
+    g.setFont (juce::FontOptions (10.5f));
+    g.drawText (sprak::tr ("KRUMELSTAD AUDIO"), left, y0 + 86, kColumnW, 16, juce::Justification::centredLeft, true);
+
+    g.setColour (SlgColours::text);
+    g.setFont (juce::FontOptions (24.0f, juce::Font::bold));
+    g.drawText (sprak::tr (sv (sprak::kOmRubrik)), left, y0 + 128, kColumnW, 30, juce::Justification::centredLeft,
+                true);
+
+    juce::TextLayout layout;
+    layout.createLayout (story(), (float) kColumnW);
+    const int storyH = std::min ((int) layout.getHeight(), kStoryMaxH) + 4;
+    layout.draw (g, juce::Rectangle<int> (left, y0 + kStoryTop, kColumnW, storyH).toFloat());
+
+    g.setColour (SlgColours::muted);
+    g.setFont (juce::FontOptions (10.5f));
+    const juce::Rectangle<int> footer (left, y0 + 480, kColumnW, 18);
+    g.drawText (title + sprak::tr (sv ("  \xc2\xb7  ")) + subtitle, footer, juce::Justification::centredLeft, true);
+    g.drawText (sprak::tr (sv ("Klicka f\xc3\xb6r att st\xc3\xa4nga")), footer, juce::Justification::centredRight, true);
+}
+
+void AboutOverlay::mouseDown (const juce::MouseEvent&)
+{
+    setVisible (false);
+}

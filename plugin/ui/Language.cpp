@@ -1,0 +1,303 @@
+#include "Language.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <iterator>
+
+namespace sprak
+{
+#define SPRAK_PAR(sv, en)
+#define SPRAK_OM(namn, sv, en) const char* const namn = sv;
+#include "LanguageTable.inc"
+#undef SPRAK_PAR
+#undef SPRAK_OM
+
+const char* const kOmKlubb = "Nitvarvet";
+
+const Ordpar kOrdlista[] = {
+#define SPRAK_PAR(sv, en) { sv, en },
+#define SPRAK_OM(namn, sv, en) { sv, en },
+#include "LanguageTable.inc"
+#undef SPRAK_PAR
+#undef SPRAK_OM
+};
+
+const std::size_t kOrdlistaAntal = std::size (kOrdlista);
+
+bool& laddat()
+{
+    static bool flagga = false;
+    return flagga;
+}
+
+bool& lage()
+{
+    static bool flagga = ! svenskDator();
+    return flagga;
+}
+
+bool engelska()
+{
+    return laddat() && lage();
+}
+
+Miljo processMiljo()
+{
+    return [] (const char* namn) {
+        const char* v = std::getenv (namn);
+        return v != nullptr ? juce::String::fromUTF8 (v) : juce::String();
+    };
+}
+
+bool svenskKod (const juce::String& kod)
+{
+    return kod.startsWithIgnoreCase ("sv");
+}
+
+bool svenskDator()
+{
+    return svenskDator (processMiljo());
+}
+
+bool svenskDator (const Miljo& miljo)
+{
+    if (! miljo)
+        return false;
+
+    for (const char* namn : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" })
+    {
+        auto v = miljo (namn);
+
+        // LANGUAGE is a priority list: its first entry counts.
+        if (juce::String (namn) == "LANGUAGE")
+            v = v.upToFirstOccurrenceOf (":", false, false);
+
+        if (v.isEmpty() || v == "C" || v == "POSIX")
+            continue;
+
+        return svenskKod (v);
+    }
+    return false;
+}
+
+const std::unordered_map<std::string, const char*>& karta()
+{
+    static const std::unordered_map<std::string, const char*> m = [] {
+        std::unordered_map<std::string, const char*> k;
+        k.max_load_factor (1.0f);
+        k.reserve (kOrdlistaAntal);
+        for (const auto& par : kOrdlista)
+            k.emplace (par.sv, par.en); // emplace keeps the first pair of a key
+        return k;
+    }();
+    return m;
+}
+
+namespace
+{
+const char* slaUpp (const juce::String& s)
+{
+    const auto& k = karta();
+    const auto it = k.find (std::string (s.toRawUTF8()));
+    return it != k.end() ? it->second : nullptr;
+}
+} // namespace
+
+juce::String tr (const juce::String& s)
+{
+    if (! laddat() || ! lage() || s.isEmpty())
+        return s;
+
+    if (const char* en = slaUpp (s))
+        return juce::String::fromUTF8 (en);
+
+    const auto t = s.trim();
+    if (t.isEmpty() || t == s)
+        return s;
+
+    const char* en = slaUpp (t);
+    if (en == nullptr)
+        return s;
+
+    const int i = s.indexOf (t);
+    return s.substring (0, i) + juce::String::fromUTF8 (en) + s.substring (i + t.length());
+}
+
+// Settings file --------------------------------------------------------------------
+
+juce::PropertiesFile::Options installningar()
+{
+    return installningar (processMiljo());
+}
+
+juce::PropertiesFile::Options installningar (const Miljo& miljo)
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "GJUTERIBODEN";
+    o.filenameSuffix = ".settings";
+    o.folderName = "Krumelstad";
+    o.osxLibrarySubFolder = "Application Support";
+   #if JUCE_LINUX || JUCE_BSD
+    // An absolute folder name puts the file under the XDG configuration folder
+    // instead of a visible folder in the home directory.
+    juce::String bas = miljo ? miljo ("XDG_CONFIG_HOME") : juce::String();
+    if (! juce::File::isAbsolutePath (bas))
+    {
+        auto hem = miljo ? miljo ("HOME") : juce::String();
+        if (! juce::File::isAbsolutePath (hem))
+            hem = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+        bas = juce::File (hem).getChildFile (".config").getFullPathName();
+    }
+    o.folderName = juce::File (bas).getChildFile ("Krumelstad").getFullPathName();
+   #else
+    juce::ignoreUnused (miljo);
+   #endif
+    return o;
+}
+
+juce::File installningsFil()
+{
+    return installningar().getDefaultFile();
+}
+
+juce::File installningsFil (const Miljo& miljo)
+{
+    return installningar (miljo).getDefaultFile();
+}
+
+namespace
+{
+// A settings file is a few hundred bytes; anything past this is not ours to read whole.
+constexpr juce::int64 kStorstaFil = 1 << 20;
+
+// Only a plain file is opened: a folder, a device or a pipe in the file's place would
+// fail, never end or block a read.
+bool vanligFil (const juce::File& fil)
+{
+    struct stat st {};
+    return ::stat (fil.getFullPathName().toRawUTF8(), &st) == 0 && S_ISREG (st.st_mode);
+}
+
+enum class Innehall { saknas, giltigt, skadat };
+
+// Reads the file as JUCE's XML properties format, at most kStorstaFil bytes.
+Innehall lasFil (const juce::File& fil, juce::StringPairArray* varden)
+{
+    if (! fil.exists())
+        return Innehall::saknas;
+    if (! vanligFil (fil))
+        return Innehall::skadat;
+
+    const auto storlek = fil.getSize();
+    if (storlek == 0)
+        return Innehall::saknas;
+    if (storlek > kStorstaFil)
+        return Innehall::skadat;
+
+    juce::FileInputStream in (fil);
+    if (! in.openedOk())
+        return Innehall::skadat;
+
+    juce::MemoryBlock data;
+    if (in.readIntoMemoryBlock (data, kStorstaFil + 1) > (size_t) kStorstaFil)
+        return Innehall::skadat;
+
+    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    const auto xml = juce::parseXMLIfTagMatches (text, "PROPERTIES");
+    if (xml == nullptr)
+        return Innehall::skadat;
+
+    if (varden != nullptr)
+        for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+            if (e->getStringAttribute ("name").isNotEmpty())
+                varden->set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+    return Innehall::giltigt;
+}
+} // namespace
+
+juce::String lasSprak()
+{
+    return lasSprak (installningsFil());
+}
+
+juce::String lasSprak (const juce::File& fil)
+{
+    juce::StringPairArray varden;
+    if (lasFil (fil, &varden) != Innehall::giltigt)
+        return {};
+    return varden.getValue ("sprak", {});
+}
+
+bool sparaSprak (bool engelskt)
+{
+    return sparaSprak (installningsFil(), engelskt);
+}
+
+bool sparaSprak (const juce::File& fil, bool engelskt)
+{
+    if (fil == juce::File() || fil.isDirectory())
+        return false;
+
+    if (lasFil (fil, nullptr) == Innehall::skadat)
+    {
+        // A damaged file is kept beside the new one rather than overwritten.
+        if (! vanligFil (fil))
+            return false;
+        const auto undan = fil.withFileExtension (fil.getFileExtension() + ".damaged");
+        if (! fil.moveFileTo (undan))
+            return false;
+    }
+
+    // JUCE's properties file keeps every other key and writes only on a change.
+    juce::PropertiesFile pf (fil, installningar());
+    pf.setValue ("sprak", engelskt ? "en" : "sv");
+    return pf.saveIfNeeded();
+}
+
+void laddaSprak()
+{
+    laddaSprak (lasSprak(), processMiljo());
+}
+
+void laddaSprak (const juce::String& lagrat, const Miljo& miljo)
+{
+    lage() = lagrat.isNotEmpty() ? (lagrat == "en") : ! svenskDator (miljo);
+    laddat() = true;
+}
+
+void oversattAllt (juce::Component& root)
+{
+    if (! engelska())
+        return;
+
+    if (auto* b = dynamic_cast<juce::Button*> (&root))
+    {
+        const auto t = tr (b->getButtonText());
+        if (t != b->getButtonText())
+            b->setButtonText (t);
+    }
+
+    if (auto* l = dynamic_cast<juce::Label*> (&root))
+        l->setText (tr (l->getText()), juce::dontSendNotification);
+
+    if (auto* c = dynamic_cast<juce::ComboBox*> (&root))
+    {
+        for (int i = 0; i < c->getNumItems(); ++i)
+            c->changeItemText (c->getItemId (i), tr (c->getItemText (i)));
+        c->setTextWhenNothingSelected (tr (c->getTextWhenNothingSelected()));
+        c->setTextWhenNoChoicesAvailable (tr (c->getTextWhenNoChoicesAvailable()));
+        // Finds the selected item again by its translated text; no notification.
+        c->setText (tr (c->getText()), juce::dontSendNotification);
+    }
+
+    if (auto* t = dynamic_cast<juce::SettableTooltipClient*> (&root))
+        t->setTooltip (tr (t->getTooltip()));
+
+    // The children present now, back-most first; each subtree before the next child.
+    const auto barn = root.getChildren();
+    for (auto* c : barn)
+        if (c != nullptr)
+            oversattAllt (*c);
+}
+
+} // namespace sprak

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cmath>
+
+#include "PluginProcessor.h"
+
+// How the editor's views and panels read a parameter's plain value on the message
+// thread: straight from the processor's atomics, never through a listener.
+namespace uiparam
+{
+// The value of parameter `id`; 0 without a processor or for an unknown id.
+inline float value (const SlingrevProcessor* p, const juce::String& id)
+{
+    if (p == nullptr)
+        return 0.0f;
+    const auto* v = p->apvts.getRawParameterValue (id);
+    return v != nullptr ? v->load() : 0.0f;
+}
+
+// Toward zero, with values no int holds (and NaN) taken as 0.
+inline int truncated (float v) noexcept
+{
+    constexpr float kLimit = 2.0e9f;
+    return std::abs (v) < kLimit ? static_cast<int> (v) : 0;
+}
+} // namespace uiparam

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "panels/Panel.h"
+#include "widgets/ModKnob.h"
+
+class SlingrevContent;
+
+// The voice filter: on switch, five character buttons (the lit one mirrors "filter"),
+// the response curve drawn over the children, and six dials (cutoff, resonance and
+// drive are modulation targets). The curve's formula lives in views/FilterCurve.
+class FilterPanel : public Panel
+{
+public:
+    explicit FilterPanel (SlingrevContent& content);
+    ~FilterPanel() override;
+
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    void refresh() override;
+
+    juce::ToggleButton onButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onAttachment;
+    juce::OwnedArray<juce::TextButton> typeButtons;
+    ModKnob cutoffKnob, resKnob, driveKnob, keytrackKnob, fenvAmtKnob, warmthKnob;
+    juce::Rectangle<int> curveArea;
+
+private:
+    void repaintCurve();
+
+    // What the curve last showed of the switch and the type, so a change of either
+    // from anywhere repaints the curve at the next refresh.
+    int lastOn = -1, lastType = -1;
+};

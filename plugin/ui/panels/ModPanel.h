@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "panels/Panel.h"
+#include "widgets/SourceTile.h"
+
+class SlingrevContent;
+
+// "MOD-MATRIS": the eighteen modulation sources as draggable tiles and the sixteen
+// slots as rows of source box, destination box and amount bar ("m<n>Src", "Dst",
+// "Amt"), and "Rensa", which takes every slot's source away. refresh() colours each
+// amount bar by its slot's source and dims the rows without a source.
+class ModPanel : public Panel
+{
+public:
+    explicit ModPanel (SlingrevContent& content);
+    ~ModPanel() override;
+
+    void resized() override;
+    void refresh() override;
+
+    // "Rensa": every slot's source to none (destinations and amounts stay).
+    void clearAll();
+
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    juce::OwnedArray<SourceTile> tiles;
+    juce::OwnedArray<juce::ComboBox> srcBoxes, dstBoxes;
+    juce::OwnedArray<ComboBoxAttachment> srcAttachments, dstAttachments;
+    juce::OwnedArray<juce::Slider> amountBars;
+    juce::OwnedArray<SliderAttachment> amountAttachments;
+    juce::TextButton clearButton;
+
+    // Opacity of a slot's destination and amount while it has no source.
+    static constexpr float kDimmedAlpha = 115.0f / 255.0f;
+    static constexpr juce::uint8 kTrackAlpha = 0x8c;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModPanel)
+};

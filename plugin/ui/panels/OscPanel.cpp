@@ -1,0 +1,146 @@
+#include "panels/OscPanel.h"
+
+#include "Language.h"
+#include "Names.h"
+#include "Palette.h"
+#include "ParamIds.h"
+#include "Patch.h"
+#include "PluginProcessor.h"
+
+// Oscillator A (index 0) and B (index 1): on switch, table and warp boxes, wave view,
+// ten dials of the oscillator and, on B only, the sub and noise dials.
+namespace
+{
+// Every position of the panel, in design units relative to the panel.
+struct Box { int x, y, w, h; operator juce::Rectangle<int>() const { return { x, y, w, h }; } };
+constexpr int kDiceFromRight = 34;
+constexpr Box kDice { 0, 7, 22, 22 };        // x counted from the right edge
+constexpr Box kOnSwitch { 78, 7, 50, 22 };
+constexpr int kMargin = 12, kAreaTop = 36;   // the working area below the title row
+constexpr int kBoxRowH = 24, kTableBoxW = 140, kBoxGap = 8, kWarpBoxW = 120;
+constexpr int kWaveGap = 6, kWaveH = 82;
+constexpr int kKnobGap = 4, kKnobRowH = 74, kColumns = 6;
+
+constexpr float kDimmed = 0.45f;
+
+juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+float readParam (SlingrevProcessor* p, const juce::String& id)
+{
+    const auto* v = p->apvts.getRawParameterValue (id);
+    return v != nullptr ? v->load() : 0.0f;
+}
+
+int dst (int index, slg4::ModDst forA, slg4::ModDst forB) { return index == 0 ? (int) forA : (int) forB; }
+constexpr int kNoDst = -1;
+} // namespace
+
+OscPanel::OscPanel (SlingrevContent& c, int i)
+    : Panel (c, i == 0 ? "OSC A" : "OSC B", i == 0 ? 1 : 2),
+      index (i),
+      waveView (processor, i),
+      posKnob (processor, dst (i, slg4::dstAPos, slg4::dstBPos)),
+      warpAmtKnob (processor, dst (i, slg4::dstAWarp, slg4::dstBWarp)),
+      levelKnob (processor, dst (i, slg4::dstALevel, slg4::dstBLevel)),
+      octKnob (processor, kNoDst),
+      semiKnob (processor, dst (i, slg4::dstAPitch, slg4::dstBPitch)),
+      fineKnob (processor, i == 0 ? (int) slg4::dstFine : kNoDst),
+      uniKnob (processor, kNoDst),
+      detuneKnob (processor, kNoDst),
+      blendKnob (processor, kNoDst),
+      widthKnob (processor, kNoDst),
+      subKnob (processor, slg4::dstSub),
+      noiseKnob (processor, slg4::dstNoise)
+{
+    auto& apvts = processor->apvts;
+    const auto& ids = slg4::pid::osc (index);
+    const auto fill = index == 0 ? SlgColours::sodium : SlgColours::cold;
+
+    addAndMakeVisible (onButton);
+    onButton.setButtonText (sprak::tr (sv ("P\xc3\xa5")));
+    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, ids.on, onButton);
+
+    addAndMakeVisible (tableBox);
+    tableBox.addItemList (slg4::tableNames(), 1);
+    tableAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids.table, tableBox);
+
+    addAndMakeVisible (warpBox);
+    warpBox.addItemList (slg4::warpNames(), 1);
+    warpAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids.warp, warpBox);
+
+    addAndMakeVisible (waveView);
+
+    const std::array<std::pair<const juce::String*, juce::String>, 10> bindings { {
+        { &ids.pos, "Position" },      { &ids.warpAmt, "Varp" },  { &ids.level, sprak::tr (sv ("Niv\xc3\xa5")) },
+        { &ids.oct, "Oktav" },         { &ids.semi, "Halvton" },  { &ids.fine, "Fin" },
+        { &ids.uni, "Unison" },        { &ids.detune, "Detune" }, { &ids.blend, "Blend" },
+        { &ids.width, "Bredd" } } };
+    auto knobs = oscKnobs();
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        addAndMakeVisible (*knobs[k]);
+        knobs[k]->attach (apvts, *bindings[k].first, bindings[k].second);
+        knobs[k]->slider.setColour (juce::Slider::rotarySliderFillColourId, fill);
+    }
+
+    if (index == 1)
+    {
+        for (auto [knob, id, caption] : { std::tuple { &subKnob, slg4::pid::sub, "Sub" },
+                                          std::tuple { &noiseKnob, slg4::pid::noise, "Brus" } })
+        {
+            addAndMakeVisible (*knob);
+            knob->attach (apvts, id, caption);
+            knob->slider.setColour (juce::Slider::rotarySliderFillColourId, SlgColours::concrete);
+        }
+    }
+
+    tableBox.onChange = [this] { waveView.repaint(); };
+    warpBox.onChange = [this] { waveView.repaint(); };
+}
+
+OscPanel::~OscPanel() = default;
+
+std::array<ModKnob*, 10> OscPanel::oscKnobs()
+{
+    return { &posKnob, &warpAmtKnob, &levelKnob, &octKnob, &semiKnob,
+             &fineKnob, &uniKnob, &detuneKnob, &blendKnob, &widthKnob };
+}
+
+void OscPanel::resized()
+{
+    dice.setBounds (juce::Rectangle<int> (kDice).withX (getWidth() - kDiceFromRight));
+    onButton.setBounds (kOnSwitch);
+
+    juce::Rectangle<int> area (kMargin, kAreaTop, juce::jmax (getWidth() - 2 * kMargin, 0),
+                               juce::jmax (getHeight() - kAreaTop, 0));
+
+    auto boxes = area.removeFromTop (kBoxRowH);
+    tableBox.setBounds (boxes.removeFromLeft (kTableBoxW));
+    boxes.removeFromLeft (kBoxGap);
+    warpBox.setBounds (boxes.removeFromLeft (kWarpBoxW));
+
+    area.removeFromTop (kWaveGap);
+    waveView.setBounds (area.removeFromTop (kWaveH));
+
+    area.removeFromTop (kKnobGap);
+    const int kw = area.getWidth() / kColumns;
+    auto row1 = area.removeFromTop (kKnobRowH);
+    for (auto* k : { &posKnob, &warpAmtKnob, &levelKnob, &octKnob, &semiKnob, &fineKnob })
+        k->setBounds (row1.removeFromLeft (kw));
+    auto row2 = area.removeFromTop (kKnobRowH);
+    for (auto* k : { &uniKnob, &detuneKnob, &blendKnob, &widthKnob, &subKnob, &noiseKnob })
+        k->setBounds (row2.removeFromLeft (kw));
+}
+
+void OscPanel::refresh()
+{
+    // The view records what it drew; asking it avoids a repaint on every tick.
+    if (waveView.isStale())
+        waveView.repaint();
+
+    // Components keep their opacity in 8 bits: compare there, so a dimmed knob is set once.
+    const float alpha = readParam (processor, slg4::pid::osc (index).on) > 0.5f ? 1.0f : kDimmed;
+    for (auto* k : oscKnobs())
+        if (juce::roundToInt (k->getAlpha() * 255.0f) != juce::roundToInt (alpha * 255.0f))
+            k->setAlpha (alpha);
+}

@@ -1,0 +1,57 @@
+#include "Panel.h"
+
+#include "FontOptions.h"
+#include "Language.h"
+#include "Palette.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+Panel::Panel (SlingrevContent& owner, const juce::String& panelTitle, int section)
+    : content (owner),
+      processor (&owner.processor),
+      title (panelTitle),
+      dice (sprak::tr (juce::String::fromUTF8 ("Slumpa den h\xc3\xa4r delen")), {})
+{
+    // A negative section has no dice: it is never shown and cannot be clicked.
+    if (section >= 0)
+    {
+        addAndMakeVisible (dice);
+        dice.onClick = [this, section] { rollDice (section); };
+    }
+}
+
+Panel::~Panel() = default;
+
+void Panel::rollDice (int section)
+{
+    dice.roll();
+    content.repaint();
+    processor->randomiseSection (section, shownIndex());
+}
+
+void Panel::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+
+    g.setColour (SlgColours::panel);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
+    g.setColour (SlgColours::line);
+    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 6.0f, 1.0f);
+
+    if (title.isEmpty())
+        return;
+
+    const auto row = juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (w - 24.0f, 0.0f),
+                                             juce::jmin (juce::jmax (h - 16.0f, 0.0f), 16.0f));
+    g.setColour (SlgColours::text);
+    g.setFont (juce::FontOptions (13.0f, juce::Font::bold));
+    g.drawText (sprak::tr (title), row, juce::Justification::centredLeft, true);
+
+    if (subtitle.isNotEmpty())
+    {
+        g.setColour (SlgColours::muted);
+        g.setFont (juce::FontOptions (10.0f, juce::Font::plain));
+        g.drawText (sprak::tr (subtitle), row, juce::Justification::centredRight, true);
+    }
+}

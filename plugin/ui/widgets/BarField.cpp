@@ -1,0 +1,50 @@
+#include "BarField.h"
+
+#include "FontOptions.h"
+#include "Language.h"
+#include "Palette.h"
+
+BarField::BarField()
+{
+    slider.setSliderStyle (juce::Slider::LinearBar);
+    // A click on the value text would open an editor and swallow the double-click
+    // that resets the bar; the value is set by dragging, as on every dial.
+    slider.setTextBoxIsEditable (false);
+    slider.setColour (juce::Slider::trackColourId, SlgColours::sodium.withAlpha ((juce::uint8) 0x59));
+    slider.setColour (juce::Slider::backgroundColourId, SlgColours::raised);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, SlgColours::line2);
+    slider.setColour (juce::Slider::textBoxTextColourId, SlgColours::text);
+    addAndMakeVisible (slider);
+}
+
+BarField::~BarField() = default;
+
+void BarField::attach (juce::AudioProcessorValueTreeState& apvts, const juce::String& paramID,
+                       const juce::String& caption)
+{
+    attachment.reset();
+    label = caption;
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, paramID, slider);
+
+    if (auto* p = apvts.getParameter (paramID))
+        slider.setDoubleClickReturnValue (true, p->convertFrom0to1 (p->getDefaultValue()));
+
+    repaint();
+}
+
+void BarField::paint (juce::Graphics& g)
+{
+    if (labelWidth < 1)
+        return;
+
+    g.setColour (SlgColours::muted);
+    g.setFont (juce::FontOptions (10.5f, juce::Font::plain));
+    g.drawText (sprak::tr (label), juce::Rectangle<float> (0.0f, 0.0f, (float) juce::jmin (getWidth(), labelWidth - 4),
+                                                           (float) getHeight()),
+                juce::Justification::centredRight, true);
+}
+
+void BarField::resized()
+{
+    slider.setBounds (labelWidth, 0, juce::jmax (getWidth() - labelWidth, 0), getHeight());
+}

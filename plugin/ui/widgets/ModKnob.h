@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Knob.h"
+
+class SlingrevProcessor;
+
+// A Knob that stands for one modulation destination (0..15, slg4::ModDst; -1 for
+// none). Dropping a source tile on it routes that source here through the processor;
+// it lights while a tile hovers and draws one ring per slot that routes a source to
+// its destination, in that source's colour. With dst -1 it is a plain dial.
+class ModKnob : public Knob,
+                public juce::DragAndDropTarget
+{
+public:
+    ModKnob (SlingrevProcessor* processor, int dst);
+    ModKnob (SlingrevProcessor& processor, int dst);
+    ~ModKnob() override;
+
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    SlingrevProcessor* processor; // not owned
+    int dst;
+    bool hover = false;
+
+    // The drag description's prefix that a source tile gives ("src:" + index).
+    static constexpr const char* kSourcePrefix = "src:";
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModKnob)
+};

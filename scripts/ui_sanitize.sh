@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The editor's race and soak tests under a sanitizer, building only what they need (in the
+# same build folders as the engine and hand-over sanitizer runs, whose objects they share):
+#   scripts/ui_sanitize.sh thread    ThreadSanitizer: poll and controls against an audio thread
+#                                    (the soak tests are left to the faster address run)
+#   scripts/ui_sanitize.sh address   AddressSanitizer and LeakSanitizer: editors opened and
+#                                    closed hundreds of times while audio runs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode="${1:-thread}"
+case "$mode" in
+    thread) sanitize=thread; dir=build-tsan; tests='EditorRace.*' ;;
+    address) sanitize=address,undefined; dir=build-asan; tests='*' ;;
+    *) echo "usage: $0 thread|address" >&2; exit 2 ;;
+esac
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLINGREV_APP=ON -DSLINGREV_BENCH=OFF \
+    -DSLINGREV_SANITIZE="$sanitize" > /dev/null
+cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" --target ui_race_tests
+
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+export ASAN_OPTIONS="detect_leaks=1 halt_on_error=1"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$PWD/tests/ui/race/ubsan.supp"
+xvfb-run -a -s '-screen 0 1280x1024x24' "$dir/tests/ui/ui_race_tests" --gtest_filter="$tests"

@@ -1,0 +1,235 @@
+// The language settings file: its options and place, the guarded read and the write.
+#include "LanguageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sprak::test;
+
+namespace
+{
+class LanguageSettings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rot = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("slingrev-sprak", {}, false);
+        ASSERT_TRUE (rot.createDirectory());
+        miljo = miljoAv ({ { "XDG_CONFIG_HOME", rot.getFullPathName().toStdString() },
+                           { "HOME", "/nonexistent-home" } });
+        fil = sprak::installningsFil (miljo);
+    }
+
+    void TearDown() override
+    {
+        ::chmod (fil.getParentDirectory().getFullPathName().toRawUTF8(), 0700);
+        rot.deleteRecursively();
+    }
+
+    void skriv (const juce::String& text)
+    {
+        ASSERT_TRUE (fil.getParentDirectory().createDirectory());
+        ASSERT_TRUE (fil.replaceWithText (text));
+    }
+
+    juce::File rot, fil;
+    sprak::Miljo miljo;
+};
+
+TEST_F (LanguageSettings, OptionsAreThoseOfTheDesignWithTheFileUnderXdgConfig)
+{
+    const auto o = sprak::installningar (miljo);
+    EXPECT_EQ (o.applicationName, "GJUTERIBODEN");
+    EXPECT_EQ (o.filenameSuffix, ".settings");
+    EXPECT_EQ (o.osxLibrarySubFolder, "Application Support");
+    EXPECT_FALSE (o.commonToAllUsers);
+    EXPECT_FALSE (o.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (o.doNotSave);
+    EXPECT_EQ (o.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ (o.processLock, nullptr);
+    EXPECT_EQ (o.getDefaultFile().getFullPathName(),
+               rot.getFullPathName() + "/Krumelstad/GJUTERIBODEN.settings");
+    EXPECT_EQ (fil, o.getDefaultFile());
+}
+
+TEST (LanguageSettingsPlace, XdgConfigHomeWhenAbsoluteElseHomeConfig)
+{
+    struct Fall
+    {
+        std::map<std::string, std::string> miljo;
+        const char* fil;
+    };
+    const Fall fall[] = {
+        { { { "XDG_CONFIG_HOME", "/x/conf" }, { "HOME", "/h" } }, "/x/conf/Krumelstad/GJUTERIBODEN.settings" },
+        { { { "XDG_CONFIG_HOME", "conf" }, { "HOME", "/h" } }, "/h/.config/Krumelstad/GJUTERIBODEN.settings" },
+        { { { "XDG_CONFIG_HOME", "" }, { "HOME", "/h" } }, "/h/.config/Krumelstad/GJUTERIBODEN.settings" },
+        { { { "HOME", "/h" } }, "/h/.config/Krumelstad/GJUTERIBODEN.settings" },
+    };
+    for (const auto& f : fall)
+        EXPECT_EQ (sprak::installningsFil (miljoAv (f.miljo)).getFullPathName(), juce::String (f.fil));
+}
+
+TEST_F (LanguageSettings, MissingOrEmptyFileReadsAsNoValue)
+{
+    EXPECT_EQ (sprak::lasSprak (fil), "");
+    skriv ({});
+    EXPECT_EQ (sprak::lasSprak (fil), "");
+}
+
+TEST_F (LanguageSettings, WriteCreatesTheFolderAndStoresXmlProperties)
+{
+    for (const bool en : { true, false, true })
+    {
+        ASSERT_TRUE (sprak::sparaSprak (fil, en));
+        EXPECT_EQ (sprak::lasSprak (fil), en ? "en" : "sv");
+
+        const auto xml = juce::parseXML (fil);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+        ASSERT_EQ (xml->getNumChildElements(), 1);
+        const auto* v = xml->getChildElement (0);
+        EXPECT_EQ (v->getTagName(), "VALUE");
+        EXPECT_EQ (v->getStringAttribute ("name"), "sprak");
+        EXPECT_EQ (v->getStringAttribute ("val"), en ? "en" : "sv");
+    }
+}
+
+TEST_F (LanguageSettings, OtherKeysSurviveAWrite)
+{
+    {
+        juce::PropertiesFile annan (fil, sprak::installningar (miljo));
+        annan.setValue ("uiScale", 1.25);
+        annan.setValue ("namn", u8 ("Åsa Öberg & <co>"));
+        annan.setValue ("sprak", "sv");
+        juce::XmlElement x ("LAYOUT");
+        x.setAttribute ("w", 1280);
+        annan.setValue ("layout", &x);
+        ASSERT_TRUE (annan.saveIfNeeded());
+    }
+
+    ASSERT_TRUE (sprak::sparaSprak (fil, true));
+
+    juce::PropertiesFile efter (fil, sprak::installningar (miljo));
+    EXPECT_EQ (efter.getValue ("sprak"), "en");
+    EXPECT_EQ (efter.getDoubleValue ("uiScale"), 1.25);
+    EXPECT_EQ (efter.getValue ("namn"), u8 ("Åsa Öberg & <co>"));
+    const auto layout = efter.getXmlValue ("layout");
+    ASSERT_NE (layout, nullptr);
+    EXPECT_EQ (layout->getIntAttribute ("w"), 1280);
+    EXPECT_EQ (efter.getAllProperties().size(), 4);
+}
+
+TEST_F (LanguageSettings, AnUnchangedValueIsNotWrittenAgain)
+{
+    ASSERT_TRUE (sprak::sparaSprak (fil, true));
+    const juce::Time gammal (2001, 0, 1, 0, 0);
+    ASSERT_TRUE (fil.setLastModificationTime (gammal));
+
+    EXPECT_TRUE (sprak::sparaSprak (fil, true));
+    EXPECT_EQ (fil.getLastModificationTime(), gammal);
+
+    EXPECT_TRUE (sprak::sparaSprak (fil, false));
+    EXPECT_NE (fil.getLastModificationTime(), gammal);
+    EXPECT_EQ (sprak::lasSprak (fil), "sv");
+}
+
+// Each damaged file reads as no value; a write keeps it aside and stores afresh.
+TEST_F (LanguageSettings, DamagedFileReadsAsNoValueAndIsKeptAsideOnAWrite)
+{
+    const char binar[] = { 'P', 'R', 'O', 'P', 0, 0, 0, 7, '\xff', '\xfe', 0, 's', 'v' };
+    juce::String stor ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n<VALUE name=\"sprak\" val=\"en\"/>\n");
+    {
+        juce::String fyll;
+        fyll << "<VALUE name=\"fyll\" val=\"" << juce::String::repeatedString ("x", 4000) << "\"/>\n";
+        juce::MemoryOutputStream ut;
+        ut << stor;
+        for (int i = 0; i < 300; ++i) // over a megabyte
+            ut << fyll;
+        ut << "</PROPERTIES>\n";
+        stor = ut.toString();
+    }
+    const juce::MemoryBlock fall[] = {
+        juce::MemoryBlock ("this is not xml", 15),
+        juce::MemoryBlock (binar, sizeof (binar)),
+        juce::MemoryBlock ("<PROPERTIES><VALUE name=\"sprak\" val=\"en\"", 41),
+        juce::MemoryBlock ("<OTHER><VALUE name=\"sprak\" val=\"en\"/></OTHER>", 45),
+        juce::MemoryBlock (stor.toRawUTF8(), stor.getNumBytesAsUTF8()),
+    };
+    ASSERT_GT (fall[4].getSize(), (size_t) (1 << 20));
+
+    int i = 0;
+    for (const auto& data : fall)
+    {
+        SCOPED_TRACE (i++);
+        const auto undan = fil.withFileExtension (".settings.damaged");
+        undan.deleteFile();
+        ASSERT_TRUE (fil.getParentDirectory().createDirectory());
+        ASSERT_TRUE (fil.replaceWithData (data.getData(), data.getSize()));
+
+        EXPECT_EQ (sprak::lasSprak (fil), "");
+        EXPECT_TRUE (sprak::sparaSprak (fil, true));
+        EXPECT_EQ (sprak::lasSprak (fil), "en");
+
+        juce::MemoryBlock kvar;
+        ASSERT_TRUE (undan.loadFileAsData (kvar));
+        EXPECT_EQ (kvar, data);
+    }
+}
+
+TEST_F (LanguageSettings, AFolderOrAPipeInTheFilesPlaceIsNeitherReadNorReplaced)
+{
+    ASSERT_TRUE (fil.createDirectory());
+    EXPECT_EQ (sprak::lasSprak (fil), "");
+    EXPECT_FALSE (sprak::sparaSprak (fil, true));
+    EXPECT_TRUE (fil.isDirectory());
+    ASSERT_TRUE (fil.deleteRecursively());
+
+    // Opening a pipe for reading would block until a writer comes.
+    ASSERT_EQ (::mkfifo (fil.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (sprak::lasSprak (fil), "");
+    EXPECT_FALSE (sprak::sparaSprak (fil, true));
+    struct stat st {};
+    ASSERT_EQ (::lstat (fil.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_TRUE (S_ISFIFO (st.st_mode));
+}
+
+TEST_F (LanguageSettings, ASymlinkLoopReadsAsNoValue)
+{
+    ASSERT_TRUE (fil.getParentDirectory().createDirectory());
+    ASSERT_EQ (::symlink (fil.getFullPathName().toRawUTF8(), fil.getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (sprak::lasSprak (fil), "");
+    // The write replaces the broken link by a real file.
+    EXPECT_TRUE (sprak::sparaSprak (fil, true));
+    EXPECT_EQ (sprak::lasSprak (fil), "en");
+}
+
+TEST_F (LanguageSettings, AFolderThatCannotBeMadeFailsTheWriteAndChangesNothing)
+{
+    // A plain file where the folder should be: the folder can never be created.
+    const auto ordner = fil.getParentDirectory();
+    ASSERT_TRUE (ordner.replaceWithText ("keep me"));
+
+    EXPECT_FALSE (sprak::sparaSprak (fil, true));
+    EXPECT_EQ (sprak::lasSprak (fil), "");
+    EXPECT_EQ (ordner.loadFileAsString(), "keep me");
+}
+
+TEST_F (LanguageSettings, UnreadableFileAndUnwritableFolder)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+
+    ASSERT_TRUE (sprak::sparaSprak (fil, false));
+    ASSERT_EQ (::chmod (fil.getFullPathName().toRawUTF8(), 0), 0);
+    EXPECT_EQ (sprak::lasSprak (fil), "");
+    ASSERT_EQ (::chmod (fil.getFullPathName().toRawUTF8(), 0600), 0);
+
+    ASSERT_EQ (::chmod (fil.getParentDirectory().getFullPathName().toRawUTF8(), 0500), 0);
+    EXPECT_FALSE (sprak::sparaSprak (fil, true));
+    EXPECT_EQ (sprak::lasSprak (fil), "sv");
+}
+} // namespace

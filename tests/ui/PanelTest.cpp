@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "EditorFixture.h"
+#include "KitTestSupport.h"
+#include "Language.h"
+#include "ParamIds.h"
+#include "panels/Panel.h"
+
+// Panel: the eight panels' titles and dice, the dice's roll and what it randomises,
+// and the frame's painting.
+namespace
+{
+namespace pid = slg4::pid;
+
+// The language flags for one test, restored afterwards.
+struct Language
+{
+    explicit Language (bool english) : loaded (sprak::laddat()), chosen (sprak::lage())
+    {
+        sprak::laddat() = true;
+        sprak::lage() = english;
+    }
+    ~Language()
+    {
+        sprak::laddat() = loaded;
+        sprak::lage() = chosen;
+    }
+    bool loaded, chosen;
+};
+
+struct Row
+{
+    Panel* panel;
+    const char* title;
+    bool dice;
+};
+
+std::vector<Row> panelsOf (SlingrevContent& c)
+{
+    // Titles and which panels have dice, as the design's panel table gives them.
+    return { { &c.oscPanelA, "OSC A", true },    { &c.oscPanelB, "OSC B", true },
+             { &c.filterPanel, "FILTER", true }, { &c.rytmPanel, "FILTERRYTM", true },
+             { &c.lfoPanel, "LFO", true },       { &c.modPanel, "MOD-MATRIS", true },
+             { &c.envPanel, "ENV", false },      { &c.fxPanel, "FX", true } };
+}
+
+TEST (Panel, EightPanelsWithTheirTitlesAndDice)
+{
+    Language swedish (false);
+    EditorFixture f;
+    for (const auto& row : panelsOf (f.content))
+    {
+        EXPECT_EQ (row.panel->title, row.title);
+        EXPECT_EQ (row.panel->processor, &f.processor) << row.title;
+        EXPECT_EQ (&row.panel->content, &f.content) << row.title;
+        EXPECT_EQ (row.panel->dice.face, 5) << row.title;
+        EXPECT_EQ (row.panel->dice.caption, "") << row.title;
+        EXPECT_EQ (row.panel->dice.getParentComponent() == row.panel, row.dice) << row.title;
+        EXPECT_EQ (row.panel->dice.isVisible(), row.dice) << row.title;
+        EXPECT_EQ ((bool) row.panel->dice.onClick, row.dice) << row.title;
+        EXPECT_EQ (row.panel->dice.getTooltip(), juce::String::fromUTF8 ("Slumpa den h\xc3\xa4r delen")) << row.title;
+    }
+}
+
+TEST (Panel, DiceTooltipIsEnglishWhenEnglishIsActive)
+{
+    Language english (true);
+    EditorFixture f;
+    EXPECT_EQ (f.content.oscPanelA.dice.getTooltip(), "Randomize this section");
+}
+
+// A panel of the LFO section that shows the third LFO.
+struct ThirdLfoPanel : Panel
+{
+    explicit ThirdLfoPanel (SlingrevContent& c) : Panel (c, "LFO", 5) {}
+    int shownIndex() const override { return 2; }
+};
+
+TEST (Panel, DiceRollsItsFaceAndRandomisesOnlyTheShownPartOfItsSection)
+{
+    EditorFixture f;
+    ThirdLfoPanel panel (f.content);
+
+    auto readOthers = [&]
+    {
+        std::vector<float> now;
+        for (int n : { 1, 2, 4 })
+        {
+            const auto& ids = pid::lfo (n);
+            for (const auto* id : { &ids.shape, &ids.sync, &ids.beats, &ids.rate, &ids.retrig, &ids.smooth, &ids.euHits, &ids.euSteps })
+                now.push_back (f.processor.apvts.getRawParameterValue (*id)->load());
+        }
+        return now;
+    };
+    const auto others = readOthers();
+
+    const auto historyBefore = f.processor.history.size();
+    const int counterBefore = f.processor.presetCounter.load();
+    const float cutoffBefore = f.processor.apvts.getRawParameterValue (pid::cutoff)->load();
+
+    EditorFixture::click (panel.dice);
+
+    EXPECT_GE (panel.dice.face, 1);
+    EXPECT_LE (panel.dice.face, 6);
+    EXPECT_EQ (f.processor.history.size(), historyBefore + 1);
+    EXPECT_NE (f.processor.presetCounter.load(), counterBefore);
+    EXPECT_EQ (readOthers(), others); // the LFOs not shown stay
+    EXPECT_EQ (f.processor.apvts.getRawParameterValue (pid::cutoff)->load(), cutoffBefore); // other sections stay
+}
+
+TEST (Panel, EffectsDiceKeepsTheOutputLevel)
+{
+    EditorFixture f;
+    f.processor.setParam (pid::level, 0.33f);
+    const float level = f.processor.apvts.getRawParameterValue (pid::level)->load();
+    const auto historyBefore = f.processor.history.size();
+
+    EditorFixture::click (f.content.fxPanel.dice);
+    EXPECT_EQ (f.processor.history.size(), historyBefore + 1);
+    EXPECT_EQ (f.processor.apvts.getRawParameterValue (pid::level)->load(), level);
+}
+
+TEST (Panel, FramePaintsBodyOutlineAndNoTitleWhenEmpty)
+{
+    EditorFixture f;
+    Panel panel (f.content, "", -1);
+    panel.setSize (200, 100);
+    const auto image = kit::paintAlone (panel);
+
+    EXPECT_TRUE (kit::near (image.getPixelAt (100, 60), SlgColours::panel, 1));   // body
+    EXPECT_TRUE (kit::near (image.getPixelAt (0, 50), SlgColours::line, 1));      // left edge
+    EXPECT_TRUE (kit::near (image.getPixelAt (100, 99), SlgColours::line, 1));    // bottom edge
+    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40);                          // rounded corner
+    for (int x = 12; x < 188; x += 4)                                              // empty title row
+        ASSERT_TRUE (kit::near (image.getPixelAt (x, 16), SlgColours::panel, 1)) << x;
+}
+
+TEST (Panel, TitleAndSubtitleAreDrawnInTheirColoursInTheTitleRow)
+{
+    Language swedish (false);
+    EditorFixture f;
+    Panel panel (f.content, "FILTERRYTM", -1);
+    panel.subtitle = "MMMM";
+    panel.setSize (300, 100);
+    const auto image = kit::paintAlone (panel);
+
+    // Somewhere in the title row's left part a pixel is (nearly) the text colour, and
+    // in its right part one is (nearly) the muted colour; the rows below stay body.
+    auto anyNear = [&image] (int x0, int x1, juce::Colour c)
+    {
+        for (int y = 8; y < 24; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (kit::near (image.getPixelAt (x, y), c, 12))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (anyNear (12, 100, SlgColours::text));
+    EXPECT_TRUE (anyNear (200, 288, SlgColours::muted));
+    EXPECT_FALSE (anyNear (200, 288, SlgColours::text));
+    for (int x = 12; x < 288; x += 3)
+        ASSERT_TRUE (kit::near (image.getPixelAt (x, 30), SlgColours::panel, 1)) << x;
+}
+} // namespace
