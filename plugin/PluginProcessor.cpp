@@ -4,6 +4,7 @@
 
 #include "ParamIds.h"
 #include "PatchBinding.h"
+#include "PatchReader.h"
 
 namespace
 {
@@ -16,6 +17,7 @@ SlingrevProcessor::SlingrevProcessor()
       apvts (*this, nullptr, "SLINGREV", createLayout())
 {
     bpmValue = apvts.getRawParameterValue (slg4::pid::bpm);
+    patchReader = std::make_unique<slg4::PatchReader> (apvts);
     tables = slg4::buildAllTables();
     for (auto* patch : { &stagingPatch, &sharedPatch, &audioPatch })
         patch->mods.reserve (kReservedModSlots);
@@ -72,11 +74,7 @@ bool SlingrevProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 void SlingrevProcessor::timerCallback()
 {
-    slg4::readPatch (stagingPatch, [this] (const juce::String& id)
-    {
-        const auto* raw = apvts.getRawParameterValue (id);
-        return raw != nullptr ? raw->load() : 0.0f;
-    });
+    patchReader->read (stagingPatch);
 
     // The editor sets uiScale directly: keep the copy that blocks written off the message
     // thread read up to date, unless such a block is being written right now.

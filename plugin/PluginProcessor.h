@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,6 +10,11 @@
 #include "Patch.h"
 #include "Synth.h"
 #include "Wavetable.h"
+
+namespace slg4
+{
+class PatchReader;
+}
 
 // The instrument as an audio plugin. Sound settings live in the parameters; a 16 ms
 // timer reads them into a patch and hands it to the audio thread through a spin lock
@@ -125,6 +131,8 @@ private:
 
     // The "bpm" raw value, kept so that a block needs no look-up by name.
     std::atomic<float>* bpmValue = nullptr;
+    // Every other parameter's raw value, in the order the timer reads them.
+    std::unique_ptr<slg4::PatchReader> patchReader;
 
     // What a state block carries besides the parameters. The message thread writes it
     // (with the tree's "name") under saveLock, so that a block can be written from any
