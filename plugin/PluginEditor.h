@@ -94,6 +94,8 @@ private:
 
     // The sixteen slots' source, destination and amount values, looked up once.
     std::array<std::atomic<float>*, 3 * 16> modSlotValues {};
+    // The percentage the size button's text was last built for: a quiet tick builds none.
+    int sizeTextPercent = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlingrevContent)
 };

@@ -95,9 +95,14 @@ void SlingrevContent::refreshButtons()
             processor.uiScale = (float) editor->getWidth() / (float) kDesignWidth;
 
     const float scale = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
-    const auto sizeText = juce::String (juce::roundToInt (100.0f * scale)) + " %";
-    if (sizeButton.getButtonText() != sizeText)
-        sizeButton.setButtonText (sizeText);
+    const int percent = juce::roundToInt (100.0f * scale);
+    if (percent != sizeTextPercent)
+    {
+        sizeTextPercent = percent;
+        const auto sizeText = juce::String (percent) + " %";
+        if (sizeButton.getButtonText() != sizeText)
+            sizeButton.setButtonText (sizeText);
+    }
 
     const bool running = processor.clockRunning.load();
     if (! processor.hostPlaying.load() && clockButton.getToggleState() != running)

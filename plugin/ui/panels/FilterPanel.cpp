@@ -53,7 +53,9 @@ FilterPanel::FilterPanel (SlingrevContent& c)
       keytrackKnob (processor, kNoDst),
       fenvAmtKnob (processor, kNoDst),
       warmthKnob (processor, kNoDst)
-{
+{    typeValue = RawValue (&processor->apvts, slg4::pid::filter);
+    onValue = RawValue (&processor->apvts, slg4::pid::filterOn);
+
     namespace pid = slg4::pid;
     auto& apvts = processor->apvts;
 
@@ -144,12 +146,12 @@ void FilterPanel::resized()
 
 void FilterPanel::refresh()
 {
-    const int type = (int) readParam (processor, slg4::pid::filter);
+    const int type = (int) typeValue.load();
     for (int i = 0; i < typeButtons.size(); ++i)
         typeButtons[i]->setToggleState (i == type, juce::dontSendNotification);
 
     // A switch or a type set from elsewhere (a sound, a die) shows in the curve at once.
-    const int on = readParam (processor, slg4::pid::filterOn) > 0.5f ? 1 : 0;
+    const int on = onValue.load() > 0.5f ? 1 : 0;
     if ((on != lastOn || type != lastType) && lastOn >= 0)
         repaintCurve();
 }

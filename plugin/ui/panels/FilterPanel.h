@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RawValue.h"
 #include "panels/Panel.h"
 #include "widgets/ModKnob.h"
 
@@ -30,4 +31,5 @@ private:
     // What the curve last showed of the switch and the type, so a change of either
     // from anywhere repaints the curve at the next refresh.
     int lastOn = -1, lastType = -1;
+    RawValue typeValue, onValue; // "filter" and "filterOn", found once
 };

@@ -47,6 +47,13 @@ LfoPanel::LfoPanel (SlingrevContent& c)
       lfoView (processor, 0),
       lfoTile (slg4::srcLfo1)
 {
+    static_assert (std::tuple_size_v<decltype (syncValues)> == slg4::pid::kNumLfos);
+    for (int n = 1; n <= slg4::pid::kNumLfos; ++n)
+    {
+        syncValues[(size_t) (n - 1)] = RawValue (&processor->apvts, slg4::pid::lfo (n).sync);
+        shapeValues[(size_t) (n - 1)] = RawValue (&processor->apvts, slg4::pid::lfo (n).shape);
+    }
+
     juce::StringArray numbers;
     for (int i = 0; i < slg4::pid::kNumLfos; ++i)
         numbers.add (juce::String (i + 1));
@@ -137,13 +144,14 @@ void LfoPanel::resized()
 
 void LfoPanel::refresh()
 {
-    const auto& ids = slg4::pid::lfo (lfoIndex + 1);
-    const bool synced = uiparam::value (processor, ids.sync) > kSynced;
+    // The LFO's number is clamped as the identifiers clamp it.
+    const auto shown = (size_t) juce::jlimit (0, slg4::pid::kNumLfos - 1, lfoIndex);
+    const bool synced = syncValues[shown].load() > kSynced;
     beatsBox.setEnabled (synced);   // acts only on a change
     setAlphaIfOther (rateKnob, synced ? kDimmed : 1.0f);
     rateKnob.slider.setEnabled (! synced);
 
-    const bool euclid = static_cast<int> (uiparam::value (processor, ids.shape)) == slg4::shapeEuclid;
+    const bool euclid = static_cast<int> (shapeValues[shown].load()) == slg4::shapeEuclid;
     setAlphaIfOther (hitsKnob, euclid ? 1.0f : kDimmed);
     setAlphaIfOther (stepsKnob, euclid ? 1.0f : kDimmed);
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "RawValue.h"
 #include "panels/Panel.h"
 #include "views/LfoView.h"
 #include "widgets/ModKnob.h"
@@ -43,5 +44,8 @@ public:
     static constexpr int kRadioGroup = 77;
 
 private:
+    // Each LFO's "Synk" and shape, found once.
+    std::array<RawValue, 4> syncValues, shapeValues;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPanel)
 };

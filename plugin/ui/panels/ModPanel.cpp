@@ -32,6 +32,7 @@ ModPanel::ModPanel (SlingrevContent& c)
 {
     subtitle = {};
     auto& apvts = processor->apvts;
+    shownSource.fill (INT_MIN);
     for (int i = 0; i < slg4::kNumSources; ++i)
         addAndMakeVisible (tiles.add (new SourceTile (i)));
 
@@ -43,6 +44,7 @@ ModPanel::ModPanel (SlingrevContent& c)
     for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
     {
         const auto& ids = slg4::pid::mod (n);
+        srcValues[(size_t) (n - 1)] = apvts.getRawParameterValue (ids.src);
 
         auto* src = srcBoxes.add (new juce::ComboBox());
         src->addItemList (srcNames, 1);
@@ -127,7 +129,11 @@ void ModPanel::refresh()
 {
     for (int k = 0; k < amountBars.size(); ++k)
     {
-        const int s = uiparam::truncated (uiparam::value (processor, slg4::pid::mod (k + 1).src));
+        const auto* value = srcValues[(size_t) k];
+        const int s = uiparam::truncated (value != nullptr ? value->load() : 0.0f);
+        if (s == shownSource[(size_t) k])
+            continue;
+        shownSource[(size_t) k] = s;
         const auto track = SlgColours::sourceColour (s).withAlpha (kTrackAlpha);
         auto* amount = amountBars[k];
         // A colour or opacity already in place is left alone, so a quiet tick repaints nothing.

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <climits>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ParamIds.h"
 #include "panels/Panel.h"
 #include "widgets/SourceTile.h"
 
@@ -38,5 +43,10 @@ public:
     static constexpr juce::uint8 kTrackAlpha = 0x8c;
 
 private:
+    // Each slot's source value, found once; and the source whose colour and opacity the
+    // slot's row shows, so that a quiet tick touches no component.
+    std::array<std::atomic<float>*, slg4::pid::kNumModSlots> srcValues {};
+    std::array<int, slg4::pid::kNumModSlots> shownSource;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModPanel)
 };

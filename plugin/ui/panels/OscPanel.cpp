@@ -25,12 +25,6 @@ constexpr float kDimmed = 0.45f;
 
 juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 
-float readParam (SlingrevProcessor* p, const juce::String& id)
-{
-    const auto* v = p->apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
-
 int dst (int index, slg4::ModDst forA, slg4::ModDst forB) { return index == 0 ? (int) forA : (int) forB; }
 constexpr int kNoDst = -1;
 } // namespace
@@ -51,7 +45,9 @@ OscPanel::OscPanel (SlingrevContent& c, int i)
       widthKnob (processor, kNoDst),
       subKnob (processor, slg4::dstSub),
       noiseKnob (processor, slg4::dstNoise)
-{
+{    for (size_t k = 0; k < onValues.size(); ++k)
+        onValues[k] = RawValue (&processor->apvts, slg4::pid::osc ((int) k).on);
+
     auto& apvts = processor->apvts;
     const auto& ids = slg4::pid::osc (index);
     const auto fill = index == 0 ? SlgColours::sodium : SlgColours::cold;
@@ -139,7 +135,7 @@ void OscPanel::refresh()
         waveView.repaint();
 
     // Components keep their opacity in 8 bits: compare there, so a dimmed knob is set once.
-    const float alpha = readParam (processor, slg4::pid::osc (index).on) > 0.5f ? 1.0f : kDimmed;
+    const float alpha = onValues[(size_t) juce::jlimit (0, 1, index)].load() > 0.5f ? 1.0f : kDimmed;
     for (auto* k : oscKnobs())
         if (juce::roundToInt (k->getAlpha() * 255.0f) != juce::roundToInt (alpha * 255.0f))
             k->setAlpha (alpha);

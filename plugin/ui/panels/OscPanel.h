@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RawValue.h"
 #include "panels/Panel.h"
 #include "views/WaveView.h"
 #include "widgets/ModKnob.h"
@@ -30,4 +31,7 @@ public:
 
     // The ten dials of the oscillator itself (not sub and noise), in layout order.
     std::array<ModKnob*, 10> oscKnobs();
+
+private:
+    std::array<RawValue, 2> onValues; // "aOn" and "bOn", found once
 };

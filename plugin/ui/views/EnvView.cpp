@@ -61,6 +61,14 @@ juce::Path path (const Points& p)
 
 EnvView::EnvView (SlingrevProcessor* p, int i) : processor (p), index (i)
 {
+    static_assert (std::tuple_size_v<decltype (values)> == slg4::pid::kNumEnvelopes);
+    auto* apvts = p != nullptr ? &p->apvts : nullptr;
+    for (int n = 1; n <= slg4::pid::kNumEnvelopes; ++n)
+    {
+        const auto& ids = slg4::pid::env (n);
+        values[(size_t) (n - 1)] = { RawValue (apvts, ids.A), RawValue (apvts, ids.D), RawValue (apvts, ids.S),
+                                     RawValue (apvts, ids.R) };
+    }
     setInterceptsMouseClicks (false, false);
 }
 
@@ -68,12 +76,13 @@ EnvView::~EnvView() = default;
 
 EnvView::Inputs EnvView::read() const
 {
-    const auto& ids = slg4::pid::env (index + 1);
+    // The envelope's number is clamped as the identifiers clamp it.
+    const auto& v = values[(size_t) juce::jlimit (0, slg4::pid::kNumEnvelopes - 1, index)];
     Inputs in;
-    in.a = uiparam::value (processor, ids.A);
-    in.d = uiparam::value (processor, ids.D);
-    in.s = uiparam::value (processor, ids.S);
-    in.r = uiparam::value (processor, ids.R);
+    in.a = v[0].load();
+    in.d = v[1].load();
+    in.s = v[2].load();
+    in.r = v[3].load();
     in.index = index;
     return in;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "RawValue.h"
 
 class SlingrevProcessor;
 
@@ -55,6 +59,9 @@ private:
     };
     Inputs read() const;
     Inputs shown; // what the last update asked to show
+
+    // A, D, S, R of each envelope, found once.
+    std::array<std::array<RawValue, 4>, 3> values;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvView)
 };

@@ -87,6 +87,15 @@ void laneHits (SlingrevProcessor& processor, int lane, int64_t bar, int& steps, 
 
 LaneView::LaneView (SlingrevProcessor* p, int i) : processor (p), index (i)
 {
+    static_assert (std::tuple_size_v<decltype (laneValues)> == slg4::pid::kNumRytms);
+    auto* apvts = p != nullptr ? &p->apvts : nullptr;
+    for (int n = 1; n <= slg4::pid::kNumRytms; ++n)
+    {
+        const auto& ids = slg4::pid::eu (n);
+        laneValues[(size_t) (n - 1)] = { RawValue (apvts, ids.on), RawValue (apvts, ids.rate), RawValue (apvts, ids.steps),
+                                         RawValue (apvts, ids.hits), RawValue (apvts, ids.rot) };
+    }
+    magiValue = RawValue (apvts, slg4::pid::magi);
     setInterceptsMouseClicks (false, false);
 }
 
@@ -100,9 +109,10 @@ LaneView::State LaneView::currentState() const
     if (processor == nullptr)
         return s;
 
-    const auto& ids = slg4::pid::eu (index + 1);
-    s.on = uiparam::value (processor, ids.on) > 0.5f;
-    const int rate = std::clamp (uiparam::truncated (uiparam::value (processor, ids.rate)), 0, 4);
+    // The lane's number is clamped as the identifiers clamp it.
+    const auto& v = laneValues[(size_t) std::clamp (index, 0, slg4::pid::kNumRytms - 1)];
+    s.on = v.on.load() > 0.5f;
+    const int rate = std::clamp (uiparam::truncated (v.rate.load()), 0, 4);
     const double mult = slg4::kEuRate[rate];
 
     // The host's transport wins; the internal clock counts only while the host stands.
@@ -111,7 +121,8 @@ LaneView::State LaneView::currentState() const
     const double beat = processor->currentBeat.load();
     const auto pos = lanes::positionAt (beat, mult, hostPlaying || clockRunning);
 
-    laneHits (*processor, index, pos.running ? pos.bar : 0, s.pattern.steps, s.pattern.hits, s.pattern.rot);
+    s.pattern = lanes::patternForBar (v.steps.load(), v.hits.load(), v.rot.load(), magiValue.load(), index,
+                                      pos.running ? pos.bar : 0);
     s.current = pos.running ? lanes::cellOf (pos.step, s.pattern.steps) : -1;
     return s;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "RawValue.h"
 
 class SlingrevProcessor;
 
@@ -89,6 +92,14 @@ public:
 private:
     State drawn;           // what the last update asked to show
     bool hasDrawn = false;
+
+    // Each lane's on, rate, steps, hits and rotation, and "magi", found once.
+    struct LaneValues
+    {
+        RawValue on, rate, steps, hits, rot;
+    };
+    std::array<LaneValues, 3> laneValues;
+    RawValue magiValue;
 
     void repaintCell (int cell, int steps);
 

@@ -110,6 +110,14 @@ std::array<float, kPoints> values (float rawShape, float rawHits, float rawSteps
 
 LfoView::LfoView (SlingrevProcessor* p, int i) : processor (p), index (i)
 {
+    static_assert (std::tuple_size_v<decltype (values)> == slg4::pid::kNumLfos);
+    auto* apvts = p != nullptr ? &p->apvts : nullptr;
+    for (int n = 1; n <= slg4::pid::kNumLfos; ++n)
+    {
+        const auto& ids = slg4::pid::lfo (n);
+        values[(size_t) (n - 1)] = { RawValue (apvts, ids.shape), RawValue (apvts, ids.euHits),
+                                     RawValue (apvts, ids.euSteps), RawValue (apvts, ids.smooth) };
+    }
     setInterceptsMouseClicks (false, false);
 }
 
@@ -117,12 +125,13 @@ LfoView::~LfoView() = default;
 
 LfoView::Inputs LfoView::read() const
 {
-    const auto& ids = slg4::pid::lfo (index + 1);
+    // The LFO's number is clamped as the identifiers clamp it.
+    const auto& v = values[(size_t) juce::jlimit (0, slg4::pid::kNumLfos - 1, index)];
     Inputs in;
-    in.shape = uiparam::value (processor, ids.shape);
-    in.hits = uiparam::value (processor, ids.euHits);
-    in.steps = uiparam::value (processor, ids.euSteps);
-    in.smooth = uiparam::value (processor, ids.smooth);
+    in.shape = v[0].load();
+    in.hits = v[1].load();
+    in.steps = v[2].load();
+    in.smooth = v[3].load();
     in.index = index;
     return in;
 }

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "RawValue.h"
+
 class SlingrevProcessor;
 
 // A still preview of one LFO's curve from its shape, Euclid hits and steps and its
@@ -58,6 +60,9 @@ private:
     };
     Inputs read() const;
     Inputs shown; // what the last update asked to show
+
+    // Shape, Euclid hits, Euclid steps and smoothing of each LFO, found once.
+    std::array<std::array<RawValue, 4>, 4> values;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoView)
 };

@@ -23,29 +23,6 @@ constexpr float kSwing = 0.45f;                   // a sample of 1 rises this pa
 constexpr float kLabelHeight = 10.0f;
 constexpr float kPosTolerance = 0.002f;
 
-float readParam (const SlingrevProcessor* p, const juce::String& id)
-{
-    if (p == nullptr)
-        return 0.0f;
-    const auto* v = p->apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
-
-struct Shown
-{
-    int table;
-    float pos;
-    int on;
-};
-
-Shown readShown (const SlingrevProcessor* p, int osc)
-{
-    const auto& ids = slg4::pid::osc (osc);
-    const int tableCount = p != nullptr ? (int) p->tables.size() : 0;
-    const int table = juce::jlimit (0, juce::jmax (tableCount - 1, 0), (int) readParam (p, ids.table));
-    return { table, readParam (p, ids.pos), readParam (p, ids.on) > 0.5f ? 1 : 0 };
-}
-
 struct Stack
 {
     const float* level0;   // frame 0 of level 0 of the table shown
@@ -79,7 +56,24 @@ void drawFrame (juce::Graphics& g, const Stack& st, float q, float dx, float dy,
 }
 } // namespace
 
-WaveView::WaveView (SlingrevProcessor* p, int osc) : processor (p), oscIndex (osc) {}
+WaveView::WaveView (SlingrevProcessor* p, int osc) : processor (p), oscIndex (osc)
+{
+    auto* apvts = p != nullptr ? &p->apvts : nullptr;
+    for (size_t k = 0; k < values.size(); ++k)
+    {
+        const auto& ids = slg4::pid::osc ((int) k);
+        values[k] = { RawValue (apvts, ids.table), RawValue (apvts, ids.pos), RawValue (apvts, ids.on) };
+    }
+}
+
+WaveView::Shown WaveView::readShown() const
+{
+    // The oscillator is clamped as the identifiers clamp it.
+    const auto& v = values[(size_t) juce::jlimit (0, (int) values.size() - 1, oscIndex)];
+    const int tableCount = processor != nullptr ? (int) processor->tables.size() : 0;
+    const int table = juce::jlimit (0, juce::jmax (tableCount - 1, 0), (int) v.table.load());
+    return { table, v.pos.load(), v.on.load() > 0.5f ? 1 : 0 };
+}
 
 WaveView::~WaveView() = default;
 
@@ -92,13 +86,13 @@ juce::String WaveView::labelText (int table, float pos)
 
 bool WaveView::isStale() const
 {
-    const auto now = readShown (processor, oscIndex);
+    const auto now = readShown();
     return now.table != lastTable || std::abs (now.pos - lastPos) > kPosTolerance || now.on != lastOn;
 }
 
 void WaveView::paint (juce::Graphics& g)
 {
-    const auto shown = readShown (processor, oscIndex);
+    const auto shown = readShown();
     lastTable = shown.table;
     lastPos = shown.pos;
     lastOn = shown.on;

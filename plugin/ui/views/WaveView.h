@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "RawValue.h"
 
 class SlingrevProcessor;
 
@@ -30,4 +34,19 @@ public:
     int lastTable = -1;     // what the last paint drew; -1 until the first paint
     float lastPos = -1.0f;
     int lastOn = -1;        // 1 on, 0 off, -1 until the first paint
+
+private:
+    // Table, position and on switch of each oscillator, found once.
+    struct OscValues
+    {
+        RawValue table, pos, on;
+    };
+    std::array<OscValues, 2> values;
+    struct Shown
+    {
+        int table;
+        float pos;
+        int on;
+    };
+    Shown readShown() const;
 };
