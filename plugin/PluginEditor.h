@@ -13,6 +13,7 @@
 #include "LanguageButton.h"
 #include "LookAndFeel.h"
 #include "PluginProcessor.h"
+#include "RawValue.h"
 #include "panels/EnvPanel.h"
 #include "panels/FilterPanel.h"
 #include "panels/FxPanel.h"
@@ -93,7 +94,7 @@ private:
     uint64_t currentModHash() const;
 
     // The sixteen slots' source, destination and amount values, looked up once.
-    std::array<std::atomic<float>*, 3 * 16> modSlotValues {};
+    std::array<RawValue, 3 * 16> modSlotValues;
     // The percentage the size button's text was last built for: a quiet tick builds none.
     int sizeTextPercent = -1;
 

@@ -45,18 +45,13 @@ uint64_t SlingrevContent::modHash (juce::AudioProcessorValueTreeState& apvts)
     return hashSlots ([&apvts] (int i)
     {
         const auto& m = slg4::pid::mod (i / 3 + 1);
-        const auto* value = apvts.getRawParameterValue (i % 3 == 0 ? m.src : (i % 3 == 1 ? m.dst : m.amt));
-        return value != nullptr ? value->load() : 0.0f;
+        return RawValue (&apvts, i % 3 == 0 ? m.src : (i % 3 == 1 ? m.dst : m.amt)).load();
     });
 }
 
 uint64_t SlingrevContent::currentModHash() const
 {
-    return hashSlots ([this] (int i)
-    {
-        const auto* value = modSlotValues[(size_t) i];
-        return value != nullptr ? value->load() : 0.0f;
-    });
+    return hashSlots ([this] (int i) { return modSlotValues[(size_t) i].load(); });
 }
 
 void SlingrevContent::timerCallback()

@@ -36,12 +36,6 @@ constexpr const char* kTypeTips[] = {
     "Kam: metalliska toner, f\xc3\xb6ljer tonh\xc3\xb6jden",
 };
 
-float readParam (SlingrevProcessor* p, const juce::String& id)
-{
-    const auto* v = p->apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
-
 constexpr int kNoDst = -1;
 } // namespace
 
@@ -53,8 +47,12 @@ FilterPanel::FilterPanel (SlingrevContent& c)
       keytrackKnob (processor, kNoDst),
       fenvAmtKnob (processor, kNoDst),
       warmthKnob (processor, kNoDst)
-{    typeValue = RawValue (&processor->apvts, slg4::pid::filter);
+{
+    typeValue = RawValue (&processor->apvts, slg4::pid::filter);
     onValue = RawValue (&processor->apvts, slg4::pid::filterOn);
+    cutoffValue = RawValue (&processor->apvts, slg4::pid::cutoff);
+    resValue = RawValue (&processor->apvts, slg4::pid::res);
+    driveValue = RawValue (&processor->apvts, slg4::pid::drive);
 
     namespace pid = slg4::pid;
     auto& apvts = processor->apvts;
@@ -158,13 +156,12 @@ void FilterPanel::refresh()
 
 void FilterPanel::paintOverChildren (juce::Graphics& g)
 {
-    namespace pid = slg4::pid;
     filtercurve::Settings s;
-    s.on = readParam (processor, pid::filterOn) > 0.5f;
-    s.type = (int) readParam (processor, pid::filter);
-    s.cutoff = readParam (processor, pid::cutoff);
-    s.res = readParam (processor, pid::res);
-    s.drive = readParam (processor, pid::drive);
+    s.on = onValue.load() > 0.5f;
+    s.type = (int) typeValue.load();
+    s.cutoff = cutoffValue.load();
+    s.res = resValue.load();
+    s.drive = driveValue.load();
     lastOn = s.on ? 1 : 0;
     lastType = s.type;
 

@@ -31,5 +31,6 @@ private:
     // What the curve last showed of the switch and the type, so a change of either
     // from anywhere repaints the curve at the next refresh.
     int lastOn = -1, lastType = -1;
-    RawValue typeValue, onValue; // "filter" and "filterOn", found once
+    // "filter", "filterOn" and the three the curve shows, found once: the poll and the paint read them.
+    RawValue typeValue, onValue, cutoffValue, resValue, driveValue;
 };

@@ -44,7 +44,7 @@ ModPanel::ModPanel (SlingrevContent& c)
     for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
     {
         const auto& ids = slg4::pid::mod (n);
-        srcValues[(size_t) (n - 1)] = apvts.getRawParameterValue (ids.src);
+        srcValues[(size_t) (n - 1)] = RawValue (&apvts, ids.src);
 
         auto* src = srcBoxes.add (new juce::ComboBox());
         src->addItemList (srcNames, 1);
@@ -129,8 +129,7 @@ void ModPanel::refresh()
 {
     for (int k = 0; k < amountBars.size(); ++k)
     {
-        const auto* value = srcValues[(size_t) k];
-        const int s = uiparam::truncated (value != nullptr ? value->load() : 0.0f);
+        const int s = uiparam::truncated (srcValues[(size_t) k].load());
         if (s == shownSource[(size_t) k])
             continue;
         shownSource[(size_t) k] = s;

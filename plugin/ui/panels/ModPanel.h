@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParamIds.h"
+#include "RawValue.h"
 #include "panels/Panel.h"
 #include "widgets/SourceTile.h"
 
@@ -45,7 +46,7 @@ public:
 private:
     // Each slot's source value, found once; and the source whose colour and opacity the
     // slot's row shows, so that a quiet tick touches no component.
-    std::array<std::atomic<float>*, slg4::pid::kNumModSlots> srcValues {};
+    std::array<RawValue, slg4::pid::kNumModSlots> srcValues;
     std::array<int, slg4::pid::kNumModSlots> shownSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModPanel)

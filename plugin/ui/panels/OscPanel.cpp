@@ -45,7 +45,8 @@ OscPanel::OscPanel (SlingrevContent& c, int i)
       widthKnob (processor, kNoDst),
       subKnob (processor, slg4::dstSub),
       noiseKnob (processor, slg4::dstNoise)
-{    for (size_t k = 0; k < onValues.size(); ++k)
+{
+    for (size_t k = 0; k < onValues.size(); ++k)
         onValues[k] = RawValue (&processor->apvts, slg4::pid::osc ((int) k).on);
 
     auto& apvts = processor->apvts;

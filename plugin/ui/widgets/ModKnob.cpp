@@ -6,14 +6,6 @@
 
 namespace
 {
-// Reads a parameter's plain value; an identifier that names no parameter reads 0.
-float raw (juce::AudioProcessorValueTreeState& apvts, const juce::String& id)
-{
-    if (auto* v = apvts.getRawParameterValue (id))
-        return v->load();
-    return 0.0f;
-}
-
 // The source index after "src:", or -1 when the text is not such a description.
 int sourceIndexOf (const juce::String& description)
 {
@@ -31,7 +23,15 @@ constexpr float kStart = 1.25f * juce::MathConstants<float>::pi;
 constexpr float kTravel = 1.5f * juce::MathConstants<float>::pi;
 } // namespace
 
-ModKnob::ModKnob (SlingrevProcessor* p, int destination) : processor (p), dst (destination) {}
+ModKnob::ModKnob (SlingrevProcessor* p, int destination) : processor (p), dst (destination)
+{
+    auto* apvts = p != nullptr ? &p->apvts : nullptr;
+    for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
+    {
+        const auto& ids = slg4::pid::mod (n);
+        slotValues[(size_t) (n - 1)] = { RawValue (apvts, ids.src), RawValue (apvts, ids.dst), RawValue (apvts, ids.amt) };
+    }
+}
 
 ModKnob::ModKnob (SlingrevProcessor& p, int destination) : ModKnob (&p, destination) {}
 
@@ -93,20 +93,18 @@ void ModKnob::paintOverChildren (juce::Graphics& g)
     if (dst < 0 || processor == nullptr)
         return;
 
-    auto& apvts = processor->apvts;
     const float p = (float) slider.valueToProportionOfLength (slider.getValue());
     const float r0 = d * 0.5f - 1.5f;
     const juce::PathStrokeType stroke (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     int rings = 0;
 
-    for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
+    for (const auto& slot : slotValues)
     {
-        const auto& ids = slg4::pid::mod (n);
-        const int s = (int) raw (apvts, ids.src);
-        if (s == 0 || (int) raw (apvts, ids.dst) != dst)
+        const int s = (int) slot.src.load();
+        if (s == 0 || (int) slot.dst.load() != dst)
             continue;
 
-        const float e = juce::jlimit (0.0f, 1.0f, p + 0.5f * raw (apvts, ids.amt));
+        const float e = juce::jlimit (0.0f, 1.0f, p + 0.5f * slot.amt.load());
         const float r = r0 - 2.5f * (float) juce::jmin (rings, 2);
         const auto colour = SlgColours::sourceColour (s);
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+
 #include "Knob.h"
+#include "ParamIds.h"
+#include "RawValue.h"
 
 class SlingrevProcessor;
 
@@ -32,5 +36,12 @@ public:
     static constexpr const char* kSourcePrefix = "src:";
 
 private:
+    // Every slot's source, destination and amount, found once: the rings read them on each paint.
+    struct Slot
+    {
+        RawValue src, dst, amt;
+    };
+    std::array<Slot, slg4::pid::kNumModSlots> slotValues;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModKnob)
 };
