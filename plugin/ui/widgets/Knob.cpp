@@ -3,6 +3,7 @@
 #include "FontOptions.h"
 #include "Language.h"
 #include "Palette.h"
+#include "SliderBinding.h"
 
 Knob::Knob()
 {
@@ -20,13 +21,8 @@ Knob::~Knob() = default;
 
 void Knob::attach (juce::AudioProcessorValueTreeState& apvts, const juce::String& paramID, const juce::String& caption)
 {
-    attachment.reset();
     label = caption;
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, paramID, slider);
-
-    if (auto* p = apvts.getParameter (paramID))
-        slider.setDoubleClickReturnValue (true, p->convertFrom0to1 (p->getDefaultValue()));
-
+    bindSlider (slider, attachment, apvts, paramID);
     repaint();
 }
 
