@@ -7,20 +7,6 @@
 #include "Language.h"
 #include "widgets/ModKnob.h"
 
-LanguageScope::LanguageScope() : wasLoaded (sprak::laddat()), wasEnglish (sprak::lage()) {}
-
-LanguageScope::LanguageScope (bool english) : LanguageScope()
-{
-    sprak::laddat() = true;
-    sprak::lage() = english;
-}
-
-LanguageScope::~LanguageScope()
-{
-    sprak::laddat() = wasLoaded;
-    sprak::lage() = wasEnglish;
-}
-
 EditorFixture::EditorFixture()
     : owned (std::make_unique<SlingrevProcessor>()), processor (*owned), content (processor)
 {

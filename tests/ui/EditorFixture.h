@@ -4,22 +4,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "LanguageTestSupport.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 class ModKnob;
-
-// Keeps the process-wide language flags as they were: an editor reads the stored
-// language into them, and later tests must not inherit that. With `english` it also
-// makes that language active for its lifetime.
-struct LanguageScope
-{
-    LanguageScope();
-    explicit LanguageScope (bool english);
-    ~LanguageScope();
-
-    const bool wasLoaded, wasEnglish;
-};
 
 // A real processor and a content at its design size (1280 x 820), without a window.
 // Its timer runs, but tests drive the poll themselves with tick().

@@ -265,7 +265,7 @@ TEST (FilterPanel, DiceRandomisesTheFilterOnly)
 // The switch, two captions and the tooltips are put into the active language when built.
 TEST (FilterPanel, BuiltWithEnglishActive)
 {
-    sprak::test::FlaggVakt flags;
+    LanguageScope flags;
     flags.engelska();
     Content c;
     auto& f = c->filterPanel;

@@ -149,7 +149,7 @@ TEST (FxPanel, DiceRandomisesTheEffectsButNotTheLevel)
 // The feedback caption and the box's tooltip are put into the active language when built.
 TEST (FxPanel, BuiltWithEnglishActive)
 {
-    sprak::test::FlaggVakt flags;
+    LanguageScope flags;
     flags.engelska();
     Content c;
     auto& f = c->fxPanel;

@@ -59,7 +59,7 @@ TEST (LanguageButton, ConstructedWithItsTextsCursorAndColours)
 TEST (LanguageButton, LitLanguageAndFrameFollowLanguageAndMouse)
 {
     const Utseende fall[] = { { false, false }, { false, true }, { true, false }, { true, true } };
-    FlaggVakt vakt;
+    LanguageScope vakt;
     sprak::Knapp k;
     k.setSize (38, 14);
     const int mitt = 19 * kSkala;
@@ -100,7 +100,7 @@ TEST (LanguageButton, LitLanguageAndFrameFollowLanguageAndMouse)
 
 TEST (LanguageButton, NeverLoadedShowsSwedishLit)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     sprak::laddat() = false;
     sprak::lage() = true;
     sprak::Knapp k;
@@ -121,7 +121,7 @@ bool lika (const juce::Image& a, const juce::Image& b)
 
 TEST (LanguageButton, PressedEnabledAndToggleStatesDoNotChangeTheLook)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     vakt.engelska();
     sprak::Knapp k;
     k.setSize (38, 14);
@@ -138,7 +138,7 @@ TEST (LanguageButton, PressedEnabledAndToggleStatesDoNotChangeTheLook)
 
 TEST (LanguageButton, IsNeverTranslatedByTheWalk)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     vakt.engelska();
     sprak::Knapp k;
     sprak::oversattAllt (k);

@@ -58,7 +58,7 @@ class LanguageSwitch : public ::testing::Test
 protected:
     void klicka() { klick(); }
 
-    FlaggVakt flaggor;
+    LanguageScope flaggor;
     SettingsInTempFolder installningar;
     ProvEditor editor;
     std::function<void()> klick = sprak::klickHandlare (editor);

@@ -67,7 +67,7 @@ const TrFall kEngelska[] = {
 
 TEST (LanguageTr, EnglishTranslatesPairsAndKeepsSurroundingSpace)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     vakt.engelska();
     for (const auto& f : kEngelska)
         EXPECT_EQ (sprak::tr (u8 (f.in)), u8 (f.ut)) << f.in;
@@ -75,7 +75,7 @@ TEST (LanguageTr, EnglishTranslatesPairsAndKeepsSurroundingSpace)
 
 TEST (LanguageTr, SwedishOrNotLoadedReturnsEveryTextUnchanged)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     for (const auto laddat : { false, true })
     {
         // Not loaded: English chosen but not yet active. Loaded: Swedish chosen.
@@ -88,14 +88,14 @@ TEST (LanguageTr, SwedishOrNotLoadedReturnsEveryTextUnchanged)
 
 TEST (LanguageTr, EmptyTextStaysEmpty)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     vakt.engelska();
     EXPECT_TRUE (sprak::tr ({}).isEmpty());
 }
 
 TEST (LanguageTr, TranslatingTwiceGivesTheSameText)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     vakt.engelska();
     for (std::size_t i = 0; i < sprak::kOrdlistaAntal; ++i)
     {
@@ -148,7 +148,7 @@ TEST (LanguageTable, FirstAndLastRowsAndTheStorysPlace)
 
 TEST (LanguageTable, StoryHasEnglishLinesAndTheClubNameStaysAlike)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     vakt.engelska();
     for (const char* rad : { sprak::kOmRubrik, sprak::kOmForst, sprak::kOmSedan, sprak::kOmNamn, sprak::kOmSlut })
     {
@@ -211,7 +211,7 @@ TEST (LanguageSystem, StoredChoiceDecidesThenTheDesktop)
         { "EN", false, false }, { "En", false, false }, { "english", false, false }, { " en", false, false },
         { "", true, false },    { "", false, true },
     };
-    FlaggVakt vakt;
+    LanguageScope vakt;
     for (const auto& f : fall)
     {
         sprak::laddat() = false;

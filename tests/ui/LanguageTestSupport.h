@@ -7,24 +7,34 @@
 #include <map>
 #include <string>
 
-namespace sprak::test
+// Keeps the process-wide language flags as they were: an editor reads the stored
+// language into them, and later tests must not inherit that. With `english`, or after
+// engelska() or svenska(), that language is active until the scope ends.
+struct LanguageScope
 {
-// Saves both process-wide language flags and puts them back, so a test may set them.
-struct FlaggVakt
-{
-    FlaggVakt() : laddat (sprak::laddat()), lage (sprak::lage()) {}
-    ~FlaggVakt()
+    LanguageScope() : wasLoaded (sprak::laddat()), wasEnglish (sprak::lage()) {}
+    explicit LanguageScope (bool english) : LanguageScope() { use (english); }
+    ~LanguageScope()
     {
-        sprak::laddat() = laddat;
-        sprak::lage() = lage;
+        sprak::laddat() = wasLoaded;
+        sprak::lage() = wasEnglish;
     }
-    void engelska() { sprak::laddat() = true; sprak::lage() = true; }
-    void svenska() { sprak::laddat() = true; sprak::lage() = false; }
 
-    const bool laddat;
-    const bool lage;
+    void engelska() { use (true); }
+    void svenska() { use (false); }
+
+    const bool wasLoaded, wasEnglish;
+
+private:
+    static void use (bool english)
+    {
+        sprak::laddat() = true;
+        sprak::lage() = english;
+    }
 };
 
+namespace sprak::test
+{
 // An environment given as a table; names missing from it read as not set.
 inline Miljo miljoAv (std::map<std::string, std::string> varden)
 {

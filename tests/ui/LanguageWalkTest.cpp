@@ -94,7 +94,7 @@ struct Trad
 
 TEST (LanguageWalk, SwedishChangesNothing)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     Trad t;
     const auto fore = t.texter();
     for (const bool laddat : { true, false })
@@ -108,7 +108,7 @@ TEST (LanguageWalk, SwedishChangesNothing)
 
 TEST (LanguageWalk, EnglishTranslatesEveryStandardWidgetText)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     vakt.engelska();
     Trad t;
     sprak::oversattAllt (t.rot);
@@ -152,7 +152,7 @@ TEST (LanguageWalk, EnglishTranslatesEveryStandardWidgetText)
 
 TEST (LanguageWalk, TwiceIsTheSameAsOnce)
 {
-    FlaggVakt vakt;
+    LanguageScope vakt;
     vakt.engelska();
     Trad t;
     sprak::oversattAllt (t.rot);
@@ -165,7 +165,7 @@ TEST (LanguageWalk, TwiceIsTheSameAsOnce)
 TEST (LanguageWalk, SelectionByAnAttachedParameterSurvives)
 {
     // A box bound to a choice parameter keeps its selection and writes nothing back.
-    FlaggVakt vakt;
+    LanguageScope vakt;
     vakt.engelska();
     juce::AudioParameterChoice val ({ "shape", 1 }, "Shape", { "Sinus", "Triangel", "Fyrkant" }, 2);
     juce::ComboBox box;

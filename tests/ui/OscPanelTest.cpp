@@ -361,7 +361,7 @@ TEST (OscPanel, DiceRandomisesItsOwnOscillator)
 // The switch text and the level caption are put into the active language when the panel is built.
 TEST (OscPanel, BuiltWithEnglishActive)
 {
-    sprak::test::FlaggVakt flags;
+    LanguageScope flags;
     flags.engelska();
     Content c;
     for (int osc : { 0, 1 })

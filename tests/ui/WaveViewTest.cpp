@@ -224,7 +224,7 @@ TEST (WaveView, RecordsWhatItDrewAndKnowsWhenThatIsStale)
 
 TEST (WaveView, LabelNamesTheTableInTheActiveLanguage)
 {
-    sprak::test::FlaggVakt flags;
+    LanguageScope flags;
     struct Case { bool english; int table; float pos; const char* text; };
     const Case cases[] = {
         { false, 5, 0.456f, "Additiv  46 %" },
