@@ -1,9 +1,8 @@
 #include "EditorFixture.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
+#include "KitTestSupport.h"
 #include "Language.h"
 #include "widgets/ModKnob.h"
 
@@ -64,15 +63,7 @@ void EditorFixture::choose (juce::ComboBox& box, int id)
 
 juce::Image EditorFixture::paint() { return paint (content); }
 
-juce::Image EditorFixture::paint (juce::Component& c)
-{
-    // At least one pixel each way: the framework has no empty images.
-    juce::Image image (juce::Image::ARGB, std::max (c.getWidth(), 1), std::max (c.getHeight(), 1), true,
-                       juce::SoftwareImageType());
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
+juce::Image EditorFixture::paint (juce::Component& c) { return kit::paintAlone (c); }
 
 void EditorFixture::pump (int ms)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,18 +14,35 @@
 namespace kit
 {
 // One processor for the test binary (building its wavetable bank is the costly part);
-// every test sets the parameters it depends on.
+// every test sets the parameters it depends on. It goes before the framework shuts down.
+inline std::unique_ptr<SlingrevProcessor>& processorSlot()
+{
+    static std::unique_ptr<SlingrevProcessor> p;
+    return p;
+}
+
 inline SlingrevProcessor& processor()
 {
-    static auto* p = new SlingrevProcessor(); // lives to the end of the process
+    auto& p = processorSlot();
+    if (p == nullptr)
+        p = std::make_unique<SlingrevProcessor>();
     return *p;
 }
 
-inline float raw (const juce::String& id)
+struct ProcessorRelease : ::testing::Environment
 {
-    const auto* v = processor().apvts.getRawParameterValue (id);
+    void TearDown() override { processorSlot().reset(); }
+};
+inline const bool kProcessorReleaseRegistered = (::testing::AddGlobalTestEnvironment (new ProcessorRelease), true);
+
+// A parameter's plain value; an unknown id reads 0.
+inline float raw (SlingrevProcessor& p, const juce::String& id)
+{
+    const auto* v = p.apvts.getRawParameterValue (id);
     return v != nullptr ? v->load() : 0.0f;
 }
+
+inline float raw (const juce::String& id) { return raw (processor(), id); }
 
 // Sets a parameter as the host would, in plain units (the attachments follow at once
 // on the message thread).
@@ -55,7 +74,8 @@ inline juce::Image paintOver (juce::Component& c, juce::Colour background)
     return image;
 }
 
-// The component painted alone on a transparent image.
+// The component painted alone on a transparent image, at least one pixel each way (the
+// framework has no empty images).
 inline juce::Image paintAlone (juce::Component& c)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true,

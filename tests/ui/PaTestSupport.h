@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KitTestSupport.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -11,33 +12,9 @@
 // content at 1280 x 820, colour probes, and a watcher of the area a window repaints.
 namespace patest
 {
-// One processor for a test binary (the wavetable bank is the costly part); each test
-// sets the parameters it depends on. It goes before the framework shuts down.
-inline std::unique_ptr<SlingrevProcessor>& processorSlot()
-{
-    static std::unique_ptr<SlingrevProcessor> p;
-    return p;
-}
-
-inline SlingrevProcessor& processor()
-{
-    auto& p = processorSlot();
-    if (p == nullptr)
-        p = std::make_unique<SlingrevProcessor>();
-    return *p;
-}
-
-struct ProcessorRelease : ::testing::Environment
-{
-    void TearDown() override { processorSlot().reset(); }
-};
-inline const bool kProcessorReleaseRegistered = (::testing::AddGlobalTestEnvironment (new ProcessorRelease), true);
-
-inline float raw (const juce::String& id)
-{
-    const auto* v = processor().apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
+// The processor the kit tests share, and its reader.
+using kit::processor;
+using kit::raw;
 
 inline void set (const juce::String& id, float v) { processor().setParam (id, v); }
 

@@ -5,16 +5,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "EditorFixture.h"
+#include "KitTestSupport.h"
 #include "PluginProcessor.h"
 
 // Support for the rhythm, LFO, modulation and envelope panel tests.
 namespace pbtest
 {
-inline float raw (SlingrevProcessor& p, const juce::String& id)
-{
-    const auto* v = p.apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
+using kit::raw;
 
 // A rectangle in design units, for the layout tables typed from the design.
 struct Box
