@@ -126,16 +126,7 @@ TEST (FilterPanel, ControlsAndParametersFollowEachOtherBothWays)
     Content c;
     auto& f = c->filterPanel;
     for (const auto& k : kKnobs)
-    {
-        SCOPED_TRACE (k.id);
-        auto& slider = (f.*(k.knob)).slider;
-        const auto range = processor().apvts.getParameter (k.id)->getNormalisableRange();
-        set (k.id, range.convertFrom0to1 (0.3f));
-        EXPECT_NEAR (slider.getValue(), raw (k.id), 1.0e-3 * (range.end - range.start));
-        const float v = range.snapToLegalValue (range.convertFrom0to1 (0.7f));
-        slider.setValue (v, juce::sendNotificationSync);
-        EXPECT_NEAR (raw (k.id), v, 1.0e-3f * (range.end - range.start));
-    }
+        expectFollowsBothWays ((f.*(k.knob)).slider, k.id);
     set (pid::filterOn, 0.0f);
     EXPECT_FALSE (f.onButton.getToggleState());
     f.onButton.setToggleState (true, juce::sendNotificationSync);

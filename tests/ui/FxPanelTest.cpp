@@ -96,16 +96,7 @@ TEST (FxPanel, ControlsAndParametersFollowEachOtherBothWays)
     Content c;
     auto& f = c->fxPanel;
     for (const auto& k : kKnobs)
-    {
-        SCOPED_TRACE (k.id);
-        auto& slider = (f.*(k.knob)).slider;
-        const auto range = processor().apvts.getParameter (k.id)->getNormalisableRange();
-        set (k.id, range.convertFrom0to1 (0.3f));
-        EXPECT_NEAR (slider.getValue(), raw (k.id), 1.0e-3 * (range.end - range.start));
-        const float v = range.snapToLegalValue (range.convertFrom0to1 (0.7f));
-        slider.setValue (v, juce::sendNotificationSync);
-        EXPECT_NEAR (raw (k.id), v, 1.0e-3f * (range.end - range.start));
-    }
+        expectFollowsBothWays ((f.*(k.knob)).slider, k.id);
 
     set (pid::delayTime, 3.0f);
     EXPECT_EQ (f.delayTimeBox.getText(), "1/4");

@@ -18,6 +18,19 @@ using kit::raw;
 
 inline void set (const juce::String& id, float v) { processor().setParam (id, v); }
 
+// The slider follows its parameter `id` set from elsewhere, and the parameter follows the
+// slider, at 30 % and 70 % of the range, within a thousandth of the range.
+inline void expectFollowsBothWays (juce::Slider& slider, const juce::String& id)
+{
+    SCOPED_TRACE (id);
+    const auto range = processor().apvts.getParameter (id)->getNormalisableRange();
+    set (id, range.convertFrom0to1 (0.3f));
+    EXPECT_NEAR (slider.getValue(), raw (id), 1.0e-3 * (range.end - range.start));
+    const float v = range.snapToLegalValue (range.convertFrom0to1 (0.7f));
+    slider.setValue (v, juce::sendNotificationSync);
+    EXPECT_NEAR (raw (id), v, 1.0e-3f * (range.end - range.start));
+}
+
 struct Content
 {
     Content()
