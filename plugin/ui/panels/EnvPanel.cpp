@@ -13,7 +13,7 @@ namespace
 {
 // Every position of the panel, in design units relative to the panel.
 constexpr int kSelectX = 60, kSelectStep = 60, kSelectY = 7, kSelectW = 56, kSelectH = 22;
-constexpr int kMargin = 12, kAreaTop = 36;
+constexpr int kAreaTop = 36;
 constexpr int kViewH = 66, kGap = 6, kKnobRowH = 82, kKnobCount = 4;
 constexpr int kToggleRowH = 22, kMonoW = 80, kMonoGap = 8, kGlideW = 180;
 constexpr int kGlideLabelW = 40;
@@ -85,10 +85,9 @@ void EnvPanel::select (int i)
 
 void EnvPanel::resized()
 {
-    const int w = getWidth(), h = getHeight();
     selectbuttons::place (envButtons, kSelectX, kSelectStep, kSelectY, kSelectW, kSelectH);
 
-    juce::Rectangle<int> area (kMargin, kAreaTop, std::max (w - 2 * kMargin, 0), std::max (h - kAreaTop, 0));
+    auto area = workArea (kAreaTop);
     envView.setBounds (takeTop (area, kViewH));
 
     takeTop (area, kGap);

@@ -14,10 +14,8 @@ namespace
 {
 // Every position of the panel, in design units relative to the panel.
 struct Box { int x, y, w, h; operator juce::Rectangle<int>() const { return { x, y, w, h }; } };
-constexpr int kDiceFromRight = 34;
-constexpr Box kDice { 0, 7, 22, 22 };        // x counted from the right edge
 constexpr Box kOnSwitch { 78, 7, 50, 22 };
-constexpr int kMargin = 12, kAreaTop = 36;
+constexpr int kAreaTop = 36;
 constexpr int kTypeRowH = 24, kTypeColumns = 5, kTypeInset = 2;
 constexpr int kCurveGap = 6, kCurveH = 74;
 constexpr int kKnobGap = 4, kKnobRow1H = 78, kKnobRow2H = 74, kKnobColumns = 3;
@@ -114,11 +112,10 @@ void FilterPanel::repaintCurve()
 
 void FilterPanel::resized()
 {
-    dice.setBounds (juce::Rectangle<int> (kDice).withX (getWidth() - kDiceFromRight));
+    placeDice();
     onButton.setBounds (kOnSwitch);
 
-    juce::Rectangle<int> area (kMargin, kAreaTop, juce::jmax (getWidth() - 2 * kMargin, 0),
-                               juce::jmax (getHeight() - kAreaTop, 0));
+    auto area = workArea (kAreaTop);
 
     auto types = area.removeFromTop (kTypeRowH);
     const int cw = area.getWidth() / kTypeColumns;

@@ -14,9 +14,7 @@ namespace
 {
 // Every position of the panel, in design units relative to the panel.
 struct Box { int x, y, w, h; operator juce::Rectangle<int>() const { return { x, y, w, h }; } };
-constexpr int kDiceFromRight = 34;
-constexpr Box kDice { 0, 7, 22, 22 };        // x counted from the right edge
-constexpr int kMargin = 12, kAreaTop = 36;
+constexpr int kAreaTop = 36;
 constexpr int kColumns = 4, kRowH = 88, kRowGap = 6;
 constexpr int kDelayBoxShrink = 4, kDelayBoxH = 24;
 
@@ -65,10 +63,9 @@ FxPanel::~FxPanel() = default;
 
 void FxPanel::resized()
 {
-    dice.setBounds (juce::Rectangle<int> (kDice).withX (getWidth() - kDiceFromRight));
+    placeDice();
 
-    juce::Rectangle<int> area (kMargin, kAreaTop, juce::jmax (getWidth() - 2 * kMargin, 0),
-                               juce::jmax (getHeight() - kAreaTop, 0));
+    auto area = workArea (kAreaTop);
     const int kw = area.getWidth() / kColumns;
 
     auto row1 = area.removeFromTop (kRowH);

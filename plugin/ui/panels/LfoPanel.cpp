@@ -15,10 +15,9 @@
 namespace
 {
 // Every position of the panel, in design units relative to the panel.
-constexpr int kDiceFromRight = 34, kDiceY = 7, kDiceSize = 22;
 constexpr int kSelectX = 52, kSelectStep = 30, kSelectY = 7, kSelectW = 28, kSelectH = 22;
 constexpr int kTileX = 180, kTileY = 7, kTileW = 70, kTileH = 22;
-constexpr int kMargin = 12, kAreaTop = 36, kBottomFree = 10;
+constexpr int kAreaTop = 36, kBottomFree = 10;
 constexpr int kViewW = 170, kViewGap = 8;
 constexpr int kColumnW = 110, kBoxH = 24, kBoxGap = 4, kToggleH = 24;
 constexpr int kKnobGap = 6, kKnobCount = 4, kKnobH = 88;
@@ -113,13 +112,11 @@ void LfoPanel::select (int i)
 
 void LfoPanel::resized()
 {
-    const int w = getWidth(), h = getHeight();
-    dice.setBounds (w - kDiceFromRight, kDiceY, kDiceSize, kDiceSize);
+    placeDice();
     selectbuttons::place (lfoButtons, kSelectX, kSelectStep, kSelectY, kSelectW, kSelectH);
     lfoTile.setBounds (kTileX, kTileY, kTileW, kTileH);
 
-    juce::Rectangle<int> area (kMargin, kAreaTop, std::max (w - 2 * kMargin, 0),
-                               std::max (h - kAreaTop - kBottomFree, 0));
+    auto area = workArea (kAreaTop, kBottomFree);
     lfoView.setBounds (takeLeft (area, kViewW));
     takeLeft (area, kViewGap);
 

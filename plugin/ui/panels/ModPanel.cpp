@@ -15,7 +15,6 @@
 namespace
 {
 // Every position of the panel, in design units relative to the panel.
-constexpr int kDiceFromRight = 34, kDiceY = 7, kDiceSize = 22;
 constexpr int kClearFromRight = 96, kClearY = 7, kClearW = 56, kClearH = 22;
 constexpr int kMargin = 12, kAreaTop = 34;
 constexpr int kTilesPerRow = 9, kTileGap = 4, kTileH = 18, kTileRowGap = 3, kSlotsGap = 1;
@@ -85,11 +84,11 @@ void ModPanel::clearAll()
 
 void ModPanel::resized()
 {
-    const int w = getWidth(), h = getHeight();
-    dice.setBounds (w - kDiceFromRight, kDiceY, kDiceSize, kDiceSize);
+    const int w = getWidth();
+    placeDice();
     clearButton.setBounds (w - kClearFromRight, kClearY, kClearW, kClearH);
 
-    juce::Rectangle<int> area (kMargin, kAreaTop, std::max (w - 2 * kMargin, 0), std::max (h - kAreaTop, 0));
+    auto area = workArea (kAreaTop);
     const int aw = area.getWidth();
 
     // Two rows of nine tiles.

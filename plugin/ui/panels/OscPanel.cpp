@@ -13,10 +13,8 @@ namespace
 {
 // Every position of the panel, in design units relative to the panel.
 struct Box { int x, y, w, h; operator juce::Rectangle<int>() const { return { x, y, w, h }; } };
-constexpr int kDiceFromRight = 34;
-constexpr Box kDice { 0, 7, 22, 22 };        // x counted from the right edge
 constexpr Box kOnSwitch { 78, 7, 50, 22 };
-constexpr int kMargin = 12, kAreaTop = 36;   // the working area below the title row
+constexpr int kAreaTop = 36; // the working area below the title row
 constexpr int kBoxRowH = 24, kTableBoxW = 140, kBoxGap = 8, kWarpBoxW = 120;
 constexpr int kWaveGap = 6, kWaveH = 82;
 constexpr int kKnobGap = 4, kKnobRowH = 74, kColumns = 6;
@@ -105,11 +103,10 @@ std::array<ModKnob*, 10> OscPanel::oscKnobs()
 
 void OscPanel::resized()
 {
-    dice.setBounds (juce::Rectangle<int> (kDice).withX (getWidth() - kDiceFromRight));
+    placeDice();
     onButton.setBounds (kOnSwitch);
 
-    juce::Rectangle<int> area (kMargin, kAreaTop, juce::jmax (getWidth() - 2 * kMargin, 0),
-                               juce::jmax (getHeight() - kAreaTop, 0));
+    auto area = workArea (kAreaTop);
 
     auto boxes = area.removeFromTop (kBoxRowH);
     tableBox.setBounds (boxes.removeFromLeft (kTableBoxW));

@@ -6,6 +6,15 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
+
+namespace
+{
+// Design units relative to the panel.
+constexpr int kDiceFromRight = 34, kDiceY = 7, kDiceSize = 22;
+constexpr int kSideMargin = 12;
+} // namespace
+
 Panel::Panel (SlingrevContent& owner, const juce::String& panelTitle, int section)
     : content (owner),
       processor (&owner.processor),
@@ -54,4 +63,14 @@ void Panel::paint (juce::Graphics& g)
         g.setFont (juce::FontOptions (10.0f, juce::Font::plain));
         g.drawText (sprak::tr (subtitle), row, juce::Justification::centredRight, true);
     }
+}
+
+void Panel::placeDice()
+{
+    dice.setBounds (getWidth() - kDiceFromRight, kDiceY, kDiceSize, kDiceSize);
+}
+
+juce::Rectangle<int> Panel::workArea (int top, int bottomFree) const
+{
+    return { kSideMargin, top, std::max (getWidth() - 2 * kSideMargin, 0), std::max (getHeight() - top - bottomFree, 0) };
 }

@@ -30,6 +30,13 @@ public:
     juce::String subtitle;
     DiceButton dice;
 
+protected:
+    // Puts the dice at the right end of the title row.
+    void placeDice();
+    // The working area: from `top` down to `bottomFree` units above the bottom edge,
+    // inside the side margins; empty rather than negative on a small panel.
+    juce::Rectangle<int> workArea (int top, int bottomFree = 0) const;
+
 private:
     void rollDice (int section);
 

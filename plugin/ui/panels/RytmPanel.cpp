@@ -16,8 +16,7 @@
 namespace
 {
 // Every position of the panel, in design units relative to the panel.
-constexpr int kDiceFromRight = 34, kDiceY = 7, kDiceSize = 22;
-constexpr int kMargin = 12, kAreaTop = 34;
+constexpr int kAreaTop = 34;
 constexpr int kMagiW = 90, kMagiH = 84, kMagiDiceStrip = 30, kMagiDiceSize = 26;
 constexpr int kRowH = 40, kRowGap = 2, kWidgetH = 26;
 constexpr int kTileW = 62, kTileGap = 4;
@@ -104,10 +103,9 @@ void RytmPanel::rollMagi()
 
 void RytmPanel::resized()
 {
-    const int w = getWidth(), h = getHeight();
-    dice.setBounds (w - kDiceFromRight, kDiceY, kDiceSize, kDiceSize);
+    placeDice();
 
-    juce::Rectangle<int> area (kMargin, kAreaTop, std::max (w - 2 * kMargin, 0), std::max (h - kAreaTop, 0));
+    auto area = workArea (kAreaTop);
 
     // The magi column at the right: the knob, its die centred in the strip below.
     auto magiColumn = area.removeFromRight (std::min (area.getWidth(), kMagiW));
