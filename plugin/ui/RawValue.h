@@ -10,7 +10,7 @@ class RawValue
 {
 public:
     RawValue() = default;
-    RawValue (juce::AudioProcessorValueTreeState* apvts, juce::StringRef id)
+    RawValue (const juce::AudioProcessorValueTreeState* apvts, juce::StringRef id)
         : value (apvts != nullptr ? apvts->getRawParameterValue (id) : nullptr)
     {
     }
