@@ -98,6 +98,13 @@ inline ::testing::AssertionResult near (juce::Colour actual, juce::Colour expect
                                          << expected.toDisplayString (true) << " (off by " << d << ")";
 }
 
+// Red, green and blue each within `tol`; alpha is not compared.
+inline bool nearRgb (juce::Colour a, juce::Colour b, int tol)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tol && std::abs (a.getGreen() - b.getGreen()) <= tol
+           && std::abs (a.getBlue() - b.getBlue()) <= tol;
+}
+
 inline juce::Colour at (const juce::Image& image, float x, float y)
 {
     return image.getPixelAt ((int) x, (int) y);

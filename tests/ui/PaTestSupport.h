@@ -42,11 +42,7 @@ struct Content
     SlingrevContent* operator->() const { return content.get(); }
 };
 
-inline bool near (juce::Colour a, juce::Colour b, int tol = 24)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tol && std::abs (a.getGreen() - b.getGreen()) <= tol
-           && std::abs (a.getBlue() - b.getBlue()) <= tol;
-}
+inline bool near (juce::Colour a, juce::Colour b, int tol = 24) { return kit::nearRgb (a, b, tol); }
 
 inline juce::Image snapshot (SlingrevContent& c)
 {

@@ -20,11 +20,7 @@ struct Box
     juce::Rectangle<int> rect() const { return { x, y, w, h }; }
 };
 
-inline bool near (juce::Colour a, juce::Colour b, int tol = 6)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tol && std::abs (a.getGreen() - b.getGreen()) <= tol
-           && std::abs (a.getBlue() - b.getBlue()) <= tol;
-}
+inline bool near (juce::Colour a, juce::Colour b, int tol = 6) { return kit::nearRgb (a, b, tol); }
 
 // The lit button of a row of select buttons; -1 - (how many are lit) unless exactly one is.
 inline int toggledIndex (const juce::OwnedArray<juce::TextButton>& buttons)
