@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         rot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("slingrev-sprak", {}, false);
+                  .getNonexistentChildFile ("slingrev-sprak-" + juce::String (::getpid()), {}, false);
         ASSERT_TRUE (rot.createDirectory());
         miljo = miljoAv ({ { "XDG_CONFIG_HOME", rot.getFullPathName().toStdString() },
                            { "HOME", "/nonexistent-home" } });

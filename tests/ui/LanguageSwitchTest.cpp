@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -21,7 +23,7 @@ public:
         if (const char* v = std::getenv ("XDG_CONFIG_HOME"))
             tidigare = std::string (v);
         rot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("slingrev-vaxla", {}, false);
+                  .getNonexistentChildFile ("slingrev-vaxla-" + juce::String (::getpid()), {}, false);
         rot.createDirectory();
         ::setenv ("XDG_CONFIG_HOME", rot.getFullPathName().toRawUTF8(), 1);
     }
