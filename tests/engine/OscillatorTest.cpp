@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -283,6 +284,54 @@ TEST (Oscillator, PhaseStaysBelowOneAtAnyFrequency)
         }
 }
 
+namespace
+{
+constexpr int kStretch = slg4::kControlInterval;
+
+// One random case for comparing the two oscillator kernels: an oscillator of the given
+// unison count, its plan and tick, the same unison phases for both kernels and an FM
+// input, drawn from g in a fixed order; then both kernels' outputs side by side.
+struct KernelCase
+{
+    slg4::osc::Plan plan;
+    slg4::osc::Tick tick;
+    float phasesA[8], phasesB[8], fm[kStretch];
+    float la[kStretch] {}, ra[kStretch] {}, lb[kStretch] {}, rb[kStretch] {}, firstA[kStretch] {},
+        firstB[kStretch] {};
+
+    KernelCase (int k, int uni, std::mt19937& g, std::uniform_real_distribution<float>& unit)
+    {
+        slg4::OscP o;
+        o.table = k % 12;
+        o.warp = k % 8;
+        o.uni = uni;
+        o.detune = unit (g);
+        o.blend = unit (g);
+        o.width = unit (g);
+        o.oct = k % 7 - 3;
+        const bool isB = k % 5 == 0;
+        slg4::osc::makePlan (plan, o, voicetest::harmonicBank(), isB);
+        slg4::osc::makeTick (tick, plan, o, unit (g), unit (g), 48.0f * unit (g) - 24.0f, 0.01f + unit (g));
+        for (int u = 0; u < 8; ++u)
+            phasesA[u] = phasesB[u] = unit (g);
+        for (int i = 0; i < kStretch; ++i)
+            fm[i] = 2.0f * unit (g) - 1.0f;
+    }
+
+    // Both kernels wrote the same samples, first-voice samples and phases.
+    void expectSameOutput (int k, int ns) const
+    {
+        for (int i = 0; i < ns; ++i)
+        {
+            ASSERT_EQ (la[i], lb[i]) << "case " << k << " sample " << i;
+            ASSERT_EQ (ra[i], rb[i]) << "case " << k << " sample " << i;
+            ASSERT_EQ (firstA[i], firstB[i]) << "case " << k << " sample " << i;
+        }
+        ASSERT_TRUE (std::equal (phasesA, phasesA + 8, phasesB)) << "case " << k;
+    }
+};
+} // namespace
+
 // The vector kernel (where the processor has one) must give the portable kernel's bits.
 TEST (Oscillator, KernelsAgreeToTheBit)
 {
@@ -292,38 +341,14 @@ TEST (Oscillator, KernelsAgreeToTheBit)
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     for (int k = 0; k < 3000; ++k)
     {
-        slg4::OscP o;
-        o.table = k % 12;
-        o.warp = k % 8;
-        o.uni = 1 + k % 8;
-        o.detune = unit (g);
-        o.blend = unit (g);
-        o.width = unit (g);
-        o.oct = k % 7 - 3;
-        const bool isB = k % 5 == 0;
-        slg4::osc::Plan plan;
-        slg4::osc::makePlan (plan, o, voicetest::harmonicBank(), isB);
-        slg4::osc::Tick tick;
-        slg4::osc::makeTick (tick, plan, o, unit (g), unit (g), 48.0f * unit (g) - 24.0f, 0.01f + unit (g));
-        float phasesA[8], phasesB[8], fm[slg4::kControlInterval], hz[slg4::kControlInterval];
-        for (int u = 0; u < 8; ++u)
-            phasesA[u] = phasesB[u] = unit (g);
-        for (int i = 0; i < slg4::kControlInterval; ++i)
-            fm[i] = 2.0f * unit (g) - 1.0f;
+        KernelCase c (k, 1 + k % 8, g, unit);
+        float hz[kStretch];
         const float f = 20.0f + 5000.0f * unit (g) * unit (g);
-        std::fill (hz, hz + slg4::kControlInterval, f);
-        const int ns = 1 + k % slg4::kControlInterval;
-        float la[slg4::kControlInterval] {}, ra[slg4::kControlInterval] {}, lb[slg4::kControlInterval] {},
-            rb[slg4::kControlInterval] {}, firstA[slg4::kControlInterval] {}, firstB[slg4::kControlInterval] {};
-        slg4::osc::renderBlockPortable (plan, tick, phasesA, hz, false, 48000.0f, fm, firstA, la, ra, ns);
-        slg4::osc::renderBlockVector (plan, tick, phasesB, f, 48000.0f, fm, firstB, lb, rb, ns);
-        for (int i = 0; i < ns; ++i)
-        {
-            ASSERT_EQ (la[i], lb[i]) << "case " << k << " sample " << i;
-            ASSERT_EQ (ra[i], rb[i]) << "case " << k << " sample " << i;
-            ASSERT_EQ (firstA[i], firstB[i]) << "case " << k << " sample " << i;
-        }
-        ASSERT_TRUE (std::equal (phasesA, phasesA + 8, phasesB)) << "case " << k;
+        std::fill (hz, hz + kStretch, f);
+        const int ns = 1 + k % kStretch;
+        slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, false, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
+        slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, f, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
+        ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
     }
 }
 
@@ -363,40 +388,16 @@ TEST (Oscillator, GlidingKernelsAgreeToTheBit)
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     for (int k = 0; k < 3000; ++k)
     {
-        slg4::OscP o;
-        o.table = k % 12;
-        o.warp = k % 8;
-        o.uni = 1 + (k / 8) % 8;
-        o.detune = unit (g);
-        o.blend = unit (g);
-        o.width = unit (g);
-        o.oct = k % 7 - 3;
-        const bool isB = k % 5 == 0;
-        slg4::osc::Plan plan;
-        slg4::osc::makePlan (plan, o, voicetest::harmonicBank(), isB);
-        slg4::osc::Tick tick;
-        slg4::osc::makeTick (tick, plan, o, unit (g), unit (g), 48.0f * unit (g) - 24.0f, 0.01f + unit (g));
-        float phasesA[8], phasesB[8], fm[slg4::kControlInterval], hz[slg4::kControlInterval];
-        for (int u = 0; u < 8; ++u)
-            phasesA[u] = phasesB[u] = unit (g);
-        for (int i = 0; i < slg4::kControlInterval; ++i)
-            fm[i] = 2.0f * unit (g) - 1.0f;
+        KernelCase c (k, 1 + (k / 8) % 8, g, unit);
         // A fast glide: up to a factor of 2.5 within the stretch, rising or falling.
+        float hz[kStretch];
         const float step = std::pow (2.5f, (unit (g) - 0.5f) / 8.0f);
         hz[0] = 20.0f + 5000.0f * unit (g) * unit (g);
-        for (int i = 1; i < slg4::kControlInterval; ++i)
+        for (int i = 1; i < kStretch; ++i)
             hz[i] = hz[i - 1] * step;
-        const int ns = 1 + k % slg4::kControlInterval;
-        float la[slg4::kControlInterval] {}, ra[slg4::kControlInterval] {}, lb[slg4::kControlInterval] {},
-            rb[slg4::kControlInterval] {}, firstA[slg4::kControlInterval] {}, firstB[slg4::kControlInterval] {};
-        slg4::osc::renderBlockPortable (plan, tick, phasesA, hz, true, 48000.0f, fm, firstA, la, ra, ns);
-        slg4::osc::renderBlockVector (plan, tick, phasesB, hz, true, 48000.0f, fm, firstB, lb, rb, ns);
-        for (int i = 0; i < ns; ++i)
-        {
-            ASSERT_EQ (la[i], lb[i]) << "case " << k << " sample " << i;
-            ASSERT_EQ (ra[i], rb[i]) << "case " << k << " sample " << i;
-            ASSERT_EQ (firstA[i], firstB[i]) << "case " << k << " sample " << i;
-        }
-        ASSERT_TRUE (std::equal (phasesA, phasesA + 8, phasesB)) << "case " << k;
+        const int ns = 1 + k % kStretch;
+        slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, true, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
+        slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, hz, true, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
+        ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
     }
 }
