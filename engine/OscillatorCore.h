@@ -71,6 +71,11 @@ void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float
 void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
                           const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 bool vectorKernelAvailable() noexcept;
+// Where the processor also has AVX-512DQ/VL the vector kernel wraps its phase sums with
+// one instruction, to the same bits; tests switch that off (useReduceWrap (false)) to
+// check the other form on such a processor too.
+bool reduceWrapAvailable() noexcept;
+void useReduceWrap (bool on) noexcept;
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sr,

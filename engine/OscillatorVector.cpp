@@ -27,6 +27,35 @@ bool detectAvx2() noexcept
 // Decided once, before main, so that the audio thread never waits on it.
 const bool haveAvx2 = detectAvx2();
 
+bool detectReduce() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512dq") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
+}
+
+const bool haveReduce = detectReduce();
+// Whether the phase sums wrap with vreduceps; only tests turn it off.
+bool wrapByReduce = haveReduce;
+
+// The wrap of phases in [0, 2): p - 1 where p >= 1 (exact there), else p. The sums of
+// all unison voices wait on it sample after sample, so its latency is what counts.
+SLG4_AVX2 inline __m256 wrapByBlend (__m256 p) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    return _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
+}
+
+// The same in one instruction of AVX-512DQ/VL: p - floor(p) (vreduceps, rounding down,
+// no fraction bits kept, precision exception suppressed), exact for p in [0, 2). Written
+// in assembly so that the kernel around it stays an AVX2 kernel; used only where the
+// processor has it.
+SLG4_AVX2 inline __m256 wrapByReduceInstruction (__m256 p) noexcept
+{
+    __m256 r;
+    asm ("vreduceps $0x09, %1, %0" : "=x" (r) : "x" (p));
+    return r;
+}
+
 SLG4_AVX2 inline __m256 floorSmall8 (__m256 x) noexcept
 {
     const __m256 t = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (x));
@@ -565,11 +594,15 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
     const int halves = ns > kLanes ? 2 : 1;
     for (int h = 0; h < halves; ++h)
     {
-        SLG4_EACH (i, kLanes)
+        if (wrapByReduce)
         {
-            p = _mm256_add_ps (p, inc);
-            p = _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
-            rows[h][i] = p;
+            SLG4_EACH (i, kLanes)
+                rows[h][i] = p = wrapByReduceInstruction (_mm256_add_ps (p, inc));
+        }
+        else
+        {
+            SLG4_EACH (i, kLanes)
+                rows[h][i] = p = wrapByBlend (_mm256_add_ps (p, inc));
         }
         transpose8 (rows[h]);
         for (int u = 0; u < plan.uni; ++u)
@@ -605,7 +638,7 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
             const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
             within = _mm256_and_ps (within, _mm256_cmp_ps (inc, one, _CMP_LT_OQ));
             p = _mm256_add_ps (p, inc);
-            p = _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
+            p = wrapByReduce ? wrapByReduceInstruction (p) : wrapByBlend (p);
             rows[h][i] = p;
             const __m256 x = _mm256_max_ps (one, _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
             const __m256i level = _mm256_min_epi32 (
@@ -741,6 +774,10 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
 
 bool vectorKernelAvailable() noexcept { return haveAvx2; }
 
+bool reduceWrapAvailable() noexcept { return haveAvx2 && haveReduce; }
+
+void useReduceWrap (bool on) noexcept { wrapByReduce = on && haveReduce; }
+
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
@@ -771,6 +808,10 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float
 namespace slg4::osc
 {
 bool vectorKernelAvailable() noexcept { return false; }
+
+bool reduceWrapAvailable() noexcept { return false; }
+
+void useReduceWrap (bool) noexcept {}
 
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept

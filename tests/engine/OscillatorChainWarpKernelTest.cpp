@@ -62,36 +62,39 @@ TEST (Oscillator, KernelsWrapAPhaseOfExactlyOneAlike)
 {
     if (! slg4::osc::vectorKernelAvailable())
         GTEST_SKIP() << "no vector kernel on this processor";
-    for (int warp : { 0, 1, 3 })
-        for (int uni : { 1, 3, 8 })
-        {
-            SCOPED_TRACE ("warp " + std::to_string (warp) + ", unison " + std::to_string (uni));
-            slg4::OscP o;
-            o.warp = warp;
-            o.uni = uni;
-            o.detune = 0.0f;
-            slg4::osc::Plan plan;
-            slg4::osc::makePlan (plan, o, voicetest::rampBank(), false);
-            slg4::osc::Tick tick;
-            slg4::osc::makeTick (tick, plan, o, 0.0f, 0.5f, 0.0f, 1.0f);
-            float phasesA[slg4::kMaxUnison], phasesB[slg4::kMaxUnison];
-            for (int u = 0; u < slg4::kMaxUnison; ++u)
-                phasesA[u] = phasesB[u] = 0.25f * (float) (u % 4);
-            float hz[slg4::kControlInterval];
-            std::fill (hz, hz + slg4::kControlInterval, 12000.0f);
-            float la[slg4::kControlInterval] {}, ra[slg4::kControlInterval] {}, lb[slg4::kControlInterval] {},
-                rb[slg4::kControlInterval] {};
-            slg4::osc::renderBlockPortable (plan, tick, phasesA, hz, false, 48000.0f, nullptr, nullptr, la, ra, 13);
-            slg4::osc::renderBlockVector (plan, tick, phasesB, hz, false, 48000.0f, nullptr, nullptr, lb, rb, 13);
-            for (int i = 0; i < 13; ++i)
+    voicetest::forEachPhaseWrap ([]
+    {
+        for (int warp : { 0, 1, 3 })
+            for (int uni : { 1, 3, 8 })
             {
-                ASSERT_EQ (la[i], lb[i]) << "sample " << i;
-                ASSERT_EQ (ra[i], rb[i]) << "sample " << i;
+                SCOPED_TRACE ("warp " + std::to_string (warp) + ", unison " + std::to_string (uni));
+                slg4::OscP o;
+                o.warp = warp;
+                o.uni = uni;
+                o.detune = 0.0f;
+                slg4::osc::Plan plan;
+                slg4::osc::makePlan (plan, o, voicetest::rampBank(), false);
+                slg4::osc::Tick tick;
+                slg4::osc::makeTick (tick, plan, o, 0.0f, 0.5f, 0.0f, 1.0f);
+                float phasesA[slg4::kMaxUnison], phasesB[slg4::kMaxUnison];
+                for (int u = 0; u < slg4::kMaxUnison; ++u)
+                    phasesA[u] = phasesB[u] = 0.25f * (float) (u % 4);
+                float hz[slg4::kControlInterval];
+                std::fill (hz, hz + slg4::kControlInterval, 12000.0f);
+                float la[slg4::kControlInterval] {}, ra[slg4::kControlInterval] {}, lb[slg4::kControlInterval] {},
+                    rb[slg4::kControlInterval] {};
+                slg4::osc::renderBlockPortable (plan, tick, phasesA, hz, false, 48000.0f, nullptr, nullptr, la, ra, 13);
+                slg4::osc::renderBlockVector (plan, tick, phasesB, hz, false, 48000.0f, nullptr, nullptr, lb, rb, 13);
+                for (int i = 0; i < 13; ++i)
+                {
+                    ASSERT_EQ (la[i], lb[i]) << "sample " << i;
+                    ASSERT_EQ (ra[i], rb[i]) << "sample " << i;
+                }
+                for (int u = 0; u < slg4::kMaxUnison; ++u)
+                    ASSERT_EQ (phasesA[u], phasesB[u]) << "unison voice " << u;
+                EXPECT_EQ (phasesA[0], 0.25f); // 13 quarters on from 0
             }
-            for (int u = 0; u < slg4::kMaxUnison; ++u)
-                ASSERT_EQ (phasesA[u], phasesB[u]) << "unison voice " << u;
-            EXPECT_EQ (phasesA[0], 0.25f); // 13 quarters on from 0
-        }
+    });
 }
 
 // The band-limit level changes where fu x k / 20 reaches a power of two: frequencies a

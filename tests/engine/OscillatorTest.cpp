@@ -337,19 +337,22 @@ TEST (Oscillator, KernelsAgreeToTheBit)
 {
     if (! slg4::osc::vectorKernelAvailable())
         GTEST_SKIP() << "no vector kernel on this processor";
-    std::mt19937 g (99);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    for (int k = 0; k < 3000; ++k)
+    voicetest::forEachPhaseWrap ([]
     {
-        KernelCase c (k, 1 + k % 8, g, unit);
-        float hz[kStretch];
-        const float f = 20.0f + 5000.0f * unit (g) * unit (g);
-        std::fill (hz, hz + kStretch, f);
-        const int ns = 1 + k % kStretch;
-        slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, false, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
-        slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, f, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
-        ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
-    }
+        std::mt19937 g (99);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        for (int k = 0; k < 3000; ++k)
+        {
+            KernelCase c (k, 1 + k % 8, g, unit);
+            float hz[kStretch];
+            const float f = 20.0f + 5000.0f * unit (g) * unit (g);
+            std::fill (hz, hz + kStretch, f);
+            const int ns = 1 + k % kStretch;
+            slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, false, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
+            slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, f, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
+            ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
+        }
+    });
 }
 
 // The warps' power and sine are evaluated in double and rounded once: within one unit
@@ -384,20 +387,23 @@ TEST (Oscillator, GlidingKernelsAgreeToTheBit)
 {
     if (! slg4::osc::vectorKernelAvailable())
         GTEST_SKIP() << "no vector kernel on this processor";
-    std::mt19937 g (1234);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    for (int k = 0; k < 3000; ++k)
+    voicetest::forEachPhaseWrap ([]
     {
-        KernelCase c (k, 1 + (k / 8) % 8, g, unit);
-        // A fast glide: up to a factor of 2.5 within the stretch, rising or falling.
-        float hz[kStretch];
-        const float step = std::pow (2.5f, (unit (g) - 0.5f) / 8.0f);
-        hz[0] = 20.0f + 5000.0f * unit (g) * unit (g);
-        for (int i = 1; i < kStretch; ++i)
-            hz[i] = hz[i - 1] * step;
-        const int ns = 1 + k % kStretch;
-        slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, true, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
-        slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, hz, true, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
-        ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
-    }
+        std::mt19937 g (1234);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        for (int k = 0; k < 3000; ++k)
+        {
+            KernelCase c (k, 1 + (k / 8) % 8, g, unit);
+            // A fast glide: up to a factor of 2.5 within the stretch, rising or falling.
+            float hz[kStretch];
+            const float step = std::pow (2.5f, (unit (g) - 0.5f) / 8.0f);
+            hz[0] = 20.0f + 5000.0f * unit (g) * unit (g);
+            for (int i = 1; i < kStretch; ++i)
+                hz[i] = hz[i - 1] * step;
+            const int ns = 1 + k % kStretch;
+            slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, true, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
+            slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, hz, true, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
+            ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
+        }
+    });
 }

@@ -5,6 +5,9 @@
 #include <random>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "OscillatorCore.h"
 #include "Patch.h"
 #include "Voice.h"
 #include "Wavetable.h"
@@ -147,5 +150,24 @@ inline slg4::Patch randomPatch (std::mt19937& g)
     p.level = uni (0, 1.5f);
     p.warmth = uni (0, 1);
     return p;
+}
+
+// Runs check once for each form of the vector kernel's phase wrap that this processor
+// offers (the AVX2 blend everywhere, the single AVX-512 instruction where it exists),
+// then restores the default.
+template <class Check>
+void forEachPhaseWrap (Check check)
+{
+    for (bool reduce : { true, false })
+    {
+        if (reduce && ! slg4::osc::reduceWrapAvailable())
+            continue;
+        SCOPED_TRACE (reduce ? "phases wrapped by vreduceps" : "phases wrapped by a blend");
+        slg4::osc::useReduceWrap (reduce);
+        check();
+        if (testing::Test::HasFatalFailure())
+            break;
+    }
+    slg4::osc::useReduceWrap (true);
 }
 } // namespace voicetest
