@@ -38,11 +38,12 @@ const bool haveReduce = detectReduce();
 bool wrapByReduce = haveReduce;
 
 // The wrap of phases in [0, 2): p - 1 where p >= 1 (exact there), else p. The sums of
-// all unison voices wait on it sample after sample, so its latency is what counts.
+// all unison voices wait on it sample after sample, so its latency is what counts: the
+// sign of p - 1 picks, which spares a comparison on the way.
 SLG4_AVX2 inline __m256 wrapByBlend (__m256 p) noexcept
 {
-    const __m256 one = _mm256_set1_ps (1.0f);
-    return _mm256_blendv_ps (p, _mm256_sub_ps (p, one), _mm256_cmp_ps (p, one, _CMP_GE_OQ));
+    const __m256 q = _mm256_sub_ps (p, _mm256_set1_ps (1.0f));
+    return _mm256_blendv_ps (q, p, q);
 }
 
 // The same in one instruction of AVX-512DQ/VL: p - floor(p) (vreduceps, rounding down,
@@ -558,10 +559,16 @@ SLG4_AVX2 inline void transpose8 (__m256* r) noexcept
     r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
 }
 
+// Lanes whose value lies in [0, 1).
+SLG4_AVX2 inline __m256 inUnitRange (__m256 v) noexcept
+{
+    return _mm256_and_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LT_OQ));
+}
+
 // Every unison voice's phases over the stretch at once, one lane per unison voice: the
 // sixteen dependent sums then cost as much for eight voices as for one. Taken when every
-// phase lies below 1 and every increment too: a phase that reaches 1 is then below 2,
-// and p - 1 (exact there) is what wrapPhase gives. False, with nothing done, otherwise.
+// phase and every increment lies in [0, 1): a phase that reaches 1 is then below 2, and
+// p - 1 (exact there) is what wrapPhase gives. False, with nothing done, otherwise.
 // ph[u] receives voice u's phases (those past ns run on, up to the end of their eight),
 // frames[u] its frames.
 SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
@@ -574,7 +581,7 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
     const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
     const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
     __m256 p = _mm256_loadu_ps (phases);
-    const int within = _mm256_movemask_ps (_mm256_and_ps (_mm256_cmp_ps (inc, one, _CMP_LT_OQ), _mm256_cmp_ps (p, one, _CMP_LT_OQ)));
+    const int within = _mm256_movemask_ps (_mm256_and_ps (inUnitRange (inc), inUnitRange (p)));
     const int voices = (1 << plan.uni) - 1;
     if ((within & voices) != voices)
         return false;
@@ -626,7 +633,7 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
     const __m256 ratio = _mm256_loadu_ps (plan.ratio);
     const __m256i frame = _mm256_set1_epi32 (tick.frame * kFrameSize);
     __m256 p = _mm256_loadu_ps (phases);
-    __m256 within = _mm256_cmp_ps (p, one, _CMP_LT_OQ);
+    __m256 within = inUnitRange (p);
     __m256 rows[2][kLanes];
     __m256 offsets[2][kLanes];
     const int halves = ns > kLanes ? 2 : 1;
@@ -636,7 +643,7 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
         {
             const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz[h * kLanes + i] * tick.pitchFactor), ratio);
             const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
-            within = _mm256_and_ps (within, _mm256_cmp_ps (inc, one, _CMP_LT_OQ));
+            within = _mm256_and_ps (within, inUnitRange (inc));
             p = _mm256_add_ps (p, inc);
             p = wrapByReduce ? wrapByReduceInstruction (p) : wrapByBlend (p);
             rows[h][i] = p;
