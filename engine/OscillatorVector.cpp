@@ -70,9 +70,10 @@ SLG4_AVX2 inline __m256d term (double a, double b, __m256d x) noexcept
 }
 
 // The table at eight read phases: frame fa and the frame after it, each read between
-// two neighbouring samples, then the two frames blended with weights wa and wb. While
-// the pitch glides each lane has its own frames: offs holds them as offsets from fa.
-template <bool Glide>
+// two neighbouring samples, then the two frames blended with weights wa and wb. With
+// LaneFrames (a glide that crosses band-limit levels) each lane has its own frames:
+// offs holds them as offsets from fa.
+template <bool LaneFrames>
 SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __m256 phase, __m256 wa, __m256 wb) noexcept
 {
     const float* fb = fa + kFrameSize;
@@ -82,7 +83,7 @@ SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __
     const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
     __m256i i0 = _mm256_and_si256 (ji, mask);
     __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (ji, _mm256_set1_epi32 (1)), mask);
-    if constexpr (Glide)
+    if constexpr (LaneFrames)
     {
         const __m256i o = _mm256_load_si256 (reinterpret_cast<const __m256i*> (offs));
         i0 = _mm256_add_epi32 (i0, o);
@@ -380,7 +381,7 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void addVoice (const Plan& plan
 }
 
 // Eight lanes of one unison voice: its frames and its first sample within the stretch
-// (gliding: the frames of each lane, as offsets from frames).
+// (with frames per lane: their offsets from frames).
 struct Block
 {
     int u = 0;
@@ -392,7 +393,7 @@ struct Block
 
 // The samples of B blocks from their phases, added into the sums block by block (and
 // the first unison voice's into first).
-template <int M, bool Glide, int B>
+template <int M, bool LaneFrames, int B>
 SLG4_AVX2 __attribute__ ((always_inline)) inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks,
                                                                   const float* fm, float* first, Sums& acc) noexcept
 {
@@ -403,7 +404,7 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void readBlocks (const Plan& pl
         v[b] = _mm256_load_ps (blocks[b].phases);
     readPhases<M, B> (v, tick, fm + blocks[0].at);
     SLG4_EACH (b, B)
-        v[b] = readFramePair8<Glide> (blocks[b].frames, blocks[b].offs, v[b], wa, wb);
+        v[b] = readFramePair8<LaneFrames> (blocks[b].frames, blocks[b].offs, v[b], wa, wb);
     warpSamples<M, B> (v, tick);
     SLG4_EACH (b, B)
     {
@@ -413,6 +414,29 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void readBlocks (const Plan& pl
             _mm256_storeu_ps (first + i, v[b]);
         addVoice (plan, u, i / kLanes, v[b], acc);
     }
+}
+
+// The frames of the band-limit level for frequencies fu, lane by lane as framesFor
+// finds them, as offsets from the table's start.
+SLG4_AVX2 inline __m256i frameOffsets (__m256 fu, const Tick& tick) noexcept
+{
+    static_assert (kLevelSize == 1 << 15, "levels are 2^15 samples apart");
+    const __m256 x = _mm256_max_ps (_mm256_set1_ps (1.0f),
+                                    _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
+    const __m256i level = _mm256_min_epi32 (
+        _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
+                          _mm256_set1_epi32 (127)),
+        _mm256_set1_epi32 (kTableLevels - 1));
+    return _mm256_add_epi32 (_mm256_slli_epi32 (level, 15), _mm256_set1_epi32 (tick.frame * kFrameSize));
+}
+
+// Whether a stretch's sixteen frame offsets are all the same.
+SLG4_AVX2 inline bool sameThroughout (const int32_t* offs) noexcept
+{
+    const __m256i first = _mm256_set1_epi32 (offs[0]);
+    const __m256i a = _mm256_cmpeq_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (offs)), first);
+    const __m256i b = _mm256_cmpeq_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (offs + kLanes)), first);
+    return _mm256_movemask_epi8 (_mm256_and_si256 (a, b)) == -1;
 }
 
 // Advances unison voice u's phase over ns samples, writing each new phase to ph (lanes
@@ -462,23 +486,14 @@ SLG4_AVX2 inline const float* runGlidingPhases (const Plan& plan, const Tick& ti
     alignas (32) float inc[kControlInterval];
     const __m256 factor = _mm256_set1_ps (tick.pitchFactor);
     const __m256 ratio = _mm256_set1_ps (plan.ratio[u]);
-    const __m256 bandScale = _mm256_set1_ps (tick.band);
-    const __m256i frame = _mm256_set1_epi32 (tick.frame * kFrameSize);
     for (int i = 0; i < kControlInterval; i += kLanes)
     {
         // fu, its limited increment and its level, lane by lane as framesFor does.
         const __m256 fu = _mm256_mul_ps (_mm256_mul_ps (_mm256_load_ps (hz + i), factor), ratio);
         _mm256_store_ps (inc + i, _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)),
                                                  _mm256_set1_ps (dsp::kMaxPhaseStep)));
-        const __m256 x = _mm256_max_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (_mm256_mul_ps (fu, bandScale), _mm256_set1_ps (20.0f)));
-        const __m256i bits = _mm256_castps_si256 (x);
-        const __m256i level = _mm256_min_epi32 (
-            _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (0xff)), _mm256_set1_epi32 (127)),
-            _mm256_set1_epi32 (kTableLevels - 1));
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (offs + i),
-                            _mm256_add_epi32 (_mm256_slli_epi32 (level, 15), frame));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (offs + i), frameOffsets (fu, tick));
     }
-    static_assert (kLevelSize == 1 << 15, "levels are 2^15 samples apart");
     _mm256_store_ps (ph, _mm256_setzero_ps());
     _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
     float p = phase;
@@ -508,22 +523,8 @@ SLG4_AVX2 inline const float* runGlidingPhases (const Plan& plan, const Tick& ti
     return plan.table;
 }
 
-// runPhases or runGlidingPhases.
-template <bool Glide>
-SLG4_AVX2 inline const float* phasesOf (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz,
-                                        float sampleRate, float* ph, int32_t* offs, int ns) noexcept
-{
-    if constexpr (Glide)
-        return runGlidingPhases (plan, tick, u, phase, hz, sampleRate, ph, offs, ns);
-    else
-    {
-        (void) offs;
-        return runPhases (plan, tick, u, phase, hz[0], sampleRate, ph, ns);
-    }
-}
-
 // Block h (samples 8h .. 8h + 7) of unison voice u in the other modes.
-template <int M, bool Glide>
+template <int M, bool LaneFrames>
 SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const Tick& tick, int u, int h, const float* fa,
                                                                   const int32_t* offs, const float* ph, const float* fm,
                                                                   float* first, Sums& acc) noexcept
@@ -531,7 +532,7 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlock (const Plan& pl
     const int i = h * kLanes;
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
-    const __m256 y = warpSample8<M> (readFramePair8<Glide> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
+    const __m256 y = warpSample8<M> (readFramePair8<LaneFrames> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
     if (first != nullptr && u == 0)
         _mm256_storeu_ps (first + i, y);
     addVoice (plan, u, h, y, acc);
@@ -577,7 +578,6 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
     // Increments and band-limit levels as runPhases and framesFor make them, one lane
     // per unison voice (lanes past the unison count compute on whatever they hold).
     static_assert (kMaxUnison == kLanes, "one lane per unison voice");
-    const __m256 one = _mm256_set1_ps (1.0f);
     const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
     const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
     __m256 p = _mm256_loadu_ps (phases);
@@ -585,14 +585,8 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
     const int voices = (1 << plan.uni) - 1;
     if ((within & voices) != voices)
         return false;
-    const __m256 x = _mm256_max_ps (one, _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
-    const __m256i level = _mm256_min_epi32 (
-        _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
-                          _mm256_set1_epi32 (127)),
-        _mm256_set1_epi32 (kTableLevels - 1));
     alignas (32) int32_t offset[kLanes];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset),
-                        _mm256_add_epi32 (_mm256_slli_epi32 (level, 15), _mm256_set1_epi32 (tick.frame * kFrameSize)));
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), frameOffsets (fu, tick));
     for (int u = 0; u < plan.uni; ++u)
         frames[u] = plan.table + offset[u];
 
@@ -622,18 +616,40 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
 
 // runAllPhases for a gliding stretch (hz: kControlInterval frequencies, those past ns
 // repeating the last): every sample has its own increments and band-limit levels, as
-// runGlidingPhases makes them. offs[u] receives voice u's frames per sample, as offsets
-// from the table's start.
+// runGlidingPhases makes them. Where every voice keeps one level through the stretch,
+// steady becomes true and frames[u] receives voice u's frames; otherwise offs[u]
+// receives its frames per sample, as offsets from the table's start.
 SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phases, const float* hz,
                                            float sampleRate, float (*ph)[kControlInterval],
-                                           int32_t (*offs)[kControlInterval], int ns) noexcept
+                                           int32_t (*offs)[kControlInterval], const float** frames, bool& steady,
+                                           int ns) noexcept
 {
     static_assert (kMaxUnison == kLanes, "one lane per unison voice");
-    const __m256 one = _mm256_set1_ps (1.0f);
     const __m256 ratio = _mm256_loadu_ps (plan.ratio);
-    const __m256i frame = _mm256_set1_epi32 (tick.frame * kFrameSize);
     __m256 p = _mm256_loadu_ps (phases);
     __m256 within = inUnitRange (p);
+
+    // A lane's level rises (or falls) with the frequency, so every sample's level lies
+    // between those of the stretch's lowest and highest frequency. Where the two agree in
+    // every lane (a glide seldom crosses a level), that is every sample's level, and the
+    // division per sample and lane is spared.
+    float lowest = hz[0], highest = hz[0];
+    for (int i = 1; i < kControlInterval; ++i)
+    {
+        lowest = std::min (lowest, hz[i]);
+        highest = std::max (highest, hz[i]);
+    }
+    const __m256i low = frameOffsets (_mm256_mul_ps (_mm256_set1_ps (lowest * tick.pitchFactor), ratio), tick);
+    const __m256i high = frameOffsets (_mm256_mul_ps (_mm256_set1_ps (highest * tick.pitchFactor), ratio), tick);
+    steady = _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (low, high)) == -1;
+    if (steady)
+    {
+        alignas (32) int32_t offset[kLanes];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), low);
+        for (int u = 0; u < plan.uni; ++u)
+            frames[u] = plan.table + offset[u];
+    }
+
     __m256 rows[2][kLanes];
     __m256 offsets[2][kLanes];
     const int halves = ns > kLanes ? 2 : 1;
@@ -647,19 +663,17 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
             p = _mm256_add_ps (p, inc);
             p = wrapByReduce ? wrapByReduceInstruction (p) : wrapByBlend (p);
             rows[h][i] = p;
-            const __m256 x = _mm256_max_ps (one, _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
-            const __m256i level = _mm256_min_epi32 (
-                _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
-                                  _mm256_set1_epi32 (127)),
-                _mm256_set1_epi32 (kTableLevels - 1));
-            offsets[h][i] = _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_slli_epi32 (level, 15), frame));
+            if (! steady)
+                offsets[h][i] = _mm256_castsi256_ps (frameOffsets (fu, tick));
         }
         transpose8 (rows[h]);
-        transpose8 (offsets[h]);
         for (int u = 0; u < plan.uni; ++u)
-        {
             _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
-            _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), offsets[h][u]);
+        if (! steady)
+        {
+            transpose8 (offsets[h]);
+            for (int u = 0; u < plan.uni; ++u)
+                _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), offsets[h][u]);
         }
     }
     const int voices = (1 << plan.uni) - 1;
@@ -668,6 +682,60 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
     for (int u = 0; u < plan.uni; ++u)
         phases[u] = ph[u][ns - 1];
     return true;
+}
+
+// The samples of every unison voice from their phases ph, added into acc; LaneFrames:
+// each lane reads the frames at its offset in offs from the table's start, else each
+// voice reads frames[u].
+template <int M, bool LaneFrames>
+SLG4_AVX2 __attribute__ ((always_inline)) inline void readVoices (const Plan& plan, const Tick& tick, const float* const* frames,
+                                                                  const int32_t (*offs)[kControlInterval],
+                                                                  const float (*ph)[kControlInterval], const float* fm,
+                                                                  float* first, Sums& acc, int ns) noexcept
+{
+    int u = 0;
+    if constexpr (M == bend || M == fold)
+    {
+        // The bend's powers and the fold's sines are long chains of dependent steps: the
+        // blocks of two unison voices run together, so that their chains overlap.
+        for (; u + 1 < plan.uni; u += 2)
+        {
+            if (ns > kLanes)
+            {
+                const Block blocks[4] = { { u, 0, frames[u], offs[u], ph[u] },
+                                          { u, kLanes, frames[u], offs[u] + kLanes, ph[u] + kLanes },
+                                          { u + 1, 0, frames[u + 1], offs[u + 1], ph[u + 1] },
+                                          { u + 1, kLanes, frames[u + 1], offs[u + 1] + kLanes, ph[u + 1] + kLanes } };
+                readBlocks<M, LaneFrames, 4> (plan, tick, blocks, fm, first, acc);
+            }
+            else
+            {
+                const Block blocks[2] = { { u, 0, frames[u], offs[u], ph[u] },
+                                          { u + 1, 0, frames[u + 1], offs[u + 1], ph[u + 1] } };
+                readBlocks<M, LaneFrames, 2> (plan, tick, blocks, fm, first, acc);
+            }
+        }
+        for (; u < plan.uni; ++u)
+        {
+            const Block blocks[2] = { { u, 0, frames[u], offs[u], ph[u] },
+                                      { u, kLanes, frames[u], offs[u] + kLanes, ph[u] + kLanes } };
+            if (ns > kLanes)
+                readBlocks<M, LaneFrames, 2> (plan, tick, blocks, fm, first, acc);
+            else
+                readBlocks<M, LaneFrames, 1> (plan, tick, blocks, fm, first, acc);
+        }
+    }
+    else
+    {
+        // Every voice's first eight samples, then every voice's last eight: the first
+        // half's reads need only the first half's phases.
+        for (; u < plan.uni; ++u)
+            plainBlock<M, LaneFrames> (plan, tick, u, 0, frames[u], offs[u], ph[u], fm, first, acc);
+        if (ns > kLanes)
+            for (u = 0; u < plan.uni; ++u)
+                plainBlock<M, LaneFrames> (plan, tick, u, 1, frames[u], offs[u], ph[u], fm, first, acc);
+    }
+
 }
 
 // All unison voices over a stretch of at most kControlInterval samples, their sums times
@@ -684,60 +752,41 @@ SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, co
     const float* frames[kMaxUnison];
 
     // The phases first, all voices together where they can be; the reads after them.
+    // While the pitch glides, each sample may read its own band-limit level, unless every
+    // voice keeps one through the stretch.
     bool together = false;
+    bool laneFrames = false;
     if constexpr (Glide)
     {
-        together = plan.uni >= 3 && runAllGlidingPhases (plan, tick, phases, hz, sampleRate, ph, offs, ns);
-        std::fill (frames, frames + kMaxUnison, plan.table);
+        bool steady = false;
+        together = plan.uni >= 3 && runAllGlidingPhases (plan, tick, phases, hz, sampleRate, ph, offs, frames, steady, ns);
+        if (! together)
+        {
+            steady = true;
+            for (int u = 0; u < plan.uni; ++u)
+            {
+                runGlidingPhases (plan, tick, u, phases[u], hz, sampleRate, ph[u], offs[u], ns);
+                steady = steady && sameThroughout (offs[u]);
+            }
+            if (steady)
+                for (int u = 0; u < plan.uni; ++u)
+                    frames[u] = plan.table + offs[u][0];
+        }
+        laneFrames = ! steady;
+        if (laneFrames)
+            std::fill (frames, frames + kMaxUnison, plan.table);
     }
     else
+    {
         together = plan.uni >= 3 && runAllPhases (plan, tick, phases, hz[0], sampleRate, ph, frames, ns);
-    if (! together)
-        for (int u = 0; u < plan.uni; ++u)
-            frames[u] = phasesOf<Glide> (plan, tick, u, phases[u], hz, sampleRate, ph[u], offs[u], ns);
-
-    int u = 0;
-    if constexpr (M == bend || M == fold)
-    {
-        // The bend's powers and the fold's sines are long chains of dependent steps: the
-        // blocks of two unison voices run together, so that their chains overlap.
-        for (; u + 1 < plan.uni; u += 2)
-        {
-            if (ns > kLanes)
-            {
-                const Block blocks[4] = { { u, 0, frames[u], offs[u], ph[u] },
-                                          { u, kLanes, frames[u], offs[u] + kLanes, ph[u] + kLanes },
-                                          { u + 1, 0, frames[u + 1], offs[u + 1], ph[u + 1] },
-                                          { u + 1, kLanes, frames[u + 1], offs[u + 1] + kLanes, ph[u + 1] + kLanes } };
-                readBlocks<M, Glide, 4> (plan, tick, blocks, fm, first, acc);
-            }
-            else
-            {
-                const Block blocks[2] = { { u, 0, frames[u], offs[u], ph[u] },
-                                          { u + 1, 0, frames[u + 1], offs[u + 1], ph[u + 1] } };
-                readBlocks<M, Glide, 2> (plan, tick, blocks, fm, first, acc);
-            }
-        }
-        for (; u < plan.uni; ++u)
-        {
-            const Block blocks[2] = { { u, 0, frames[u], offs[u], ph[u] },
-                                      { u, kLanes, frames[u], offs[u] + kLanes, ph[u] + kLanes } };
-            if (ns > kLanes)
-                readBlocks<M, Glide, 2> (plan, tick, blocks, fm, first, acc);
-            else
-                readBlocks<M, Glide, 1> (plan, tick, blocks, fm, first, acc);
-        }
+        if (! together)
+            for (int u = 0; u < plan.uni; ++u)
+                frames[u] = runPhases (plan, tick, u, phases[u], hz[0], sampleRate, ph[u], ns);
     }
+    if (laneFrames)
+        readVoices<M, Glide> (plan, tick, frames, offs, ph, fm, first, acc, ns);
     else
-    {
-        // Every voice's first eight samples, then every voice's last eight: the first
-        // half's reads need only the first half's phases.
-        for (; u < plan.uni; ++u)
-            plainBlock<M, Glide> (plan, tick, u, 0, frames[u], offs[u], ph[u], fm, first, acc);
-        if (ns > kLanes)
-            for (u = 0; u < plan.uni; ++u)
-                plainBlock<M, Glide> (plan, tick, u, 1, frames[u], offs[u], ph[u], fm, first, acc);
-    }
+        readVoices<M, false> (plan, tick, frames, offs, ph, fm, first, acc, ns);
 
     const __m256 g = _mm256_set1_ps (tick.gain);
     for (int h = 0; h < 2; ++h)

@@ -6,7 +6,8 @@
 // neighbouring samples each), the two interpolations and the blend of the frames, the
 // values summed so that none is optimised away. The
 // counters give nanoseconds per unison voice per sample for both and their ratio
-// (kernelOverReads). Warp 1 and 5 show the dearest warps' cost beside it.
+// (kernelOverReads). Warp 1 and 5 show the dearest warps' cost beside it, and glide 1
+// the same stretches while the pitch glides (every sample a little higher).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -84,6 +85,10 @@ void OscillatorKernelPerUnisonVoice (benchmark::State& state)
     for (int u = 0; u < kUnison; ++u)
         phases[u] = 0.1f * (float) u;
     const float hz = 220.0f;
+    const bool gliding = state.range (1) != 0;
+    float glide[kStretch];
+    for (int i = 0; i < kStretch; ++i)
+        glide[i] = hz * (1.0f + 1e-4f * (float) i);
 
     // The reads see the phases the kernel would: eight unison voices' sequences.
     std::vector<float> readPhases ((size_t) (kUnison * kStretch * kStretches));
@@ -117,7 +122,10 @@ void OscillatorKernelPerUnisonVoice (benchmark::State& state)
         {
             std::fill (l, l + kStretch, 0.0f);
             std::fill (r, r + kStretch, 0.0f);
-            slg4::osc::renderBlockVector (plan, tick, phases, hz, kRate, nullptr, nullptr, l, r, kStretch);
+            if (gliding)
+                slg4::osc::renderBlockVector (plan, tick, phases, glide, true, kRate, nullptr, nullptr, l, r, kStretch);
+            else
+                slg4::osc::renderBlockVector (plan, tick, phases, hz, kRate, nullptr, nullptr, l, r, kStretch);
             benchmark::DoNotOptimize (l);
             benchmark::DoNotOptimize (r);
         }
@@ -137,6 +145,6 @@ void OscillatorKernelPerUnisonVoice (benchmark::State& state)
 }
 } // namespace
 
-// Argument: the warp (0 none, 1 bend, 5 fold).
-BENCHMARK (OscillatorKernelPerUnisonVoice)->ArgName ("warp")->Arg (0)->Arg (1)->Arg (5);
+// Arguments: the warp (0 none, 1 bend, 5 fold) and whether the pitch glides.
+BENCHMARK (OscillatorKernelPerUnisonVoice)->ArgNames ({ "warp", "glide" })->ArgsProduct ({ { 0, 1, 5 }, { 0, 1 } });
 #endif

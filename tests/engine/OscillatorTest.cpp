@@ -381,22 +381,24 @@ TEST (Oscillator, WarpMathWithinOneUlpOfTheLibrary)
     EXPECT_EQ (slg4::warpmath::sinSmall (1e6f), std::sin (1e6f)); // beyond the range: the library
 }
 
-// Gliding stretches on the vector kernel: every sample its own frequency, the band-limit
-// level changing within a stretch (up and down), every warp, unison count and length.
+// Gliding stretches on the vector kernel: every sample its own frequency, every warp,
+// unison count and length. Fast glides change the band-limit level within a stretch (up
+// and down); gentle ones mostly keep it, and the kernel then reads one level per voice.
 TEST (Oscillator, GlidingKernelsAgreeToTheBit)
 {
     if (! slg4::osc::vectorKernelAvailable())
         GTEST_SKIP() << "no vector kernel on this processor";
-    voicetest::forEachPhaseWrap ([]
+    for (float range : { 2.5f, 1.02f }) // the largest factor within a stretch
+    voicetest::forEachPhaseWrap ([range]
     {
+        SCOPED_TRACE (testing::Message() << "glides up to a factor of " << range);
         std::mt19937 g (1234);
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
         for (int k = 0; k < 3000; ++k)
         {
             KernelCase c (k, 1 + (k / 8) % 8, g, unit);
-            // A fast glide: up to a factor of 2.5 within the stretch, rising or falling.
             float hz[kStretch];
-            const float step = std::pow (2.5f, (unit (g) - 0.5f) / 8.0f);
+            const float step = std::pow (range, (unit (g) - 0.5f) / 8.0f);
             hz[0] = 20.0f + 5000.0f * unit (g) * unit (g);
             for (int i = 1; i < kStretch; ++i)
                 hz[i] = hz[i - 1] * step;
