@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <atomic>
+
+#include "MasterFxKernels.h"
 
 // The master chain: distortion, chorus, ping-pong echo, eight-line reverb and a soft
 // clipper, with echo and reverb ducked by a follower of the dry signal.
@@ -83,6 +83,7 @@ struct Chain
     int32_t chorusLength;
     float* rev[kReverbLines];
     int32_t revLength[kReverbLines];
+    int revChunk;
 
     Chain (Synth& s, const Patch& p, float bpm) noexcept
     {
@@ -126,6 +127,22 @@ struct Chain
             rev[k] = s.revLine[k].data();
             revLength[k] = (int32_t) s.revLine[k].size();
         }
+
+        // An unprepared synth has no lines: the stages that need them stay off.
+        chorusOn = chorusOn && chorusLength > 0;
+        echoOn = echoOn && echoLength > 0;
+        for (int k = 0; k < kReverbLines; ++k)
+            reverbOn = reverbOn && revLength[k] > 0;
+
+        // The reverb runs in stretches no longer than any line nor any non-zero delay: a
+        // tap then never reads a value written in its own stretch.
+        revChunk = fxkernel::kChunk;
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            revChunk = std::min (revChunk, (int) revLength[k]);
+            if (revLen[k] > 0)
+                revChunk = std::min (revChunk, (int) revLen[k]);
+        }
     }
 
     void storeInto (Synth& s) const noexcept
@@ -144,154 +161,211 @@ struct Chain
         }
     }
 
-    // Linear read of the chorus line `delaySeconds` behind the write position.
-    float chorusTap (float delaySeconds) const noexcept
+    // Linear read of a chorus line of length n, `delaySeconds` behind the write position.
+    static float chorusTap (const float* line, int32_t n, int32_t writePos, float delaySeconds, float sr) noexcept
     {
-        float pos = (float) chorusPos - delaySeconds * sr;
+        float pos = (float) writePos - delaySeconds * sr;
         while (pos < 0.0f)
-            pos += (float) chorusLength;
+            pos += (float) n;
         const auto p0 = (int32_t) pos;
         const float fr = pos - (float) p0;
         // p0 lies in 0..n (n when rounding lands on the length): wrap without dividing.
-        const int32_t i0 = p0 >= chorusLength ? p0 - chorusLength : p0;
-        const int32_t i1 = i0 + 1 >= chorusLength ? i0 + 1 - chorusLength : i0 + 1;
-        return chorusLine[i0] * (1.0f - fr) + chorusLine[i1] * fr;
+        const int32_t i0 = p0 >= n ? p0 - n : p0;
+        const int32_t i1 = i0 + 1 >= n ? i0 + 1 - n : i0 + 1;
+        return line[i0] * (1.0f - fr) + line[i1] * fr;
     }
 
-    // Inlined into the block loop: a call per sample costs more than some of the stages.
-    __attribute__ ((always_inline)) void process (float& x, float& y) noexcept
+    // Up to kChunk samples, stage by stage: each stage keeps its own order of operations
+    // and its state, and a stage's loop carries only its own short chains, so that the
+    // processor overlaps samples instead of waiting on one long chain per sample.
+    void process (float* L, float* R, int n) noexcept
     {
+        alignas (32) float m[fxkernel::kChunk];
+        alignas (32) float h[fxkernel::kChunk];
+        alignas (32) float duck[fxkernel::kChunk];
+        alignas (32) float echoOutL[fxkernel::kChunk];
+        alignas (32) float echoOutR[fxkernel::kChunk];
+
         // 1. Distortion.
         if (distOn)
-        {
-            x = saturate (x, distGain, distMakeup);
-            y = saturate (y, distGain, distMakeup);
-        }
+            for (int i = 0; i < n; ++i)
+            {
+                L[i] = saturate (L[i], distGain, distMakeup);
+                R[i] = saturate (R[i], distGain, distMakeup);
+            }
 
-        // 2, 3. Dry mono and its envelope follower (fast attack, slow release).
-        const float m = (x + y) * 0.5f;
-        const float am = std::fabs (m);
-        if (follower < am)
-            follower += (am - follower) * 0.01f;
+        // 2. Dry mono.
+        for (int i = 0; i < n; ++i)
+            m[i] = (L[i] + R[i]) * 0.5f;
+
+        // 3, 6, 7. Envelope follower of the dry mono (fast attack, slow release), the send
+        // (the dry mono without its lowest content) and the echo, which reads the send.
+        if (echoOn)
+            followSendEcho<true> (m, duck, h, echoOutL, echoOutR, n);
         else
-            follower *= 0.9997f;
+            followSendEcho<false> (m, duck, h, echoOutL, echoOutR, n);
 
         // 4. Chorus: two taps swept in opposite directions around 8 ms.
         if (chorusOn)
-        {
-            chorusLine[chorusPos] = m;
-            chorusPhase += 0.5f / sr;
-            if (chorusPhase >= 1.0f)
-                chorusPhase -= 1.0f;
-            const float s = std::sin (kTwoPi * chorusPhase);
-            x += chorus * (chorusTap (0.008f + 0.003f * s) - 0.4f * m);
-            y += chorus * (chorusTap (0.008f - 0.003f * s) - 0.4f * m);
-            chorusPos = advance (chorusPos, chorusLength);
-        }
+            chorusStage (m, L, R, n);
 
-        // 5. Ducking of the effect returns (read by echo and reverb only).
-        const float duck = echoOn || reverbOn ? 1.0f / (1.0f + 5.0f * follower) : 1.0f;
+        // 5. Ducking of the effect returns (read by echo and reverb only); duck holds the
+        // follower until here.
+        if (echoOn || reverbOn)
+            for (int i = 0; i < n; ++i)
+                duck[i] = 1.0f / (1.0f + 5.0f * duck[i]);
 
-        // 6. Send: the dry mono without its lowest content.
-        sendLp += sendCoef * (m - sendLp);
-        const float h = m - sendLp;
-
-        // 7. Ping-pong echo: the input enters the left line, each line feeds the other.
         if (echoOn)
-        {
-            int32_t r = echoPos - echoDelay;
-            if (r < 0)
-                r += echoLength;
-            echoLpL = 0.4f * echoLpL + 0.6f * echoL[r];
-            echoLpR = 0.4f * echoLpR + 0.6f * echoR[r];
-            echoL[echoPos] = h + feedback * echoLpR;
-            echoR[echoPos] = feedback * echoLpL;
-            echoPos = advance (echoPos, echoLength);
-            x += echoLpL * delayMix * duck;
-            y += echoLpR * delayMix * duck;
-        }
+            for (int i = 0; i < n; ++i)
+            {
+                L[i] += echoOutL[i] * delayMix * duck[i];
+                R[i] += echoOutR[i] * delayMix * duck[i];
+            }
 
-        // 8. Reverb: eight damped lines through a Householder feedback matrix.
+        // 8. Reverb.
         if (reverbOn)
-            reverb (h, duck, x, y);
+            for (int from = 0; from < n; from += revChunk)
+            {
+                const int count = std::min (revChunk, n - from);
+                reverb (h + from, duck + from, L + from, R + from, count);
+            }
 
         // 9. Soft clipper.
-        x = softClip (x);
-        y = softClip (y);
+        for (int i = 0; i < n; ++i)
+        {
+            L[i] = softClip (L[i]);
+            R[i] = softClip (R[i]);
+        }
     }
 
-#if defined(__SSE2__)
-    // The reverb's lines four at a time: the same operations in the same order for each
-    // line, the sums over the lines in line order.
-    void reverb (float h, float duck, float& x, float& y) noexcept
+    // The stages' loops keep their state in locals: the compiler cannot tell the lines
+    // from the chain's fields, and would otherwise store and reload them at every sample.
+    template <bool Echo>
+    void followSendEcho (const float* m, float* follow, float* h, float* outL, float* outR, int n) noexcept
     {
-        static_assert (kReverbLines == 8, "two registers of four lines");
-        alignas (16) int32_t r[kReverbLines];
-        alignas (16) float tap[kReverbLines];
-        alignas (16) float o[kReverbLines];
-        alignas (16) float w[kReverbLines];
-        for (int q = 0; q < kReverbLines; q += 4)
+        float f = follower, lp = sendLp, coef = sendCoef;
+        float lpL = echoLpL, lpR = echoLpR, fb = feedback;
+        float* const lineL = echoL;
+        float* const lineR = echoR;
+        const int32_t length = echoLength, delay = echoDelay;
+        int32_t pos = echoPos;
+        for (int i = 0; i < n; ++i)
         {
-            __m128i at = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (revPos + q)),
-                                        _mm_loadu_si128 (reinterpret_cast<const __m128i*> (revLen + q)));
-            at = _mm_add_epi32 (at, _mm_and_si128 (_mm_cmplt_epi32 (at, _mm_setzero_si128()),
-                                                   _mm_loadu_si128 (reinterpret_cast<const __m128i*> (revLength + q))));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (r + q), at);
-        }
-        for (int k = 0; k < kReverbLines; ++k)
-            tap[k] = rev[k][r[k]];
-        float sum = 0.0f;
-        for (int q = 0; q < kReverbLines; q += 4)
-        {
-            const __m128 damp = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.4f), _mm_loadu_ps (revDamp + q)),
-                                            _mm_mul_ps (_mm_set1_ps (0.6f), _mm_load_ps (tap + q)));
-            _mm_storeu_ps (revDamp + q, damp);
-            _mm_store_ps (o + q, _mm_mul_ps (damp, _mm_loadu_ps (revGain + q)));
-        }
-        for (int k = 0; k < kReverbLines; ++k)
-            sum += o[k];
-        sum /= 4.0f;
-        const __m128 feed = _mm_mul_ps (_mm_set1_ps (h), _mm_setr_ps (-0.3f, 0.3f, -0.3f, 0.3f));
-        for (int q = 0; q < kReverbLines; q += 4)
-            _mm_store_ps (w + q, _mm_add_ps (_mm_sub_ps (_mm_load_ps (o + q), _mm_set1_ps (sum)), feed));
-        for (int k = 0; k < kReverbLines; ++k)
-            rev[k][revPos[k]] = w[k];
-        for (int q = 0; q < kReverbLines; q += 4)
-        {
-            const __m128i next = _mm_add_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (revPos + q)), _mm_set1_epi32 (1));
-            const __m128i within = _mm_cmplt_epi32 (next, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (revLength + q)));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (revPos + q), _mm_and_si128 (next, within));
-        }
-        x += 0.5f * (o[0] + o[2] + o[4] + o[6]) * revMix * duck;
-        y += 0.5f * (o[1] + o[3] + o[5] + o[7]) * revMix * duck;
-    }
-#else
-    void reverb (float h, float duck, float& x, float& y) noexcept
-    {
-        {
-            float o[kReverbLines];
-            float sum = 0.0f;
-            for (int k = 0; k < kReverbLines; ++k)
+            const float am = std::fabs (m[i]);
+            f = f < am ? f + (am - f) * 0.01f : f * 0.9997f;
+            follow[i] = f;
+
+            lp += coef * (m[i] - lp);
+            const float send = m[i] - lp;
+            h[i] = send;
+
+            // Ping-pong: the input enters the left line, each line feeds the other.
+            if (Echo)
             {
-                int32_t r = revPos[k] - revLen[k];
+                int32_t r = pos - delay;
                 if (r < 0)
-                    r += revLength[k];
-                revDamp[k] = 0.4f * revDamp[k] + 0.6f * rev[k][r];
-                o[k] = revDamp[k] * revGain[k];
-                sum += o[k];
+                    r += length;
+                lpL = 0.4f * lpL + 0.6f * lineL[r];
+                lpR = 0.4f * lpR + 0.6f * lineR[r];
+                lineL[pos] = send + fb * lpR;
+                lineR[pos] = fb * lpL;
+                pos = advance (pos, length);
+                outL[i] = lpL;
+                outR[i] = lpR;
             }
-            sum /= 4.0f;
+        }
+        follower = f;
+        sendLp = lp;
+        echoLpL = lpL;
+        echoLpR = lpR;
+        echoPos = pos;
+    }
+
+    void chorusStage (const float* m, float* L, float* R, int n) noexcept
+    {
+        float* const line = chorusLine;
+        const int32_t length = chorusLength;
+        const float rate = sr, depth = chorus, step = 0.5f / sr;
+        float phase = chorusPhase;
+        int32_t pos = chorusPos;
+        for (int i = 0; i < n; ++i)
+        {
+            line[pos] = m[i];
+            phase += step;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            const float s = std::sin (kTwoPi * phase);
+            L[i] += depth * (chorusTap (line, length, pos, 0.008f + 0.003f * s, rate) - 0.4f * m[i]);
+            R[i] += depth * (chorusTap (line, length, pos, 0.008f - 0.003f * s, rate) - 0.4f * m[i]);
+            pos = advance (pos, length);
+        }
+        chorusPhase = phase;
+        chorusPos = pos;
+    }
+
+    // n consecutive values of a line from pos on, wrapping at its end.
+    static void readLine (const float* line, int32_t length, int32_t pos, float* to, int n) noexcept
+    {
+        const int first = std::min (n, (int) (length - pos));
+        std::copy (line + pos, line + pos + first, to);
+        std::copy (line, line + (n - first), to + first);
+    }
+
+    static void writeLine (float* line, int32_t length, int32_t pos, const float* from, int n) noexcept
+    {
+        const int first = std::min (n, (int) (length - pos));
+        std::copy (from, from + first, line + pos);
+        std::copy (from + first, from + n, line);
+    }
+
+    // Eight damped lines through a Householder feedback matrix, n <= revChunk samples: no
+    // tap read here is written in the same stretch, so all taps are read first, all
+    // writes made last.
+    void reverb (const float* h, const float* duck, float* L, float* R, int n) noexcept
+    {
+        alignas (32) fxkernel::LineBlock taps;
+        alignas (32) fxkernel::LineBlock o;
+        alignas (32) float sum[fxkernel::kChunk];
+
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            int32_t r = revPos[k] - revLen[k];
+            if (r < 0)
+                r += revLength[k];
+            readLine (rev[k], revLength[k], r, taps[k], n);
+        }
+
+        fxkernel::damp (revDamp, revGain, taps, o, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            float s = 0.0f;
             for (int k = 0; k < kReverbLines; ++k)
-            {
-                rev[k][revPos[k]] = o[k] - sum + h * ((k & 1) == 0 ? -0.3f : 0.3f);
-                revPos[k] = advance (revPos[k], revLength[k]);
-            }
-            x += 0.5f * (o[0] + o[2] + o[4] + o[6]) * revMix * duck;
-            y += 0.5f * (o[1] + o[3] + o[5] + o[7]) * revMix * duck;
+                s += o[k][i];
+            sum[i] = s / 4.0f;
+        }
+
+        // The lines' new values, in the taps' place.
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            const float side = (k & 1) == 0 ? -0.3f : 0.3f;
+            for (int i = 0; i < n; ++i)
+                taps[k][i] = o[k][i] - sum[i] + h[i] * side;
+            writeLine (rev[k], revLength[k], revPos[k], taps[k], n);
+            revPos[k] += n;
+            if (revPos[k] >= revLength[k])
+                revPos[k] -= revLength[k];
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            L[i] += 0.5f * (o[0][i] + o[2][i] + o[4][i] + o[6][i]) * revMix * duck[i];
+            R[i] += 0.5f * (o[1][i] + o[3][i] + o[5][i] + o[7][i]) * revMix * duck[i];
         }
     }
-#endif
 };
+
+std::atomic<int> dampPathInUse { (int) (fxkernel::avxAvailable() ? fxkernel::DampPath::avx : fxkernel::DampPath::portable) };
 } // namespace
 
 void Synth::updateFxCache (float revSize) noexcept
@@ -317,16 +391,47 @@ void Synth::updateFxCache (float revSize) noexcept
 
 void Synth::fx (const Patch& p, float bpm, float& x, float& y) noexcept
 {
-    Chain chain (*this, p, bpm);
-    chain.process (x, y);
-    chain.storeInto (*this);
+    fxBlock (p, bpm, &x, &y, 1);
 }
 
 void Synth::fxBlock (const Patch& p, float bpm, float* L, float* R, int n) noexcept
 {
     Chain chain (*this, p, bpm);
-    for (int i = 0; i < n; ++i)
-        chain.process (L[i], R[i]);
+    for (int from = 0; from < n; from += fxkernel::kChunk)
+        chain.process (L + from, R + from, std::min (fxkernel::kChunk, n - from));
     chain.storeInto (*this);
 }
+
+namespace fxkernel
+{
+void dampPortable (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int from, int n) noexcept
+{
+    for (int i = from; i < from + n; ++i)
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            damp[k] = 0.4f * damp[k] + 0.6f * taps[k][i];
+            out[k][i] = damp[k] * gain[k];
+        }
+}
+
+DampPath dampPath() noexcept
+{
+    return (DampPath) dampPathInUse.load (std::memory_order_relaxed);
+}
+
+void useDampPath (DampPath path) noexcept
+{
+    if (path == DampPath::avx && ! avxAvailable())
+        path = DampPath::portable;
+    dampPathInUse.store ((int) path, std::memory_order_relaxed);
+}
+
+void damp (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int n) noexcept
+{
+    if (dampPath() == DampPath::avx)
+        dampAvx (damp, gain, taps, out, n);
+    else
+        dampPortable (damp, gain, taps, out, 0, n);
+}
+} // namespace fxkernel
 } // namespace slg4
