@@ -1,9 +1,8 @@
 #include "Synth.h"
 
 #include <algorithm>
-#include <cmath>
-
 #include <atomic>
+#include <cmath>
 
 #include "MasterFxKernels.h"
 
@@ -25,12 +24,6 @@ inline int32_t lengthWithin (float v, int32_t hi) noexcept
     if (v >= (float) hi)
         return hi;
     return (int32_t) v;
-}
-
-inline float saturate (float v, float gain, float makeup) noexcept
-{
-    const float c = std::clamp (v * gain, -4.0f, 4.0f);
-    return c * (27.0f + c * c) / (27.0f + 9.0f * c * c) / makeup;
 }
 
 // tanh for x >= 0 through one exponential: within one unit in the last place of the
@@ -83,7 +76,7 @@ struct Chain
     int32_t chorusLength;
     float* rev[kReverbLines];
     int32_t revLength[kReverbLines];
-    int revChunk;
+    int revChunk, chorusChunk;
 
     Chain (Synth& s, const Patch& p, float bpm) noexcept
     {
@@ -134,6 +127,13 @@ struct Chain
         for (int k = 0; k < kReverbLines; ++k)
             reverbOn = reverbOn && revLength[k] > 0;
 
+        // The chorus writes a stretch's input before its taps read: its taps lie 5 to 11 ms
+        // behind the write position (here with a margin), so they must not reach the
+        // stretch from either side. One sample at a time is the plain order.
+        chorusChunk = std::min ({ fxkernel::kChunk, (int) (0.0049f * sr) - 3,
+                                  chorusLength - (int) (0.0111f * sr) - 3 });
+        chorusChunk = std::max (chorusChunk, 1);
+
         // The reverb runs in stretches no longer than any line nor any non-zero delay: a
         // tap then never reads a value written in its own stretch.
         revChunk = fxkernel::kChunk;
@@ -161,20 +161,6 @@ struct Chain
         }
     }
 
-    // Linear read of a chorus line of length n, `delaySeconds` behind the write position.
-    static float chorusTap (const float* line, int32_t n, int32_t writePos, float delaySeconds, float sr) noexcept
-    {
-        float pos = (float) writePos - delaySeconds * sr;
-        while (pos < 0.0f)
-            pos += (float) n;
-        const auto p0 = (int32_t) pos;
-        const float fr = pos - (float) p0;
-        // p0 lies in 0..n (n when rounding lands on the length): wrap without dividing.
-        const int32_t i0 = p0 >= n ? p0 - n : p0;
-        const int32_t i1 = i0 + 1 >= n ? i0 + 1 - n : i0 + 1;
-        return line[i0] * (1.0f - fr) + line[i1] * fr;
-    }
-
     // Up to kChunk samples, stage by stage: each stage keeps its own order of operations
     // and its state, and a stage's loop carries only its own short chains, so that the
     // processor overlaps samples instead of waiting on one long chain per sample.
@@ -187,11 +173,14 @@ struct Chain
         alignas (32) float echoOutR[fxkernel::kChunk];
 
         // 1. Distortion.
+        const bool avx = fxkernel::path() == fxkernel::Path::avx;
         if (distOn)
-            for (int i = 0; i < n; ++i)
+            for (float* side : { L, R })
             {
-                L[i] = saturate (L[i], distGain, distMakeup);
-                R[i] = saturate (R[i], distGain, distMakeup);
+                if (avx)
+                    fxkernel::saturateAvx (side, n, distGain, distMakeup);
+                else
+                    fxkernel::saturatePortable (side, n, distGain, distMakeup);
             }
 
         // 2. Dry mono.
@@ -207,7 +196,7 @@ struct Chain
 
         // 4. Chorus: two taps swept in opposite directions around 8 ms.
         if (chorusOn)
-            chorusStage (m, L, R, n);
+            chorusStage (m, L, R, n, avx);
 
         // 5. Ducking of the effect returns (read by echo and reverb only); duck holds the
         // follower until here.
@@ -227,7 +216,7 @@ struct Chain
             for (int from = 0; from < n; from += revChunk)
             {
                 const int count = std::min (revChunk, n - from);
-                reverb (h + from, duck + from, L + from, R + from, count);
+                reverb (h + from, duck + from, L + from, R + from, count, avx);
             }
 
         // 9. Soft clipper.
@@ -281,26 +270,35 @@ struct Chain
         echoPos = pos;
     }
 
-    void chorusStage (const float* m, float* L, float* R, int n) noexcept
+    void chorusStage (const float* m, float* L, float* R, int n, bool avx) noexcept
     {
-        float* const line = chorusLine;
-        const int32_t length = chorusLength;
-        const float rate = sr, depth = chorus, step = 0.5f / sr;
+        // The sweep first: the library sine is the dearest step, and its calls overlap
+        // when nothing waits on them.
+        alignas (32) float sweep[fxkernel::kChunk];
+        const float step = 0.5f / sr;
         float phase = chorusPhase;
-        int32_t pos = chorusPos;
         for (int i = 0; i < n; ++i)
         {
-            line[pos] = m[i];
             phase += step;
             if (phase >= 1.0f)
                 phase -= 1.0f;
-            const float s = std::sin (kTwoPi * phase);
-            L[i] += depth * (chorusTap (line, length, pos, 0.008f + 0.003f * s, rate) - 0.4f * m[i]);
-            R[i] += depth * (chorusTap (line, length, pos, 0.008f - 0.003f * s, rate) - 0.4f * m[i]);
-            pos = advance (pos, length);
+            sweep[i] = std::sin (kTwoPi * phase);
         }
         chorusPhase = phase;
-        chorusPos = pos;
+
+        for (int from = 0; from < n; from += chorusChunk)
+        {
+            const int count = std::min (chorusChunk, n - from);
+            writeLine (chorusLine, chorusLength, chorusPos, m + from, count);
+            const fxkernel::ChorusTaps taps { chorusLine, chorusLength, chorusPos, sr, chorus };
+            if (avx)
+                fxkernel::chorusTapsAvx (taps, m + from, sweep + from, L + from, R + from, count);
+            else
+                fxkernel::chorusTapsPortable (taps, m + from, sweep + from, L + from, R + from, count);
+            chorusPos += count;
+            if (chorusPos >= chorusLength)
+                chorusPos -= chorusLength;
+        }
     }
 
     // n consecutive values of a line from pos on, wrapping at its end.
@@ -321,7 +319,7 @@ struct Chain
     // Eight damped lines through a Householder feedback matrix, n <= revChunk samples: no
     // tap read here is written in the same stretch, so all taps are read first, all
     // writes made last.
-    void reverb (const float* h, const float* duck, float* L, float* R, int n) noexcept
+    void reverb (const float* h, const float* duck, float* L, float* R, int n, bool avx) noexcept
     {
         alignas (32) fxkernel::LineBlock taps;
         alignas (32) fxkernel::LineBlock o;
@@ -335,7 +333,10 @@ struct Chain
             readLine (rev[k], revLength[k], r, taps[k], n);
         }
 
-        fxkernel::damp (revDamp, revGain, taps, o, n);
+        if (avx)
+            fxkernel::dampAvx (revDamp, revGain, taps, o, n);
+        else
+            fxkernel::dampPortable (revDamp, revGain, taps, o, 0, n);
 
         for (int i = 0; i < n; ++i)
         {
@@ -365,7 +366,7 @@ struct Chain
     }
 };
 
-std::atomic<int> dampPathInUse { (int) (fxkernel::avxAvailable() ? fxkernel::DampPath::avx : fxkernel::DampPath::portable) };
+std::atomic<int> pathInUse { (int) (fxkernel::avxAvailable() ? fxkernel::Path::avx : fxkernel::Path::portable) };
 } // namespace
 
 void Synth::updateFxCache (float revSize) noexcept
@@ -404,6 +405,23 @@ void Synth::fxBlock (const Patch& p, float bpm, float* L, float* R, int n) noexc
 
 namespace fxkernel
 {
+void saturatePortable (float* v, int n, float gain, float makeup) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        v[i] = saturate (v[i], gain, makeup);
+}
+
+void chorusTapsPortable (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
+{
+    int32_t pos = c.pos;
+    for (int i = 0; i < n; ++i)
+    {
+        L[i] += c.depth * (chorusTap (c.line, c.length, pos, 0.008f + 0.003f * sweep[i], c.sr) - 0.4f * m[i]);
+        R[i] += c.depth * (chorusTap (c.line, c.length, pos, 0.008f - 0.003f * sweep[i], c.sr) - 0.4f * m[i]);
+        pos = advance (pos, c.length);
+    }
+}
+
 void dampPortable (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int from, int n) noexcept
 {
     for (int i = from; i < from + n; ++i)
@@ -414,24 +432,16 @@ void dampPortable (float* damp, const float* gain, const LineBlock& taps, LineBl
         }
 }
 
-DampPath dampPath() noexcept
+Path path() noexcept
 {
-    return (DampPath) dampPathInUse.load (std::memory_order_relaxed);
+    return (Path) pathInUse.load (std::memory_order_relaxed);
 }
 
-void useDampPath (DampPath path) noexcept
+void usePath (Path p) noexcept
 {
-    if (path == DampPath::avx && ! avxAvailable())
-        path = DampPath::portable;
-    dampPathInUse.store ((int) path, std::memory_order_relaxed);
-}
-
-void damp (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int n) noexcept
-{
-    if (dampPath() == DampPath::avx)
-        dampAvx (damp, gain, taps, out, n);
-    else
-        dampPortable (damp, gain, taps, out, 0, n);
+    if (p == Path::avx && ! avxAvailable())
+        p = Path::portable;
+    pathInUse.store ((int) p, std::memory_order_relaxed);
 }
 } // namespace fxkernel
 } // namespace slg4

@@ -1,6 +1,7 @@
-// The reverb's damping filters with the eight lines in one AVX register. The standard
-// and project headers come first: only this file's own functions are compiled for AVX,
-// and they run only where the processor has AVX.
+// The master chain's AVX forms: distortion and chorus taps eight samples to a register,
+// the reverb's damping filters eight lines to a register. The standard and project
+// headers come first: only this file's own functions are compiled for AVX, and they run
+// only where the processor has AVX.
 #include "MasterFxKernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -40,6 +41,90 @@ inline void transpose (__m256 (&v)[8]) noexcept
     v[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
 }
 } // namespace
+
+void saturateAvx (float* v, int n, float gain, float makeup) noexcept
+{
+    const __m256 g = _mm256_set1_ps (gain);
+    const __m256 lo = _mm256_set1_ps (-4.0f);
+    const __m256 hi = _mm256_set1_ps (4.0f);
+    const __m256 k27 = _mm256_set1_ps (27.0f);
+    const __m256 k9 = _mm256_set1_ps (9.0f);
+    const __m256 mk = _mm256_set1_ps (makeup);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 c = _mm256_mul_ps (_mm256_loadu_ps (v + i), g);
+        c = _mm256_max_ps (lo, c);  // lo > c ? lo : c, NaN stays
+        c = _mm256_min_ps (hi, c);  // hi < c ? hi : c, NaN stays
+        const __m256 num = _mm256_mul_ps (c, _mm256_add_ps (k27, _mm256_mul_ps (c, c)));
+        const __m256 den = _mm256_add_ps (k27, _mm256_mul_ps (_mm256_mul_ps (k9, c), c));
+        _mm256_storeu_ps (v + i, _mm256_div_ps (_mm256_div_ps (num, den), mk));
+    }
+    if (i < n)
+        saturatePortable (v + i, n - i, gain, makeup);
+}
+
+void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
+{
+    const __m256 rate = _mm256_set1_ps (c.sr);
+    const __m256 depth = _mm256_set1_ps (c.depth);
+    const __m256 centre = _mm256_set1_ps (0.008f);
+    const __m256 width = _mm256_set1_ps (0.003f);
+    const __m256 length = _mm256_set1_ps ((float) c.length);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 dryShare = _mm256_set1_ps (0.4f);
+    int32_t pos = c.pos;
+    int i = 0;
+    // Eight samples at a time while the write position does not wrap among them.
+    for (; i + 8 <= n && pos + 8 <= c.length; i += 8, pos += 8)
+    {
+        const __m128i first = _mm_add_epi32 (_mm_set1_epi32 (pos), _mm_setr_epi32 (0, 1, 2, 3));
+        const __m128i second = _mm_add_epi32 (_mm_set1_epi32 (pos), _mm_setr_epi32 (4, 5, 6, 7));
+        const __m256 at = _mm256_cvtepi32_ps (_mm256_insertf128_si256 (_mm256_castsi128_si256 (first), second, 1));
+        const __m256 s = _mm256_loadu_ps (sweep + i);
+        const __m256 swing = _mm256_mul_ps (width, s);
+        __m256 p[2] = { _mm256_sub_ps (at, _mm256_mul_ps (_mm256_add_ps (centre, swing), rate)),
+                        _mm256_sub_ps (at, _mm256_mul_ps (_mm256_sub_ps (centre, swing), rate)) };
+        bool wrapped = true;
+        for (auto& q : p)
+        {
+            q = _mm256_blendv_ps (q, _mm256_add_ps (q, length), _mm256_cmp_ps (q, zero, _CMP_LT_OQ));
+            wrapped = wrapped && _mm256_movemask_ps (_mm256_cmp_ps (q, zero, _CMP_LT_OQ)) == 0;
+        }
+        // A read more than a line behind: the portable loop adds the length as often as it takes.
+        if (! wrapped)
+            break;
+
+        const __m256 dry = _mm256_mul_ps (dryShare, _mm256_loadu_ps (m + i));
+        float* const out[2] = { L + i, R + i };
+        for (int side = 0; side < 2; ++side)
+        {
+            const __m256i p0 = _mm256_cvttps_epi32 (p[side]);
+            const __m256 fr = _mm256_sub_ps (p[side], _mm256_cvtepi32_ps (p0));
+            alignas (32) int32_t whole[8];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (whole), p0);
+            float a[8], b[8];
+            for (int j = 0; j < 8; ++j)
+            {
+                const int32_t i0 = whole[j] >= c.length ? whole[j] - c.length : whole[j];
+                const int32_t i1 = i0 + 1 >= c.length ? i0 + 1 - c.length : i0 + 1;
+                a[j] = c.line[i0];
+                b[j] = c.line[i1];
+            }
+            // Built in registers: eight single stores read back as one would stall.
+            const __m256 va = _mm256_setr_ps (a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+            const __m256 vb = _mm256_setr_ps (b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+            const __m256 tap = _mm256_add_ps (_mm256_mul_ps (va, _mm256_sub_ps (one, fr)), _mm256_mul_ps (vb, fr));
+            const __m256 wet = _mm256_mul_ps (depth, _mm256_sub_ps (tap, dry));
+            _mm256_storeu_ps (out[side], _mm256_add_ps (_mm256_loadu_ps (out[side]), wet));
+        }
+    }
+    if (pos >= c.length)
+        pos -= c.length;
+    if (i < n)
+        chorusTapsPortable ({ c.line, c.length, pos, c.sr, c.depth }, m + i, sweep + i, L + i, R + i, n - i);
+}
 
 // Eight samples at a time: the taps turned to one register per sample, the filters run
 // in sample order, the outputs turned back. The rest goes through the portable loop.
@@ -88,6 +173,16 @@ bool slg4::fxkernel::avxAvailable() noexcept
 
 namespace slg4::fxkernel
 {
+void saturateAvx (float* v, int n, float gain, float makeup) noexcept
+{
+    saturatePortable (v, n, gain, makeup);
+}
+
+void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
+{
+    chorusTapsPortable (c, m, sweep, L, R, n);
+}
+
 void dampAvx (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int n) noexcept
 {
     dampPortable (damp, gain, taps, out, 0, n);

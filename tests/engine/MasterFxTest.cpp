@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -194,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P (Patches, ChainMatchesTranscription, ::testing::ValuesI
 namespace fxk = slg4::fxkernel;
 
 // Puts back the path chosen at start-up.
-struct DampPathScope
+struct PathScope
 {
-    fxk::DampPath saved = fxk::dampPath();
-    explicit DampPathScope (fxk::DampPath path) { fxk::useDampPath (path); }
-    ~DampPathScope() { fxk::useDampPath (saved); }
+    fxk::Path saved = fxk::path();
+    explicit PathScope (fxk::Path path) { fxk::usePath (path); }
+    ~PathScope() { fxk::usePath (saved); }
 };
 
 bool sameBits (float a, float b)
@@ -240,6 +241,30 @@ TEST (DampKernels, AvxGivesThePortableBitsForEveryLength)
     }
 }
 
+TEST (SaturateKernels, AvxGivesThePortableBitsAtTheEdges)
+{
+    if (! fxk::avxAvailable())
+        GTEST_SKIP() << "no AVX on this processor";
+
+    // Around the clamp at +-4 (gain 3.4), zeros, huge values, infinities, NaN; lengths
+    // that leave a remainder after the eight-sample registers.
+    const float edges[] = { 0.0f, -0.0f, 1.1764705f, 1.1764706f, -1.1764706f, 1e-30f, -1e-30f,
+                            3e38f, -3e38f, INFINITY, -INFINITY, NAN, 0.3f, -0.77f, 2.0f, -1.2f,
+                            1.0f, 0.5f, -0.25f, 1e-3f, 4.0f, -4.0f, 0.9f };
+    constexpr int kCount = (int) std::size (edges);
+    for (int n : { 1, 7, 8, 9, kCount })
+    {
+        float portable[kCount], avx[kCount];
+        std::copy (edges, edges + n, portable);
+        std::copy (edges, edges + n, avx);
+        fxk::saturatePortable (portable, n, 3.4f, 1.6f);
+        fxk::saturateAvx (avx, n, 3.4f, 1.6f);
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE (sameBits (portable[i], avx[i]) || (std::isnan (portable[i]) && std::isnan (avx[i])))
+                << "input " << edges[i];
+    }
+}
+
 struct Rendered
 {
     std::vector<float> left, right;
@@ -248,9 +273,9 @@ struct Rendered
 
 // The whole chain over two seconds in calls of changing length (single samples, odd
 // lengths, more than one stretch), the reverb size moving between calls.
-Rendered renderThrough (fxk::DampPath path, const ChainCase& c)
+Rendered renderThrough (fxk::Path path, const ChainCase& c)
 {
-    DampPathScope scope (path);
+    PathScope scope (path);
     Patch p;
     p.dist = c.dist;
     p.chorus = c.chorus;
@@ -285,13 +310,13 @@ Rendered renderThrough (fxk::DampPath path, const ChainCase& c)
 
 class ChainPaths : public ::testing::TestWithParam<ChainCase> {};
 
-TEST_P (ChainPaths, AvxReverbGivesThePortableBitsSampleForSample)
+TEST_P (ChainPaths, AvxGivesThePortableBitsSampleForSample)
 {
     if (! fxk::avxAvailable())
         GTEST_SKIP() << "no AVX on this processor";
     const auto c = GetParam();
-    const auto portable = renderThrough (fxk::DampPath::portable, c);
-    const auto avx = renderThrough (fxk::DampPath::avx, c);
+    const auto portable = renderThrough (fxk::Path::portable, c);
+    const auto avx = renderThrough (fxk::Path::avx, c);
     for (size_t i = 0; i < portable.left.size(); ++i)
     {
         ASSERT_TRUE (sameBits (portable.left[i], avx.left[i])) << c.name << " sample " << i;
