@@ -321,16 +321,26 @@ struct Chain
     // writes made last.
     void reverb (const float* h, const float* duck, float* L, float* R, int n, bool avx) noexcept
     {
-        alignas (32) fxkernel::LineBlock taps;
+        alignas (32) fxkernel::LineBlock wrapped;
         alignas (32) fxkernel::LineBlock o;
         alignas (32) float sum[fxkernel::kChunk];
 
+        // The taps straight from the lines, through a copy only where a line wraps.
+        const float* taps[kReverbLines];
         for (int k = 0; k < kReverbLines; ++k)
         {
             int32_t r = revPos[k] - revLen[k];
             if (r < 0)
                 r += revLength[k];
-            readLine (rev[k], revLength[k], r, taps[k], n);
+            if (r + n <= revLength[k])
+            {
+                taps[k] = rev[k] + r;
+            }
+            else
+            {
+                readLine (rev[k], revLength[k], r, wrapped[k], n);
+                taps[k] = wrapped[k];
+            }
         }
 
         if (avx)
@@ -346,13 +356,16 @@ struct Chain
             sum[i] = s / 4.0f;
         }
 
-        // The lines' new values, in the taps' place.
+        // The lines' new values, straight into the lines where they do not wrap.
         for (int k = 0; k < kReverbLines; ++k)
         {
             const float side = (k & 1) == 0 ? -0.3f : 0.3f;
+            const bool direct = revPos[k] + n <= revLength[k];
+            float* const to = direct ? rev[k] + revPos[k] : wrapped[k];
             for (int i = 0; i < n; ++i)
-                taps[k][i] = o[k][i] - sum[i] + h[i] * side;
-            writeLine (rev[k], revLength[k], revPos[k], taps[k], n);
+                to[i] = o[k][i] - sum[i] + h[i] * side;
+            if (! direct)
+                writeLine (rev[k], revLength[k], revPos[k], wrapped[k], n);
             revPos[k] += n;
             if (revPos[k] >= revLength[k])
                 revPos[k] -= revLength[k];
@@ -422,7 +435,7 @@ void chorusTapsPortable (const ChorusTaps& c, const float* m, const float* sweep
     }
 }
 
-void dampPortable (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int from, int n) noexcept
+void dampPortable (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int from, int n) noexcept
 {
     for (int i = from; i < from + n; ++i)
         for (int k = 0; k < kReverbLines; ++k)

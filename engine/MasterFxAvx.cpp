@@ -128,7 +128,7 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
 
 // Eight samples at a time: the taps turned to one register per sample, the filters run
 // in sample order, the outputs turned back. The rest goes through the portable loop.
-void dampAvx (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int n) noexcept
+void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n) noexcept
 {
     const __m256 g = _mm256_loadu_ps (gain);
     const __m256 a = _mm256_set1_ps (0.4f);
@@ -183,7 +183,7 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
     chorusTapsPortable (c, m, sweep, L, R, n);
 }
 
-void dampAvx (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int n) noexcept
+void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n) noexcept
 {
     dampPortable (damp, gain, taps, out, 0, n);
 }

@@ -14,6 +14,8 @@ inline constexpr int kChunk = 64;
 
 // One value per reverb line and sample, each line's samples contiguous.
 using LineBlock = float[kReverbLines][kChunk];
+// Where each line's run of taps starts.
+using LineTaps = const float* [kReverbLines];
 
 inline float saturate (float v, float gain, float makeup) noexcept
 {
@@ -56,8 +58,8 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
 
 // The reverb's damping filters for samples from..from+n-1, in sample order, for each
 // line k: damp[k] = 0.4 damp[k] + 0.6 taps[k][i]; out[k][i] = damp[k] gain[k].
-void dampPortable (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int from, int n) noexcept;
-void dampAvx (float* damp, const float* gain, const LineBlock& taps, LineBlock& out, int n) noexcept;
+void dampPortable (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int from, int n) noexcept;
+void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n) noexcept;
 
 // The AVX forms may run only where this is true.
 bool avxAvailable() noexcept;

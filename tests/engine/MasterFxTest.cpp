@@ -230,8 +230,11 @@ TEST (DampKernels, AvxGivesThePortableBitsForEveryLength)
         for (int k = 0; k < slg4::kReverbLines; ++k)
             dampPortable[k] = dampAvx[k] = any (rng);
 
-        fxk::dampPortable (dampPortable, gain, taps, outPortable, 0, n);
-        fxk::dampAvx (dampAvx, gain, taps, outAvx, n);
+        fxk::LineTaps from;
+        for (int k = 0; k < slg4::kReverbLines; ++k)
+            from[k] = taps[k];
+        fxk::dampPortable (dampPortable, gain, from, outPortable, 0, n);
+        fxk::dampAvx (dampAvx, gain, from, outAvx, n);
         for (int k = 0; k < slg4::kReverbLines; ++k)
         {
             ASSERT_TRUE (sameBits (dampPortable[k], dampAvx[k])) << "n " << n << " line " << k;
