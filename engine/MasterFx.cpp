@@ -183,16 +183,18 @@ struct Chain
                     fxkernel::saturatePortable (side, n, distGain, distMakeup);
             }
 
-        // 2. Dry mono.
-        for (int i = 0; i < n; ++i)
-            m[i] = (L[i] + R[i]) * 0.5f;
-
-        // 3, 6, 7. Envelope follower of the dry mono (fast attack, slow release), the send
-        // (the dry mono without its lowest content) and the echo, which reads the send.
+        // 2, 3, 6, 7. Dry mono, its envelope follower (fast attack, slow release), the
+        // send (the dry mono without its lowest content) and the echo, which reads the
+        // send; with no effect after them, the soft clipper too.
         if (echoOn)
-            followSendEcho<true> (m, duck, h, echoOutL, echoOutR, n);
+            serialStage<true, false> (L, R, m, duck, h, echoOutL, echoOutR, n);
+        else if (chorusOn || reverbOn)
+            serialStage<false, false> (L, R, m, duck, h, echoOutL, echoOutR, n);
         else
-            followSendEcho<false> (m, duck, h, echoOutL, echoOutR, n);
+        {
+            serialStage<false, true> (L, R, m, duck, h, echoOutL, echoOutR, n);
+            return;
+        }
 
         // 4. Chorus: two taps swept in opposite directions around 8 ms.
         if (chorusOn)
@@ -229,8 +231,10 @@ struct Chain
 
     // The stages' loops keep their state in locals: the compiler cannot tell the lines
     // from the chain's fields, and would otherwise store and reload them at every sample.
-    template <bool Echo>
-    void followSendEcho (const float* m, float* follow, float* h, float* outL, float* outR, int n) noexcept
+    // The follower and the send are chains through every sample; the rest of this loop
+    // runs while they wait.
+    template <bool Echo, bool Clip>
+    void serialStage (float* L, float* R, float* m, float* follow, float* h, float* outL, float* outR, int n) noexcept
     {
         float f = follower, lp = sendLp, coef = sendCoef;
         float lpL = echoLpL, lpR = echoLpR, fb = feedback;
@@ -240,12 +244,20 @@ struct Chain
         int32_t pos = echoPos;
         for (int i = 0; i < n; ++i)
         {
-            const float am = std::fabs (m[i]);
+            const float mono = (L[i] + R[i]) * 0.5f;
+            const float am = std::fabs (mono);
             f = f < am ? f + (am - f) * 0.01f : f * 0.9997f;
-            follow[i] = f;
+            lp += coef * (mono - lp);
+            const float send = mono - lp;
 
-            lp += coef * (m[i] - lp);
-            const float send = m[i] - lp;
+            if (Clip)
+            {
+                L[i] = softClip (L[i]);
+                R[i] = softClip (R[i]);
+                continue;
+            }
+            m[i] = mono;
+            follow[i] = f;
             h[i] = send;
 
             // Ping-pong: the input enters the left line, each line feeds the other.
