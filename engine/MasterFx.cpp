@@ -55,23 +55,22 @@ inline int32_t advance (int32_t pos, int32_t length) noexcept
 struct Chain
 {
     // Settings.
-    float sr, sendCoef;
+    float sr;
     bool distOn, chorusOn, echoOn, reverbOn;
-    float distGain, distMakeup, chorus, delayMix, feedback, revMix;
-    int32_t echoDelay;
+    float distGain, distMakeup, chorus, delayMix, revMix;
     int32_t revLen[kReverbLines];
     float revGain[kReverbLines];
 
+    // The follower, send and echo: settings, state and lines.
+    fxkernel::Serial serial;
+
     // State.
-    float follower, sendLp, echoLpL, echoLpR, chorusPhase;
+    float chorusPhase;
     float revDamp[kReverbLines];
-    int32_t echoPos, chorusPos;
+    int32_t chorusPos;
     int32_t revPos[kReverbLines];
 
     // Lines.
-    float* echoL;
-    float* echoR;
-    int32_t echoLength;
     float* chorusLine;
     int32_t chorusLength;
     float* rev[kReverbLines];
@@ -84,7 +83,7 @@ struct Chain
             s.updateFxCache (p.revSize);
 
         sr = s.sr;
-        sendCoef = s.sendCoef;
+        serial.sendCoef = s.sendCoef;
         distOn = p.dist > 0.0f;
         chorusOn = p.chorus > 0.0f;
         echoOn = p.delayMix > 0.0f;
@@ -93,23 +92,23 @@ struct Chain
         distMakeup = 1.0f + 1.5f * p.dist;
         chorus = p.chorus;
         delayMix = p.delayMix;
-        feedback = std::clamp (p.delayFb, -0.65f, 0.65f);
+        serial.feedback = std::clamp (p.delayFb, -0.65f, 0.65f);
         revMix = p.revMix;
 
-        echoL = s.echoL.data();
-        echoR = s.echoR.data();
-        echoLength = (int32_t) s.echoL.size();
+        serial.echoL = s.echoL.data();
+        serial.echoR = s.echoR.data();
+        serial.echoLength = (int32_t) s.echoL.size();
         chorusLine = s.chorusLine.data();
         chorusLength = (int32_t) s.chorusLine.size();
         // The echo time in samples: tempos and times that need more than the line are cut to it.
-        echoDelay = std::max (lengthWithin (sr * p.delayTime * 60.0f / bpm, echoLength - 1), 1);
+        serial.echoDelay = std::max (lengthWithin (sr * p.delayTime * 60.0f / bpm, serial.echoLength - 1), 1);
 
-        follower = s.follower;
-        sendLp = s.sendLp;
-        echoLpL = s.echoLpL;
-        echoLpR = s.echoLpR;
+        serial.follower = s.follower;
+        serial.sendLp = s.sendLp;
+        serial.echoLpL = s.echoLpL;
+        serial.echoLpR = s.echoLpR;
+        serial.echoPos = s.echoPos;
         chorusPhase = s.chorusPhase;
-        echoPos = s.echoPos;
         chorusPos = s.chorusPos;
         for (int k = 0; k < kReverbLines; ++k)
         {
@@ -123,7 +122,7 @@ struct Chain
 
         // An unprepared synth has no lines: the stages that need them stay off.
         chorusOn = chorusOn && chorusLength > 0;
-        echoOn = echoOn && echoLength > 0;
+        echoOn = echoOn && serial.echoLength > 0;
         for (int k = 0; k < kReverbLines; ++k)
             reverbOn = reverbOn && revLength[k] > 0;
 
@@ -147,12 +146,12 @@ struct Chain
 
     void storeInto (Synth& s) const noexcept
     {
-        s.follower = follower;
-        s.sendLp = sendLp;
-        s.echoLpL = echoLpL;
-        s.echoLpR = echoLpR;
+        s.follower = serial.follower;
+        s.sendLp = serial.sendLp;
+        s.echoLpL = serial.echoLpL;
+        s.echoLpR = serial.echoLpR;
+        s.echoPos = serial.echoPos;
         s.chorusPhase = chorusPhase;
-        s.echoPos = echoPos;
         s.chorusPos = chorusPos;
         for (int k = 0; k < kReverbLines; ++k)
         {
@@ -183,17 +182,50 @@ struct Chain
                     fxkernel::saturatePortable (side, n, distGain, distMakeup);
             }
 
-        // 2, 3, 6, 7. Dry mono, its envelope follower (fast attack, slow release), the
-        // send (the dry mono without its lowest content) and the echo, which reads the
-        // send; with no effect after them, the soft clipper too.
-        if (echoOn)
-            serialStage<true, false> (L, R, m, duck, h, echoOutL, echoOutR, n);
-        else if (chorusOn || reverbOn)
-            serialStage<false, false> (L, R, m, duck, h, echoOutL, echoOutR, n);
+        // 2, 3, 6, 7. Dry mono, its envelope follower, the send and the echo; with no
+        // effect after them, the soft clipper too.
+        serial.m = m;
+        serial.follow = duck;
+        serial.h = h;
+        serial.echoOutL = echoOutL;
+        serial.echoOutR = echoOutR;
+        if (! (chorusOn || echoOn || reverbOn))
+        {
+            fxkernel::Serial local = serial;
+            for (int i = 0; i < n; ++i)
+            {
+                local.sample<false, false> (L, R, i);
+                L[i] = softClip (L[i]);
+                R[i] = softClip (R[i]);
+            }
+            serial = local;
+            return;
+        }
+
+        // With the reverb's taps all read from earlier stretches, its damping filters join
+        // the loop.
+        alignas (32) fxkernel::LineBlock wrapped;
+        alignas (32) fxkernel::LineBlock o;
+        fxkernel::LineTaps taps;
+        const bool joined = reverbOn && n <= revChunk;
+        if (joined)
+        {
+            gatherTaps (taps, wrapped, n);
+            if (avx)
+                fxkernel::serialDampAvx (echoOn, serial, L, R, revDamp, revGain, taps, o, n);
+            else
+                fxkernel::serialDampPortable (echoOn, serial, L, R, revDamp, revGain, taps, o, 0, n);
+        }
         else
         {
-            serialStage<false, true> (L, R, m, duck, h, echoOutL, echoOutR, n);
-            return;
+            fxkernel::Serial local = serial;
+            if (echoOn)
+                for (int i = 0; i < n; ++i)
+                    local.sample<true, true> (L, R, i);
+            else
+                for (int i = 0; i < n; ++i)
+                    local.sample<false, true> (L, R, i);
+            serial = local;
         }
 
         // 4. Chorus: two taps swept in opposite directions around 8 ms.
@@ -214,11 +246,18 @@ struct Chain
             }
 
         // 8. Reverb.
-        if (reverbOn)
+        if (joined)
+            finishReverb (o, wrapped, h, duck, L, R, n);
+        else if (reverbOn)
             for (int from = 0; from < n; from += revChunk)
             {
                 const int count = std::min (revChunk, n - from);
-                reverb (h + from, duck + from, L + from, R + from, count, avx);
+                gatherTaps (taps, wrapped, count);
+                if (avx)
+                    fxkernel::dampAvx (revDamp, revGain, taps, o, count);
+                else
+                    fxkernel::dampPortable (revDamp, revGain, taps, o, 0, count);
+                finishReverb (o, wrapped, h + from, duck + from, L + from, R + from, count);
             }
 
         // 9. Soft clipper.
@@ -227,59 +266,6 @@ struct Chain
             L[i] = softClip (L[i]);
             R[i] = softClip (R[i]);
         }
-    }
-
-    // The stages' loops keep their state in locals: the compiler cannot tell the lines
-    // from the chain's fields, and would otherwise store and reload them at every sample.
-    // The follower and the send are chains through every sample; the rest of this loop
-    // runs while they wait.
-    template <bool Echo, bool Clip>
-    void serialStage (float* L, float* R, float* m, float* follow, float* h, float* outL, float* outR, int n) noexcept
-    {
-        float f = follower, lp = sendLp, coef = sendCoef;
-        float lpL = echoLpL, lpR = echoLpR, fb = feedback;
-        float* const lineL = echoL;
-        float* const lineR = echoR;
-        const int32_t length = echoLength, delay = echoDelay;
-        int32_t pos = echoPos;
-        for (int i = 0; i < n; ++i)
-        {
-            const float mono = (L[i] + R[i]) * 0.5f;
-            const float am = std::fabs (mono);
-            f = f < am ? f + (am - f) * 0.01f : f * 0.9997f;
-            lp += coef * (mono - lp);
-            const float send = mono - lp;
-
-            if (Clip)
-            {
-                L[i] = softClip (L[i]);
-                R[i] = softClip (R[i]);
-                continue;
-            }
-            m[i] = mono;
-            follow[i] = f;
-            h[i] = send;
-
-            // Ping-pong: the input enters the left line, each line feeds the other.
-            if (Echo)
-            {
-                int32_t r = pos - delay;
-                if (r < 0)
-                    r += length;
-                lpL = 0.4f * lpL + 0.6f * lineL[r];
-                lpR = 0.4f * lpR + 0.6f * lineR[r];
-                lineL[pos] = send + fb * lpR;
-                lineR[pos] = fb * lpL;
-                pos = advance (pos, length);
-                outL[i] = lpL;
-                outR[i] = lpR;
-            }
-        }
-        follower = f;
-        sendLp = lp;
-        echoLpL = lpL;
-        echoLpR = lpR;
-        echoPos = pos;
     }
 
     void chorusStage (const float* m, float* L, float* R, int n, bool avx) noexcept
@@ -328,17 +314,12 @@ struct Chain
         std::copy (from + first, from + n, line);
     }
 
-    // Eight damped lines through a Householder feedback matrix, n <= revChunk samples: no
-    // tap read here is written in the same stretch, so all taps are read first, all
-    // writes made last.
-    void reverb (const float* h, const float* duck, float* L, float* R, int n, bool avx) noexcept
+    // The reverb: eight damped lines through a Householder feedback matrix, in stretches
+    // of n <= revChunk samples. No tap read in a stretch is written in it, so all taps
+    // are read first (straight from the lines, through a copy only where a line wraps)
+    // and all writes made last.
+    void gatherTaps (fxkernel::LineTaps& taps, fxkernel::LineBlock& wrapped, int n) const noexcept
     {
-        alignas (32) fxkernel::LineBlock wrapped;
-        alignas (32) fxkernel::LineBlock o;
-        alignas (32) float sum[fxkernel::kChunk];
-
-        // The taps straight from the lines, through a copy only where a line wraps.
-        const float* taps[kReverbLines];
         for (int k = 0; k < kReverbLines; ++k)
         {
             int32_t r = revPos[k] - revLen[k];
@@ -354,12 +335,14 @@ struct Chain
                 taps[k] = wrapped[k];
             }
         }
+    }
 
-        if (avx)
-            fxkernel::dampAvx (revDamp, revGain, taps, o, n);
-        else
-            fxkernel::dampPortable (revDamp, revGain, taps, o, 0, n);
-
+    // After the damping filters (o): the feedback matrix, the lines' new values and the
+    // returns. `spare` holds the new values of lines that wrap.
+    void finishReverb (const fxkernel::LineBlock& o, fxkernel::LineBlock& spare, const float* h, const float* duck,
+                       float* L, float* R, int n) noexcept
+    {
+        alignas (32) float sum[fxkernel::kChunk];
         for (int i = 0; i < n; ++i)
         {
             float s = 0.0f;
@@ -368,16 +351,15 @@ struct Chain
             sum[i] = s / 4.0f;
         }
 
-        // The lines' new values, straight into the lines where they do not wrap.
         for (int k = 0; k < kReverbLines; ++k)
         {
             const float side = (k & 1) == 0 ? -0.3f : 0.3f;
             const bool direct = revPos[k] + n <= revLength[k];
-            float* const to = direct ? rev[k] + revPos[k] : wrapped[k];
+            float* const to = direct ? rev[k] + revPos[k] : spare[k];
             for (int i = 0; i < n; ++i)
                 to[i] = o[k][i] - sum[i] + h[i] * side;
             if (! direct)
-                writeLine (rev[k], revLength[k], revPos[k], wrapped[k], n);
+                writeLine (rev[k], revLength[k], revPos[k], spare[k], n);
             revPos[k] += n;
             if (revPos[k] >= revLength[k])
                 revPos[k] -= revLength[k];
@@ -455,6 +437,25 @@ void dampPortable (float* damp, const float* gain, const LineTaps& taps, LineBlo
             damp[k] = 0.4f * damp[k] + 0.6f * taps[k][i];
             out[k][i] = damp[k] * gain[k];
         }
+}
+
+void serialDampPortable (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
+                         const LineTaps& taps, LineBlock& out, int from, int n) noexcept
+{
+    Serial s = serial;
+    for (int i = from; i < from + n; ++i)
+    {
+        if (echo)
+            s.sample<true, true> (L, R, i);
+        else
+            s.sample<false, true> (L, R, i);
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            damp[k] = 0.4f * damp[k] + 0.6f * taps[k][i];
+            out[k][i] = damp[k] * gain[k];
+        }
+    }
+    serial = s;
 }
 
 Path path() noexcept

@@ -126,6 +126,50 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
         chorusTapsPortable ({ c.line, c.length, pos, c.sr, c.depth }, m + i, sweep + i, L + i, R + i, n - i);
 }
 
+namespace
+{
+template <bool Echo>
+void serialDamp (Serial& serial, const float* L, const float* R, float* damp, const float* gain, const LineTaps& taps,
+                 LineBlock& out, int n) noexcept
+{
+    Serial s = serial;
+    const __m256 g = _mm256_loadu_ps (gain);
+    const __m256 a = _mm256_set1_ps (0.4f);
+    const __m256 b = _mm256_set1_ps (0.6f);
+    __m256 d = _mm256_loadu_ps (damp);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 v[8];
+        for (int k = 0; k < 8; ++k)
+            v[k] = _mm256_loadu_ps (taps[k] + i);
+        transpose (v);
+        for (int j = 0; j < 8; ++j)
+        {
+            s.sample<Echo, true> (L, R, i + j);
+            d = _mm256_add_ps (_mm256_mul_ps (a, d), _mm256_mul_ps (b, v[j]));
+            v[j] = _mm256_mul_ps (d, g);
+        }
+        transpose (v);
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps (&out[k][i], v[k]);
+    }
+    _mm256_storeu_ps (damp, d);
+    serial = s;
+    if (i < n)
+        serialDampPortable (Echo, serial, L, R, damp, gain, taps, out, i, n - i);
+}
+} // namespace
+
+void serialDampAvx (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
+                    const LineTaps& taps, LineBlock& out, int n) noexcept
+{
+    if (echo)
+        serialDamp<true> (serial, L, R, damp, gain, taps, out, n);
+    else
+        serialDamp<false> (serial, L, R, damp, gain, taps, out, n);
+}
+
 // Eight samples at a time: the taps turned to one register per sample, the filters run
 // in sample order, the outputs turned back. The rest goes through the portable loop.
 void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n) noexcept
@@ -186,6 +230,12 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
 void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n) noexcept
 {
     dampPortable (damp, gain, taps, out, 0, n);
+}
+
+void serialDampAvx (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
+                    const LineTaps& taps, LineBlock& out, int n) noexcept
+{
+    serialDampPortable (echo, serial, L, R, damp, gain, taps, out, 0, n);
 }
 
 bool avxAvailable() noexcept { return false; }

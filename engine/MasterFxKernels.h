@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Synth.h"
@@ -49,6 +50,58 @@ struct ChorusTaps
     float sr, depth;
 };
 
+// The chain's serial part for one sample: the dry mono, its envelope follower (fast
+// attack, slow release), the send (the dry mono without its lowest content) and the
+// ping-pong echo, which reads the send. Its state lives here, in locals of the loop that
+// runs it: the compiler cannot tell the lines from the chain's fields and would otherwise
+// store and reload them at every sample.
+struct Serial
+{
+    float follower, sendLp, sendCoef;
+    float echoLpL, echoLpR, feedback;
+    float* echoL;
+    float* echoR;
+    int32_t echoLength, echoDelay, echoPos;
+
+    // Per sample, for the later stages: dry mono, follower, send, echo returns.
+    float* m;
+    float* follow;
+    float* h;
+    float* echoOutL;
+    float* echoOutR;
+
+    // Keep: whether later stages read the per-sample values.
+    template <bool Echo, bool Keep>
+    inline void sample (const float* L, const float* R, int i) noexcept
+    {
+        const float mono = (L[i] + R[i]) * 0.5f;
+        const float am = std::fabs (mono);
+        follower = follower < am ? follower + (am - follower) * 0.01f : follower * 0.9997f;
+        sendLp += sendCoef * (mono - sendLp);
+        const float send = mono - sendLp;
+        if (! Keep)
+            return;
+        m[i] = mono;
+        follow[i] = follower;
+        h[i] = send;
+
+        // The input enters the left line, each line feeds the other.
+        if (Echo)
+        {
+            int32_t r = echoPos - echoDelay;
+            if (r < 0)
+                r += echoLength;
+            echoLpL = 0.4f * echoLpL + 0.6f * echoL[r];
+            echoLpR = 0.4f * echoLpR + 0.6f * echoR[r];
+            echoL[echoPos] = send + feedback * echoLpR;
+            echoR[echoPos] = feedback * echoLpL;
+            echoPos = echoPos + 1 < echoLength ? echoPos + 1 : 0;
+            echoOutL[i] = echoLpL;
+            echoOutR[i] = echoLpR;
+        }
+    }
+};
+
 // Distortion of n samples in place.
 void saturatePortable (float* v, int n, float gain, float makeup) noexcept;
 void saturateAvx (float* v, int n, float gain, float makeup) noexcept;
@@ -60,6 +113,14 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
 // line k: damp[k] = 0.4 damp[k] + 0.6 taps[k][i]; out[k][i] = damp[k] gain[k].
 void dampPortable (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int from, int n) noexcept;
 void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n) noexcept;
+
+// The serial part and the damping filters in one loop, for samples from..from+n-1 (the
+// AVX form: 0..n-1): each waits on its own chain, so together they take little longer
+// than either alone. The state is read from and left in `serial` and `damp`.
+void serialDampPortable (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
+                         const LineTaps& taps, LineBlock& out, int from, int n) noexcept;
+void serialDampAvx (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
+                    const LineTaps& taps, LineBlock& out, int n) noexcept;
 
 // The AVX forms may run only where this is true.
 bool avxAvailable() noexcept;
