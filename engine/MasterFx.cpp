@@ -26,23 +26,6 @@ inline int32_t lengthWithin (float v, int32_t hi) noexcept
     return (int32_t) v;
 }
 
-// tanh for x >= 0 through one exponential: within one unit in the last place of the
-// clipper's output of the library tanh, at a third of its cost (a loud mix clips at
-// nearly every sample).
-inline float tanhOfPositive (float x) noexcept
-{
-    const float e = std::exp (-2.0f * x);
-    return (1.0f - e) / (1.0f + e);
-}
-
-inline float softClip (float v) noexcept
-{
-    const float a = std::fabs (v);
-    if (a > 0.8f)
-        return std::copysign (0.8f + 0.19f * tanhOfPositive ((a - 0.8f) / 0.19f), v);
-    return v;
-}
-
 inline int32_t advance (int32_t pos, int32_t length) noexcept
 {
     return pos + 1 < length ? pos + 1 : 0;
@@ -195,8 +178,8 @@ struct Chain
             for (int i = 0; i < n; ++i)
             {
                 local.sample<false, false> (L, R, i);
-                L[i] = softClip (L[i]);
-                R[i] = softClip (R[i]);
+                L[i] = fxkernel::softClip (L[i]);
+                R[i] = fxkernel::softClip (R[i]);
             }
             serial = local;
             return;
@@ -261,10 +244,12 @@ struct Chain
             }
 
         // 9. Soft clipper.
-        for (int i = 0; i < n; ++i)
+        for (float* side : { L, R })
         {
-            L[i] = softClip (L[i]);
-            R[i] = softClip (R[i]);
+            if (avx)
+                fxkernel::softClipAvx (side, n);
+            else
+                fxkernel::softClipPortable (side, n);
         }
     }
 
@@ -416,6 +401,12 @@ void saturatePortable (float* v, int n, float gain, float makeup) noexcept
 {
     for (int i = 0; i < n; ++i)
         v[i] = saturate (v[i], gain, makeup);
+}
+
+void softClipPortable (float* v, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        v[i] = softClip (v[i]);
 }
 
 void chorusTapsPortable (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept

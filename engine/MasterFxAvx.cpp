@@ -64,6 +64,22 @@ void saturateAvx (float* v, int n, float gain, float makeup) noexcept
         saturatePortable (v + i, n - i, gain, makeup);
 }
 
+void softClipAvx (float* v, int n) noexcept
+{
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 knee = _mm256_set1_ps (0.8f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 a = _mm256_and_ps (_mm256_loadu_ps (v + i), magnitude);
+        if (_mm256_movemask_ps (_mm256_cmp_ps (a, knee, _CMP_GT_OQ)) != 0)
+            for (int j = i; j < i + 8; ++j)
+                v[j] = softClip (v[j]);
+    }
+    for (; i < n; ++i)
+        v[i] = softClip (v[i]);
+}
+
 void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
 {
     const __m256 rate = _mm256_set1_ps (c.sr);
@@ -220,6 +236,11 @@ namespace slg4::fxkernel
 void saturateAvx (float* v, int n, float gain, float makeup) noexcept
 {
     saturatePortable (v, n, gain, makeup);
+}
+
+void softClipAvx (float* v, int n) noexcept
+{
+    softClipPortable (v, n);
 }
 
 void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
