@@ -120,17 +120,43 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
             const __m256 fr = _mm256_sub_ps (p[side], _mm256_cvtepi32_ps (p0));
             alignas (32) int32_t whole[8];
             _mm256_store_si256 (reinterpret_cast<__m256i*> (whole), p0);
-            float a[8], b[8];
+            int32_t at0[8];
+            bool pairs = true;
             for (int j = 0; j < 8; ++j)
             {
-                const int32_t i0 = whole[j] >= c.length ? whole[j] - c.length : whole[j];
-                const int32_t i1 = i0 + 1 >= c.length ? i0 + 1 - c.length : i0 + 1;
-                a[j] = c.line[i0];
-                b[j] = c.line[i1];
+                at0[j] = whole[j] >= c.length ? whole[j] - c.length : whole[j];
+                pairs = pairs && at0[j] + 1 < c.length;
             }
-            // Built in registers: eight single stores read back as one would stall.
-            const __m256 va = _mm256_setr_ps (a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-            const __m256 vb = _mm256_setr_ps (b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+            __m256 va, vb;
+            if (pairs)
+            {
+                // Both neighbours in one load per sample, then the first and second apart.
+                const auto pair = [&] (int j, __m128 to, bool high) noexcept
+                {
+                    const auto* at = reinterpret_cast<const __m64*> (c.line + at0[j]);
+                    return high ? _mm_loadh_pi (to, at) : _mm_loadl_pi (to, at);
+                };
+                __m128 q[4];
+                for (int h = 0; h < 4; ++h)
+                    q[h] = pair (2 * h + 1, pair (2 * h, _mm_setzero_ps(), false), true);
+                const __m256 low = _mm256_insertf128_ps (_mm256_castps128_ps256 (q[0]), q[2], 1);
+                const __m256 high = _mm256_insertf128_ps (_mm256_castps128_ps256 (q[1]), q[3], 1);
+                va = _mm256_shuffle_ps (low, high, 0x88);
+                vb = _mm256_shuffle_ps (low, high, 0xDD);
+            }
+            else
+            {
+                float a[8], b[8];
+                for (int j = 0; j < 8; ++j)
+                {
+                    const int32_t i1 = at0[j] + 1 >= c.length ? at0[j] + 1 - c.length : at0[j] + 1;
+                    a[j] = c.line[at0[j]];
+                    b[j] = c.line[i1];
+                }
+                // Built in registers: eight single stores read back as one would stall.
+                va = _mm256_setr_ps (a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+                vb = _mm256_setr_ps (b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+            }
             const __m256 tap = _mm256_add_ps (_mm256_mul_ps (va, _mm256_sub_ps (one, fr)), _mm256_mul_ps (vb, fr));
             const __m256 wet = _mm256_mul_ps (depth, _mm256_sub_ps (tap, dry));
             _mm256_storeu_ps (out[side], _mm256_add_ps (_mm256_loadu_ps (out[side]), wet));
