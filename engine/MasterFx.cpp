@@ -73,6 +73,9 @@ struct Chain
         reverbOn = p.revMix > 0.0f;
         distGain = 1.0f + 6.0f * p.dist;
         distMakeup = 1.0f + 1.5f * p.dist;
+        serial.distHere = false;
+        serial.distGain = distGain;
+        serial.distMakeup = distMakeup;
         chorus = p.chorus;
         delayMix = p.delayMix;
         serial.feedback = std::clamp (p.delayFb, -0.65f, 0.65f);
@@ -154,16 +157,12 @@ struct Chain
         alignas (32) float echoOutL[fxkernel::kChunk];
         alignas (32) float echoOutR[fxkernel::kChunk];
 
-        // 1. Distortion.
+        // 1. Distortion (in the serial loop on the portable path).
         const bool avx = fxkernel::path() == fxkernel::Path::avx;
-        if (distOn)
+        serial.distHere = distOn && ! avx;
+        if (distOn && avx)
             for (float* side : { L, R })
-            {
-                if (avx)
-                    fxkernel::saturateAvx (side, n, distGain, distMakeup);
-                else
-                    fxkernel::saturatePortable (side, n, distGain, distMakeup);
-            }
+                fxkernel::saturateAvx (side, n, distGain, distMakeup);
 
         // 2, 3, 6, 7. Dry mono, its envelope follower, the send and the echo; with no
         // effect after them, the soft clipper too.
@@ -174,14 +173,10 @@ struct Chain
         serial.echoOutR = echoOutR;
         if (! (chorusOn || echoOn || reverbOn))
         {
-            fxkernel::Serial local = serial;
-            for (int i = 0; i < n; ++i)
-            {
-                local.sample<false, false> (L, R, i);
-                L[i] = fxkernel::softClip (L[i]);
-                R[i] = fxkernel::softClip (R[i]);
-            }
-            serial = local;
+            if (serial.distHere)
+                serialAndClip<true> (L, R, n);
+            else
+                serialAndClip<false> (L, R, n);
             return;
         }
 
@@ -201,14 +196,10 @@ struct Chain
         }
         else
         {
-            fxkernel::Serial local = serial;
             if (echoOn)
-                for (int i = 0; i < n; ++i)
-                    local.sample<true, true> (L, R, i);
+                serial.distHere ? serialOnly<true, true> (L, R, n) : serialOnly<true, false> (L, R, n);
             else
-                for (int i = 0; i < n; ++i)
-                    local.sample<false, true> (L, R, i);
-            serial = local;
+                serial.distHere ? serialOnly<false, true> (L, R, n) : serialOnly<false, false> (L, R, n);
         }
 
         // 4. Chorus: two taps swept in opposite directions around 8 ms.
@@ -251,6 +242,35 @@ struct Chain
             else
                 fxkernel::softClipPortable (side, n);
         }
+    }
+
+    template <bool Dist>
+    void serialAndClip (float* L, float* R, int n) noexcept
+    {
+        fxkernel::Serial local = serial;
+        for (int i = 0; i < n; ++i)
+        {
+            local.sample<false, false, Dist> (L, R, i);
+            // The clipper leaves samples within the knee as they are.
+            if (std::fabs (L[i]) > 0.8f || std::fabs (R[i]) > 0.8f)
+                clipPair (L + i, R + i);
+        }
+        serial = local;
+    }
+
+    __attribute__ ((noinline, cold)) static void clipPair (float* x, float* y) noexcept
+    {
+        *x = fxkernel::softClip (*x);
+        *y = fxkernel::softClip (*y);
+    }
+
+    template <bool Echo, bool Dist>
+    void serialOnly (float* L, float* R, int n) noexcept
+    {
+        fxkernel::Serial local = serial;
+        for (int i = 0; i < n; ++i)
+            local.sample<Echo, true, Dist> (L, R, i);
+        serial = local;
     }
 
     void chorusStage (const float* m, float* L, float* R, int n, bool avx) noexcept
@@ -422,31 +442,50 @@ void chorusTapsPortable (const ChorusTaps& c, const float* m, const float* sweep
 
 void dampPortable (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int from, int n) noexcept
 {
+    float d[kReverbLines], g[kReverbLines];
+    std::copy (damp, damp + kReverbLines, d);
+    std::copy (gain, gain + kReverbLines, g);
     for (int i = from; i < from + n; ++i)
         for (int k = 0; k < kReverbLines; ++k)
         {
-            damp[k] = 0.4f * damp[k] + 0.6f * taps[k][i];
-            out[k][i] = damp[k] * gain[k];
+            d[k] = 0.4f * d[k] + 0.6f * taps[k][i];
+            out[k][i] = d[k] * g[k];
         }
+    std::copy (d, d + kReverbLines, damp);
 }
 
-void serialDampPortable (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
-                         const LineTaps& taps, LineBlock& out, int from, int n) noexcept
+namespace
 {
+template <bool Echo, bool Dist>
+void serialDampLoop (Serial& serial, float* L, float* R, float* damp, const float* gain, const LineTaps& taps,
+                     LineBlock& out, int from, int n) noexcept
+{
+    // The filter states in locals too, where the compiler can hold them in registers.
     Serial s = serial;
+    float d[kReverbLines], g[kReverbLines];
+    std::copy (damp, damp + kReverbLines, d);
+    std::copy (gain, gain + kReverbLines, g);
     for (int i = from; i < from + n; ++i)
     {
-        if (echo)
-            s.sample<true, true> (L, R, i);
-        else
-            s.sample<false, true> (L, R, i);
+        s.sample<Echo, true, Dist> (L, R, i);
         for (int k = 0; k < kReverbLines; ++k)
         {
-            damp[k] = 0.4f * damp[k] + 0.6f * taps[k][i];
-            out[k][i] = damp[k] * gain[k];
+            d[k] = 0.4f * d[k] + 0.6f * taps[k][i];
+            out[k][i] = d[k] * g[k];
         }
     }
+    std::copy (d, d + kReverbLines, damp);
     serial = s;
+}
+} // namespace
+
+void serialDampPortable (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
+                         const LineTaps& taps, LineBlock& out, int from, int n) noexcept
+{
+    if (echo)
+        (serial.distHere ? serialDampLoop<true, true> : serialDampLoop<true, false>) (serial, L, R, damp, gain, taps, out, from, n);
+    else
+        (serial.distHere ? serialDampLoop<false, true> : serialDampLoop<false, false>) (serial, L, R, damp, gain, taps, out, from, n);
 }
 
 Path path() noexcept

@@ -171,7 +171,7 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
 namespace
 {
 template <bool Echo>
-void serialDamp (Serial& serial, const float* L, const float* R, float* damp, const float* gain, const LineTaps& taps,
+void serialDamp (Serial& serial, float* L, float* R, float* damp, const float* gain, const LineTaps& taps,
                  LineBlock& out, int n) noexcept
 {
     Serial s = serial;
@@ -203,7 +203,7 @@ void serialDamp (Serial& serial, const float* L, const float* R, float* damp, co
 }
 } // namespace
 
-void serialDampAvx (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
+void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
                     const LineTaps& taps, LineBlock& out, int n) noexcept
 {
     if (echo)
@@ -279,7 +279,7 @@ void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& o
     dampPortable (damp, gain, taps, out, 0, n);
 }
 
-void serialDampAvx (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
+void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
                     const LineTaps& taps, LineBlock& out, int n) noexcept
 {
     serialDampPortable (echo, serial, L, R, damp, gain, taps, out, 0, n);

@@ -80,6 +80,11 @@ struct Serial
     float* echoR;
     int32_t echoLength, echoDelay, echoPos;
 
+    // The portable path distorts here, where the divisions overlap the chains' waits;
+    // the AVX path distorts eight samples at a time beforehand.
+    bool distHere;
+    float distGain, distMakeup;
+
     // Per sample, for the later stages: dry mono, follower, send, echo returns.
     float* m;
     float* follow;
@@ -88,9 +93,14 @@ struct Serial
     float* echoOutR;
 
     // Keep: whether later stages read the per-sample values.
-    template <bool Echo, bool Keep>
-    inline void sample (const float* L, const float* R, int i) noexcept
+    template <bool Echo, bool Keep, bool Dist = false>
+    inline void sample (float* L, float* R, int i) noexcept
     {
+        if (Dist)
+        {
+            L[i] = saturate (L[i], distGain, distMakeup);
+            R[i] = saturate (R[i], distGain, distMakeup);
+        }
         const float mono = (L[i] + R[i]) * 0.5f;
         const float am = std::fabs (mono);
         follower = follower < am ? follower + (am - follower) * 0.01f : follower * 0.9997f;
@@ -139,9 +149,9 @@ void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& o
 // The serial part and the damping filters in one loop, for samples from..from+n-1 (the
 // AVX form: 0..n-1): each waits on its own chain, so together they take little longer
 // than either alone. The state is read from and left in `serial` and `damp`.
-void serialDampPortable (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
+void serialDampPortable (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
                          const LineTaps& taps, LineBlock& out, int from, int n) noexcept;
-void serialDampAvx (bool echo, Serial& serial, const float* L, const float* R, float* damp, const float* gain,
+void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
                     const LineTaps& taps, LineBlock& out, int n) noexcept;
 
 // The AVX forms may run only where this is true.
