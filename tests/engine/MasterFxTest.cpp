@@ -368,6 +368,33 @@ TEST_P (ChainPaths, StretchesGiveWhatSingleSamplesGive)
     }
 }
 
+// A synth that was never prepared has no lines: the effects that need them stay out,
+// distortion, follower and clipper still run.
+TEST (UnpreparedChain, SkipsTheEffectsThatNeedLines)
+{
+    Patch every;
+    every.dist = 0.5f;
+    every.chorus = 0.7f;
+    every.delayMix = 0.5f;
+    every.revMix = 0.6f;
+    Patch distOnly;
+    distOnly.dist = 0.5f;
+
+    Synth bare, reference;
+    std::vector<float> L (300), R (300), refL (300), refR (300);
+    for (int i = 0; i < 300; ++i)
+    {
+        L[(size_t) i] = refL[(size_t) i] = 2.0f * signal (i, 0);
+        R[(size_t) i] = refR[(size_t) i] = 2.0f * signal (i, 1);
+    }
+    bare.fxBlock (every, 120, L.data(), R.data(), 300);
+    reference.fxBlock (distOnly, 120, refL.data(), refR.data(), 300);
+    EXPECT_EQ (L, refL);
+    EXPECT_EQ (R, refR);
+    EXPECT_EQ (bare.follower, reference.follower);
+    EXPECT_GT (bare.follower, 0.0f);
+}
+
 // ---- soft clipper and distortion -----------------------------------------------------
 
 struct ClipCase
