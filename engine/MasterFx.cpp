@@ -206,23 +206,15 @@ struct Chain
         if (chorusOn)
             chorusStage (m, L, R, n, avx);
 
-        // 5. Ducking of the effect returns (read by echo and reverb only); duck holds the
-        // follower until here.
-        if (echoOn || reverbOn)
-            for (int i = 0; i < n; ++i)
-                duck[i] = 1.0f / (1.0f + 5.0f * duck[i]);
-
-        if (echoOn)
-            for (int i = 0; i < n; ++i)
-            {
-                L[i] += echoOutL[i] * delayMix * duck[i];
-                R[i] += echoOutR[i] * delayMix * duck[i];
-            }
-
-        // 8. Reverb.
+        // 5, 7, 8. Ducking (duck holds the follower until here), the echo's returns and the
+        // reverb's matrix, new values and returns, in one pass.
         if (joined)
-            finishReverb (o, wrapped, h, duck, L, R, n);
+        {
+            mixReturns (L, R, duck, echoOutL, echoOutR, h, o, wrapped, n, avx);
+        }
         else if (reverbOn)
+        {
+            // Short reverb lines: stretch by stretch, each reading what the one before wrote.
             for (int from = 0; from < n; from += revChunk)
             {
                 const int count = std::min (revChunk, n - from);
@@ -231,8 +223,18 @@ struct Chain
                     fxkernel::dampAvx (revDamp, revGain, taps, o, count);
                 else
                     fxkernel::dampPortable (revDamp, revGain, taps, o, 0, count);
-                finishReverb (o, wrapped, h + from, duck + from, L + from, R + from, count);
+                mixReturns (L + from, R + from, duck + from, echoOutL + from, echoOutR + from, h + from, o, wrapped,
+                            count, avx);
             }
+        }
+        else if (echoOn)
+        {
+            const fxkernel::Returns echoOnly { duck, true, echoOutL, echoOutR, delayMix, false, &o, {}, h, revMix };
+            if (avx)
+                fxkernel::returnsAvx (echoOnly, L, R, n);
+            else
+                fxkernel::returnsPortable (echoOnly, L, R, 0, n);
+        }
 
         // 9. Soft clipper.
         for (float* side : { L, R })
@@ -342,38 +344,37 @@ struct Chain
         }
     }
 
-    // After the damping filters (o): the feedback matrix, the lines' new values and the
-    // returns. `spare` holds the new values of lines that wrap.
-    void finishReverb (const fxkernel::LineBlock& o, fxkernel::LineBlock& spare, const float* h, const float* duck,
-                       float* L, float* R, int n) noexcept
+    // The returns of n samples with the reverb on (its damping filters' outputs in o).
+    void mixReturns (float* L, float* R, float* duck, const float* echoOutL, const float* echoOutR, const float* h,
+                     const fxkernel::LineBlock& o, fxkernel::LineBlock& spare, int n, bool avx) noexcept
     {
-        alignas (32) float sum[fxkernel::kChunk];
-        for (int i = 0; i < n; ++i)
-        {
-            float s = 0.0f;
-            for (int k = 0; k < kReverbLines; ++k)
-                s += o[k][i];
-            sum[i] = s / 4.0f;
-        }
+        fxkernel::Returns r { duck, echoOn, echoOutL, echoOutR, delayMix, true, &o, {}, h, revMix };
+        reverbTargets (r.to, spare, n);
+        if (avx)
+            fxkernel::returnsAvx (r, L, R, n);
+        else
+            fxkernel::returnsPortable (r, L, R, 0, n);
+        reverbWritten (spare, n);
+    }
 
+    // Where each line's new values go: straight into the line, or into `spare` where
+    // the line wraps within the stretch.
+    void reverbTargets (float* (&to)[kReverbLines], fxkernel::LineBlock& spare, int n) const noexcept
+    {
+        for (int k = 0; k < kReverbLines; ++k)
+            to[k] = revPos[k] + n <= revLength[k] ? rev[k] + revPos[k] : spare[k];
+    }
+
+    // The spare values into the wrapping lines; the write positions move on.
+    void reverbWritten (const fxkernel::LineBlock& spare, int n) noexcept
+    {
         for (int k = 0; k < kReverbLines; ++k)
         {
-            const float side = (k & 1) == 0 ? -0.3f : 0.3f;
-            const bool direct = revPos[k] + n <= revLength[k];
-            float* const to = direct ? rev[k] + revPos[k] : spare[k];
-            for (int i = 0; i < n; ++i)
-                to[i] = o[k][i] - sum[i] + h[i] * side;
-            if (! direct)
+            if (revPos[k] + n > revLength[k])
                 writeLine (rev[k], revLength[k], revPos[k], spare[k], n);
             revPos[k] += n;
             if (revPos[k] >= revLength[k])
                 revPos[k] -= revLength[k];
-        }
-
-        for (int i = 0; i < n; ++i)
-        {
-            L[i] += 0.5f * (o[0][i] + o[2][i] + o[4][i] + o[6][i]) * revMix * duck[i];
-            R[i] += 0.5f * (o[1][i] + o[3][i] + o[5][i] + o[7][i]) * revMix * duck[i];
         }
     }
 };
@@ -421,6 +422,43 @@ void saturatePortable (float* v, int n, float gain, float makeup) noexcept
 {
     for (int i = 0; i < n; ++i)
         v[i] = saturate (v[i], gain, makeup);
+}
+
+void returnsPortable (const Returns& r, float* L, float* R, int from, int n) noexcept
+{
+    float* const duck = r.follow;
+    for (int i = from; i < from + n; ++i)
+        duck[i] = 1.0f / (1.0f + 5.0f * duck[i]);
+
+    if (r.echo)
+        for (int i = from; i < from + n; ++i)
+        {
+            L[i] += r.echoOutL[i] * r.delayMix * duck[i];
+            R[i] += r.echoOutR[i] * r.delayMix * duck[i];
+        }
+
+    if (! r.reverb)
+        return;
+    const LineBlock& o = *r.o;
+    float sum[kChunk];
+    for (int i = from; i < from + n; ++i)
+    {
+        float s = 0.0f;
+        for (int k = 0; k < kReverbLines; ++k)
+            s += o[k][i];
+        sum[i] = s / 4.0f;
+    }
+    for (int k = 0; k < kReverbLines; ++k)
+    {
+        const float side = (k & 1) == 0 ? -0.3f : 0.3f;
+        for (int i = from; i < from + n; ++i)
+            r.to[k][i] = o[k][i] - sum[i] + r.h[i] * side;
+    }
+    for (int i = from; i < from + n; ++i)
+    {
+        L[i] += 0.5f * (o[0][i] + o[2][i] + o[4][i] + o[6][i]) * r.revMix * duck[i];
+        R[i] += 0.5f * (o[1][i] + o[3][i] + o[5][i] + o[7][i]) * r.revMix * duck[i];
+    }
 }
 
 void softClipPortable (float* v, int n) noexcept

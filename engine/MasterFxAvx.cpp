@@ -64,6 +64,54 @@ void saturateAvx (float* v, int n, float gain, float makeup) noexcept
         saturatePortable (v + i, n - i, gain, makeup);
 }
 
+void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 five = _mm256_set1_ps (5.0f);
+    const __m256 delayMix = _mm256_set1_ps (r.delayMix);
+    const __m256 quarter = _mm256_set1_ps (4.0f);
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 revMix = _mm256_set1_ps (r.revMix);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 duck = _mm256_div_ps (one, _mm256_add_ps (one, _mm256_mul_ps (five, _mm256_loadu_ps (r.follow + i))));
+        _mm256_storeu_ps (r.follow + i, duck);
+        __m256 x = _mm256_loadu_ps (L + i);
+        __m256 y = _mm256_loadu_ps (R + i);
+        if (r.echo)
+        {
+            x = _mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (r.echoOutL + i), delayMix), duck));
+            y = _mm256_add_ps (y, _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (r.echoOutR + i), delayMix), duck));
+        }
+        if (r.reverb)
+        {
+            const LineBlock& o = *r.o;
+            __m256 line[kReverbLines];
+            __m256 sum = _mm256_setzero_ps();
+            for (int k = 0; k < kReverbLines; ++k)
+            {
+                line[k] = _mm256_loadu_ps (&o[k][i]);
+                sum = _mm256_add_ps (sum, line[k]);
+            }
+            sum = _mm256_div_ps (sum, quarter);
+            const __m256 h = _mm256_loadu_ps (r.h + i);
+            const __m256 feedLeft = _mm256_mul_ps (h, _mm256_set1_ps (-0.3f));
+            const __m256 feedRight = _mm256_mul_ps (h, _mm256_set1_ps (0.3f));
+            for (int k = 0; k < kReverbLines; ++k)
+                _mm256_storeu_ps (r.to[k] + i, _mm256_add_ps (_mm256_sub_ps (line[k], sum), (k & 1) == 0 ? feedLeft : feedRight));
+            const __m256 left = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (line[0], line[2]), line[4]), line[6]);
+            const __m256 right = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (line[1], line[3]), line[5]), line[7]);
+            x = _mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (half, left), revMix), duck));
+            y = _mm256_add_ps (y, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (half, right), revMix), duck));
+        }
+        _mm256_storeu_ps (L + i, x);
+        _mm256_storeu_ps (R + i, y);
+    }
+    if (i < n)
+        returnsPortable (r, L, R, i, n - i);
+}
+
 void softClipAvx (float* v, int n) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
@@ -267,6 +315,11 @@ void saturateAvx (float* v, int n, float gain, float makeup) noexcept
 void softClipAvx (float* v, int n) noexcept
 {
     softClipPortable (v, n);
+}
+
+void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept
+{
+    returnsPortable (r, L, R, 0, n);
 }
 
 void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept

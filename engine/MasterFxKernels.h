@@ -134,6 +134,26 @@ struct Serial
 void softClipPortable (float* v, int n) noexcept;
 void softClipAvx (float* v, int n) noexcept;
 
+// The effect returns of n samples, added to L and R in the chain's order: the ducking
+// (1 / (1 + 5 follower)), the echo's returns, then the reverb's: after its damping
+// filters (o) the feedback matrix, each line's new values (to `to[k]`) and the returns.
+struct Returns
+{
+    float* follow;  // in: the follower; out: the ducking
+    bool echo;
+    const float* echoOutL;
+    const float* echoOutR;
+    float delayMix;
+    bool reverb;
+    const LineBlock* o;
+    float* to[kReverbLines];
+    const float* h;
+    float revMix;
+};
+
+void returnsPortable (const Returns& r, float* L, float* R, int from, int n) noexcept;
+void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept;
+
 // Distortion of n samples in place.
 void saturatePortable (float* v, int n, float gain, float makeup) noexcept;
 void saturateAvx (float* v, int n, float gain, float makeup) noexcept;
