@@ -6,9 +6,10 @@
 #include "Synth.h"
 
 // The master chain runs stage by stage over stretches of up to kChunk samples. The
-// stages whose work is the same for every sample (distortion, the chorus taps) and the
-// reverb's damping filters (the same for every line) have an AVX form beside the
-// portable one; both do the same operations in the same order, so they give the same bits.
+// stages whose work is the same for every sample (distortion, chorus taps, returns,
+// clipper) and the reverb's damping filters (the same for every line) have an AVX form
+// beside the portable one; both do the same operations in the same order, so they give
+// the same bits.
 namespace slg4::fxkernel
 {
 inline constexpr int kChunk = 64;
