@@ -1,11 +1,10 @@
 #include "Synth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "MasterFxKernels.h"
 
 // The master chain: distortion, chorus, ping-pong echo, eight-line reverb and a soft
 // clipper, with echo and reverb ducked by a follower of the dry signal.
@@ -27,29 +26,6 @@ inline int32_t lengthWithin (float v, int32_t hi) noexcept
     return (int32_t) v;
 }
 
-inline float saturate (float v, float gain, float makeup) noexcept
-{
-    const float c = std::clamp (v * gain, -4.0f, 4.0f);
-    return c * (27.0f + c * c) / (27.0f + 9.0f * c * c) / makeup;
-}
-
-// tanh for x >= 0 through one exponential: within one unit in the last place of the
-// clipper's output of the library tanh, at a third of its cost (a loud mix clips at
-// nearly every sample).
-inline float tanhOfPositive (float x) noexcept
-{
-    const float e = std::exp (-2.0f * x);
-    return (1.0f - e) / (1.0f + e);
-}
-
-inline float softClip (float v) noexcept
-{
-    const float a = std::fabs (v);
-    if (a > 0.8f)
-        return std::copysign (0.8f + 0.19f * tanhOfPositive ((a - 0.8f) / 0.19f), v);
-    return v;
-}
-
 inline int32_t advance (int32_t pos, int32_t length) noexcept
 {
     return pos + 1 < length ? pos + 1 : 0;
@@ -62,27 +38,27 @@ inline int32_t advance (int32_t pos, int32_t length) noexcept
 struct Chain
 {
     // Settings.
-    float sr, sendCoef;
+    float sr;
     bool distOn, chorusOn, echoOn, reverbOn;
-    float distGain, distMakeup, chorus, delayMix, feedback, revMix;
-    int32_t echoDelay;
+    float distGain, distMakeup, chorus, delayMix, revMix;
     int32_t revLen[kReverbLines];
     float revGain[kReverbLines];
 
+    // The follower, send and echo: settings, state and lines.
+    fxkernel::Serial serial;
+
     // State.
-    float follower, sendLp, echoLpL, echoLpR, chorusPhase;
+    float chorusPhase;
     float revDamp[kReverbLines];
-    int32_t echoPos, chorusPos;
+    int32_t chorusPos;
     int32_t revPos[kReverbLines];
 
     // Lines.
-    float* echoL;
-    float* echoR;
-    int32_t echoLength;
     float* chorusLine;
     int32_t chorusLength;
     float* rev[kReverbLines];
     int32_t revLength[kReverbLines];
+    int revChunk, chorusChunk;
 
     Chain (Synth& s, const Patch& p, float bpm) noexcept
     {
@@ -90,32 +66,35 @@ struct Chain
             s.updateFxCache (p.revSize);
 
         sr = s.sr;
-        sendCoef = s.sendCoef;
+        serial.sendCoef = s.sendCoef;
         distOn = p.dist > 0.0f;
         chorusOn = p.chorus > 0.0f;
         echoOn = p.delayMix > 0.0f;
         reverbOn = p.revMix > 0.0f;
         distGain = 1.0f + 6.0f * p.dist;
         distMakeup = 1.0f + 1.5f * p.dist;
+        serial.distHere = false;
+        serial.distGain = distGain;
+        serial.distMakeup = distMakeup;
         chorus = p.chorus;
         delayMix = p.delayMix;
-        feedback = std::clamp (p.delayFb, -0.65f, 0.65f);
+        serial.feedback = std::clamp (p.delayFb, -0.65f, 0.65f);
         revMix = p.revMix;
 
-        echoL = s.echoL.data();
-        echoR = s.echoR.data();
-        echoLength = (int32_t) s.echoL.size();
+        serial.echoL = s.echoL.data();
+        serial.echoR = s.echoR.data();
+        serial.echoLength = (int32_t) s.echoL.size();
         chorusLine = s.chorusLine.data();
         chorusLength = (int32_t) s.chorusLine.size();
         // The echo time in samples: tempos and times that need more than the line are cut to it.
-        echoDelay = std::max (lengthWithin (sr * p.delayTime * 60.0f / bpm, echoLength - 1), 1);
+        serial.echoDelay = std::max (lengthWithin (sr * p.delayTime * 60.0f / bpm, serial.echoLength - 1), 1);
 
-        follower = s.follower;
-        sendLp = s.sendLp;
-        echoLpL = s.echoLpL;
-        echoLpR = s.echoLpR;
+        serial.follower = s.follower;
+        serial.sendLp = s.sendLp;
+        serial.echoLpL = s.echoLpL;
+        serial.echoLpR = s.echoLpR;
+        serial.echoPos = s.echoPos;
         chorusPhase = s.chorusPhase;
-        echoPos = s.echoPos;
         chorusPos = s.chorusPos;
         for (int k = 0; k < kReverbLines; ++k)
         {
@@ -126,16 +105,39 @@ struct Chain
             rev[k] = s.revLine[k].data();
             revLength[k] = (int32_t) s.revLine[k].size();
         }
+
+        // An unprepared synth has no lines: the stages that need them stay off.
+        chorusOn = chorusOn && chorusLength > 0;
+        echoOn = echoOn && serial.echoLength > 0;
+        for (int k = 0; k < kReverbLines; ++k)
+            reverbOn = reverbOn && revLength[k] > 0;
+
+        // The chorus writes a stretch's input before its taps read: its taps lie 5 to 11 ms
+        // behind the write position (here with a margin), so they must not reach the
+        // stretch from either side. One sample at a time is the plain order.
+        chorusChunk = std::min ({ fxkernel::kChunk, (int) (0.0049f * sr) - 3,
+                                  chorusLength - (int) (0.0111f * sr) - 3 });
+        chorusChunk = std::max (chorusChunk, 1);
+
+        // The reverb runs in stretches no longer than any line nor any non-zero delay: a
+        // tap then never reads a value written in its own stretch.
+        revChunk = fxkernel::kChunk;
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            revChunk = std::min (revChunk, (int) revLength[k]);
+            if (revLen[k] > 0)
+                revChunk = std::min (revChunk, (int) revLen[k]);
+        }
     }
 
     void storeInto (Synth& s) const noexcept
     {
-        s.follower = follower;
-        s.sendLp = sendLp;
-        s.echoLpL = echoLpL;
-        s.echoLpR = echoLpR;
+        s.follower = serial.follower;
+        s.sendLp = serial.sendLp;
+        s.echoLpL = serial.echoLpL;
+        s.echoLpR = serial.echoLpR;
+        s.echoPos = serial.echoPos;
         s.chorusPhase = chorusPhase;
-        s.echoPos = echoPos;
         s.chorusPos = chorusPos;
         for (int k = 0; k < kReverbLines; ++k)
         {
@@ -144,154 +146,240 @@ struct Chain
         }
     }
 
-    // Linear read of the chorus line `delaySeconds` behind the write position.
-    float chorusTap (float delaySeconds) const noexcept
+    // Up to kChunk samples, stage by stage: each stage keeps its own order of operations
+    // and its state, and a stage's loop carries only its own short chains, so that the
+    // processor overlaps samples instead of waiting on one long chain per sample.
+    void process (float* L, float* R, int n) noexcept
     {
-        float pos = (float) chorusPos - delaySeconds * sr;
-        while (pos < 0.0f)
-            pos += (float) chorusLength;
-        const auto p0 = (int32_t) pos;
-        const float fr = pos - (float) p0;
-        // p0 lies in 0..n (n when rounding lands on the length): wrap without dividing.
-        const int32_t i0 = p0 >= chorusLength ? p0 - chorusLength : p0;
-        const int32_t i1 = i0 + 1 >= chorusLength ? i0 + 1 - chorusLength : i0 + 1;
-        return chorusLine[i0] * (1.0f - fr) + chorusLine[i1] * fr;
-    }
+        alignas (32) float m[fxkernel::kChunk];
+        alignas (32) float h[fxkernel::kChunk];
+        alignas (32) float duck[fxkernel::kChunk];
+        alignas (32) float echoOutL[fxkernel::kChunk];
+        alignas (32) float echoOutR[fxkernel::kChunk];
 
-    // Inlined into the block loop: a call per sample costs more than some of the stages.
-    __attribute__ ((always_inline)) void process (float& x, float& y) noexcept
-    {
-        // 1. Distortion.
-        if (distOn)
+        // 1. Distortion (in the serial loop on the portable path).
+        const bool avx = fxkernel::path() == fxkernel::Path::avx;
+        serial.distHere = distOn && ! avx;
+        if (distOn && avx)
+            for (float* side : { L, R })
+                fxkernel::saturateAvx (side, n, distGain, distMakeup);
+
+        // 2, 3, 6, 7. Dry mono, its envelope follower, the send and the echo; with no
+        // effect after them, the soft clipper too.
+        serial.m = m;
+        serial.follow = duck;
+        serial.h = h;
+        serial.echoOutL = echoOutL;
+        serial.echoOutR = echoOutR;
+        if (! (chorusOn || echoOn || reverbOn))
         {
-            x = saturate (x, distGain, distMakeup);
-            y = saturate (y, distGain, distMakeup);
+            if (serial.distHere)
+                serialAndClip<true> (L, R, n);
+            else
+                serialAndClip<false> (L, R, n);
+            return;
         }
 
-        // 2, 3. Dry mono and its envelope follower (fast attack, slow release).
-        const float m = (x + y) * 0.5f;
-        const float am = std::fabs (m);
-        if (follower < am)
-            follower += (am - follower) * 0.01f;
+        // With the reverb's taps all read from earlier stretches, its damping filters join
+        // the loop.
+        alignas (32) fxkernel::LineBlock wrapped;
+        alignas (32) fxkernel::LineBlock o;
+        fxkernel::LineTaps taps;
+        const bool joined = reverbOn && n <= revChunk;
+        if (joined)
+        {
+            gatherTaps (taps, wrapped, n);
+            if (avx)
+                fxkernel::serialDampAvx (echoOn, serial, L, R, revDamp, revGain, taps, o, n);
+            else
+                fxkernel::serialDampPortable (echoOn, serial, L, R, revDamp, revGain, taps, o, 0, n);
+        }
         else
-            follower *= 0.9997f;
+        {
+            if (echoOn)
+                serial.distHere ? serialOnly<true, true> (L, R, n) : serialOnly<true, false> (L, R, n);
+            else
+                serial.distHere ? serialOnly<false, true> (L, R, n) : serialOnly<false, false> (L, R, n);
+        }
 
         // 4. Chorus: two taps swept in opposite directions around 8 ms.
         if (chorusOn)
+            chorusStage (m, L, R, n, avx);
+
+        // 5, 7, 8. Ducking (duck holds the follower until here), the echo's returns and the
+        // reverb's matrix, new values and returns, in one pass.
+        if (joined)
         {
-            chorusLine[chorusPos] = m;
-            chorusPhase += 0.5f / sr;
-            if (chorusPhase >= 1.0f)
-                chorusPhase -= 1.0f;
-            const float s = std::sin (kTwoPi * chorusPhase);
-            x += chorus * (chorusTap (0.008f + 0.003f * s) - 0.4f * m);
-            y += chorus * (chorusTap (0.008f - 0.003f * s) - 0.4f * m);
-            chorusPos = advance (chorusPos, chorusLength);
+            mixReturns (L, R, duck, echoOutL, echoOutR, h, o, wrapped, n, avx);
         }
-
-        // 5. Ducking of the effect returns (read by echo and reverb only).
-        const float duck = echoOn || reverbOn ? 1.0f / (1.0f + 5.0f * follower) : 1.0f;
-
-        // 6. Send: the dry mono without its lowest content.
-        sendLp += sendCoef * (m - sendLp);
-        const float h = m - sendLp;
-
-        // 7. Ping-pong echo: the input enters the left line, each line feeds the other.
-        if (echoOn)
+        else if (reverbOn)
         {
-            int32_t r = echoPos - echoDelay;
-            if (r < 0)
-                r += echoLength;
-            echoLpL = 0.4f * echoLpL + 0.6f * echoL[r];
-            echoLpR = 0.4f * echoLpR + 0.6f * echoR[r];
-            echoL[echoPos] = h + feedback * echoLpR;
-            echoR[echoPos] = feedback * echoLpL;
-            echoPos = advance (echoPos, echoLength);
-            x += echoLpL * delayMix * duck;
-            y += echoLpR * delayMix * duck;
+            // Short reverb lines: stretch by stretch, each reading what the one before wrote.
+            for (int from = 0; from < n; from += revChunk)
+            {
+                const int count = std::min (revChunk, n - from);
+                gatherTaps (taps, wrapped, count);
+                if (avx)
+                    fxkernel::dampAvx (revDamp, revGain, taps, o, count);
+                else
+                    fxkernel::dampPortable (revDamp, revGain, taps, o, 0, count);
+                mixReturns (L + from, R + from, duck + from, echoOutL + from, echoOutR + from, h + from, o, wrapped,
+                            count, avx);
+            }
         }
-
-        // 8. Reverb: eight damped lines through a Householder feedback matrix.
-        if (reverbOn)
-            reverb (h, duck, x, y);
+        else if (echoOn)
+        {
+            const fxkernel::Returns echoOnly { duck, true, echoOutL, echoOutR, delayMix, false, &o, {}, h, revMix };
+            if (avx)
+                fxkernel::returnsAvx (echoOnly, L, R, n);
+            else
+                fxkernel::returnsPortable (echoOnly, L, R, 0, n);
+        }
 
         // 9. Soft clipper.
-        x = softClip (x);
-        y = softClip (y);
+        for (float* side : { L, R })
+        {
+            if (avx)
+                fxkernel::softClipAvx (side, n);
+            else
+                fxkernel::softClipPortable (side, n);
+        }
     }
 
-#if defined(__SSE2__)
-    // The reverb's lines four at a time: the same operations in the same order for each
-    // line, the sums over the lines in line order.
-    void reverb (float h, float duck, float& x, float& y) noexcept
+    template <bool Dist>
+    void serialAndClip (float* L, float* R, int n) noexcept
     {
-        static_assert (kReverbLines == 8, "two registers of four lines");
-        alignas (16) int32_t r[kReverbLines];
-        alignas (16) float tap[kReverbLines];
-        alignas (16) float o[kReverbLines];
-        alignas (16) float w[kReverbLines];
-        for (int q = 0; q < kReverbLines; q += 4)
+        fxkernel::Serial local = serial;
+        for (int i = 0; i < n; ++i)
         {
-            __m128i at = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (revPos + q)),
-                                        _mm_loadu_si128 (reinterpret_cast<const __m128i*> (revLen + q)));
-            at = _mm_add_epi32 (at, _mm_and_si128 (_mm_cmplt_epi32 (at, _mm_setzero_si128()),
-                                                   _mm_loadu_si128 (reinterpret_cast<const __m128i*> (revLength + q))));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (r + q), at);
+            local.sample<false, false, Dist> (L, R, i);
+            // The clipper leaves samples within the knee as they are.
+            if (std::fabs (L[i]) > 0.8f || std::fabs (R[i]) > 0.8f)
+                clipPair (L + i, R + i);
         }
-        for (int k = 0; k < kReverbLines; ++k)
-            tap[k] = rev[k][r[k]];
-        float sum = 0.0f;
-        for (int q = 0; q < kReverbLines; q += 4)
-        {
-            const __m128 damp = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.4f), _mm_loadu_ps (revDamp + q)),
-                                            _mm_mul_ps (_mm_set1_ps (0.6f), _mm_load_ps (tap + q)));
-            _mm_storeu_ps (revDamp + q, damp);
-            _mm_store_ps (o + q, _mm_mul_ps (damp, _mm_loadu_ps (revGain + q)));
-        }
-        for (int k = 0; k < kReverbLines; ++k)
-            sum += o[k];
-        sum /= 4.0f;
-        const __m128 feed = _mm_mul_ps (_mm_set1_ps (h), _mm_setr_ps (-0.3f, 0.3f, -0.3f, 0.3f));
-        for (int q = 0; q < kReverbLines; q += 4)
-            _mm_store_ps (w + q, _mm_add_ps (_mm_sub_ps (_mm_load_ps (o + q), _mm_set1_ps (sum)), feed));
-        for (int k = 0; k < kReverbLines; ++k)
-            rev[k][revPos[k]] = w[k];
-        for (int q = 0; q < kReverbLines; q += 4)
-        {
-            const __m128i next = _mm_add_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (revPos + q)), _mm_set1_epi32 (1));
-            const __m128i within = _mm_cmplt_epi32 (next, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (revLength + q)));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (revPos + q), _mm_and_si128 (next, within));
-        }
-        x += 0.5f * (o[0] + o[2] + o[4] + o[6]) * revMix * duck;
-        y += 0.5f * (o[1] + o[3] + o[5] + o[7]) * revMix * duck;
+        serial = local;
     }
-#else
-    void reverb (float h, float duck, float& x, float& y) noexcept
+
+    __attribute__ ((noinline, cold)) static void clipPair (float* x, float* y) noexcept
     {
+        *x = fxkernel::softClip (*x);
+        *y = fxkernel::softClip (*y);
+    }
+
+    template <bool Echo, bool Dist>
+    void serialOnly (float* L, float* R, int n) noexcept
+    {
+        fxkernel::Serial local = serial;
+        for (int i = 0; i < n; ++i)
+            local.sample<Echo, true, Dist> (L, R, i);
+        serial = local;
+    }
+
+    void chorusStage (const float* m, float* L, float* R, int n, bool avx) noexcept
+    {
+        // The sweep first: the library sine is the dearest step, and its calls overlap
+        // when nothing waits on them.
+        alignas (32) float sweep[fxkernel::kChunk];
+        const float step = 0.5f / sr;
+        float phase = chorusPhase;
+        for (int i = 0; i < n; ++i)
         {
-            float o[kReverbLines];
-            float sum = 0.0f;
-            for (int k = 0; k < kReverbLines; ++k)
-            {
-                int32_t r = revPos[k] - revLen[k];
-                if (r < 0)
-                    r += revLength[k];
-                revDamp[k] = 0.4f * revDamp[k] + 0.6f * rev[k][r];
-                o[k] = revDamp[k] * revGain[k];
-                sum += o[k];
-            }
-            sum /= 4.0f;
-            for (int k = 0; k < kReverbLines; ++k)
-            {
-                rev[k][revPos[k]] = o[k] - sum + h * ((k & 1) == 0 ? -0.3f : 0.3f);
-                revPos[k] = advance (revPos[k], revLength[k]);
-            }
-            x += 0.5f * (o[0] + o[2] + o[4] + o[6]) * revMix * duck;
-            y += 0.5f * (o[1] + o[3] + o[5] + o[7]) * revMix * duck;
+            phase += step;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            sweep[i] = std::sin (kTwoPi * phase);
+        }
+        chorusPhase = phase;
+
+        for (int from = 0; from < n; from += chorusChunk)
+        {
+            const int count = std::min (chorusChunk, n - from);
+            writeLine (chorusLine, chorusLength, chorusPos, m + from, count);
+            const fxkernel::ChorusTaps taps { chorusLine, chorusLength, chorusPos, sr, chorus };
+            if (avx)
+                fxkernel::chorusTapsAvx (taps, m + from, sweep + from, L + from, R + from, count);
+            else
+                fxkernel::chorusTapsPortable (taps, m + from, sweep + from, L + from, R + from, count);
+            chorusPos += count;
+            if (chorusPos >= chorusLength)
+                chorusPos -= chorusLength;
         }
     }
-#endif
+
+    // n consecutive values of a line from pos on, wrapping at its end.
+    static void readLine (const float* line, int32_t length, int32_t pos, float* to, int n) noexcept
+    {
+        const int first = std::min (n, (int) (length - pos));
+        std::copy (line + pos, line + pos + first, to);
+        std::copy (line, line + (n - first), to + first);
+    }
+
+    static void writeLine (float* line, int32_t length, int32_t pos, const float* from, int n) noexcept
+    {
+        const int first = std::min (n, (int) (length - pos));
+        std::copy (from, from + first, line + pos);
+        std::copy (from + first, from + n, line);
+    }
+
+    // The reverb: eight damped lines through a Householder feedback matrix, in stretches
+    // of n <= revChunk samples. No tap read in a stretch is written in it, so all taps
+    // are read first (straight from the lines, through a copy only where a line wraps)
+    // and all writes made last.
+    void gatherTaps (fxkernel::LineTaps& taps, fxkernel::LineBlock& wrapped, int n) const noexcept
+    {
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            int32_t r = revPos[k] - revLen[k];
+            if (r < 0)
+                r += revLength[k];
+            if (r + n <= revLength[k])
+            {
+                taps[k] = rev[k] + r;
+            }
+            else
+            {
+                readLine (rev[k], revLength[k], r, wrapped[k], n);
+                taps[k] = wrapped[k];
+            }
+        }
+    }
+
+    // The returns of n samples with the reverb on (its damping filters' outputs in o).
+    void mixReturns (float* L, float* R, float* duck, const float* echoOutL, const float* echoOutR, const float* h,
+                     const fxkernel::LineBlock& o, fxkernel::LineBlock& spare, int n, bool avx) noexcept
+    {
+        fxkernel::Returns r { duck, echoOn, echoOutL, echoOutR, delayMix, true, &o, {}, h, revMix };
+        reverbTargets (r.to, spare, n);
+        if (avx)
+            fxkernel::returnsAvx (r, L, R, n);
+        else
+            fxkernel::returnsPortable (r, L, R, 0, n);
+        reverbWritten (spare, n);
+    }
+
+    // Where each line's new values go: straight into the line, or into `spare` where
+    // the line wraps within the stretch.
+    void reverbTargets (float* (&to)[kReverbLines], fxkernel::LineBlock& spare, int n) const noexcept
+    {
+        for (int k = 0; k < kReverbLines; ++k)
+            to[k] = revPos[k] + n <= revLength[k] ? rev[k] + revPos[k] : spare[k];
+    }
+
+    // The spare values into the wrapping lines; the write positions move on.
+    void reverbWritten (const fxkernel::LineBlock& spare, int n) noexcept
+    {
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            if (revPos[k] + n > revLength[k])
+                writeLine (rev[k], revLength[k], revPos[k], spare[k], n);
+            revPos[k] += n;
+            if (revPos[k] >= revLength[k])
+                revPos[k] -= revLength[k];
+        }
+    }
 };
+
+std::atomic<int> pathInUse { (int) (fxkernel::avxAvailable() ? fxkernel::Path::avx : fxkernel::Path::portable) };
 } // namespace
 
 void Synth::updateFxCache (float revSize) noexcept
@@ -317,16 +405,137 @@ void Synth::updateFxCache (float revSize) noexcept
 
 void Synth::fx (const Patch& p, float bpm, float& x, float& y) noexcept
 {
-    Chain chain (*this, p, bpm);
-    chain.process (x, y);
-    chain.storeInto (*this);
+    fxBlock (p, bpm, &x, &y, 1);
 }
 
 void Synth::fxBlock (const Patch& p, float bpm, float* L, float* R, int n) noexcept
 {
     Chain chain (*this, p, bpm);
-    for (int i = 0; i < n; ++i)
-        chain.process (L[i], R[i]);
+    for (int from = 0; from < n; from += fxkernel::kChunk)
+        chain.process (L + from, R + from, std::min (fxkernel::kChunk, n - from));
     chain.storeInto (*this);
 }
+
+namespace fxkernel
+{
+void saturatePortable (float* v, int n, float gain, float makeup) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        v[i] = saturate (v[i], gain, makeup);
+}
+
+void returnsPortable (const Returns& r, float* L, float* R, int from, int n) noexcept
+{
+    float* const duck = r.follow;
+    for (int i = from; i < from + n; ++i)
+        duck[i] = 1.0f / (1.0f + 5.0f * duck[i]);
+
+    if (r.echo)
+        for (int i = from; i < from + n; ++i)
+        {
+            L[i] += r.echoOutL[i] * r.delayMix * duck[i];
+            R[i] += r.echoOutR[i] * r.delayMix * duck[i];
+        }
+
+    if (! r.reverb)
+        return;
+    const LineBlock& o = *r.o;
+    float sum[kChunk];
+    for (int i = from; i < from + n; ++i)
+    {
+        float s = 0.0f;
+        for (int k = 0; k < kReverbLines; ++k)
+            s += o[k][i];
+        sum[i] = s / 4.0f;
+    }
+    for (int k = 0; k < kReverbLines; ++k)
+    {
+        const float side = (k & 1) == 0 ? -0.3f : 0.3f;
+        for (int i = from; i < from + n; ++i)
+            r.to[k][i] = o[k][i] - sum[i] + r.h[i] * side;
+    }
+    for (int i = from; i < from + n; ++i)
+    {
+        L[i] += 0.5f * (o[0][i] + o[2][i] + o[4][i] + o[6][i]) * r.revMix * duck[i];
+        R[i] += 0.5f * (o[1][i] + o[3][i] + o[5][i] + o[7][i]) * r.revMix * duck[i];
+    }
+}
+
+void softClipPortable (float* v, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        v[i] = softClip (v[i]);
+}
+
+void chorusTapsPortable (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
+{
+    int32_t pos = c.pos;
+    for (int i = 0; i < n; ++i)
+    {
+        L[i] += c.depth * (chorusTap (c.line, c.length, pos, 0.008f + 0.003f * sweep[i], c.sr) - 0.4f * m[i]);
+        R[i] += c.depth * (chorusTap (c.line, c.length, pos, 0.008f - 0.003f * sweep[i], c.sr) - 0.4f * m[i]);
+        pos = advance (pos, c.length);
+    }
+}
+
+void dampPortable (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int from, int n) noexcept
+{
+    float d[kReverbLines], g[kReverbLines];
+    std::copy (damp, damp + kReverbLines, d);
+    std::copy (gain, gain + kReverbLines, g);
+    for (int i = from; i < from + n; ++i)
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            d[k] = 0.4f * d[k] + 0.6f * taps[k][i];
+            out[k][i] = d[k] * g[k];
+        }
+    std::copy (d, d + kReverbLines, damp);
+}
+
+namespace
+{
+template <bool Echo, bool Dist>
+void serialDampLoop (Serial& serial, float* L, float* R, float* damp, const float* gain, const LineTaps& taps,
+                     LineBlock& out, int from, int n) noexcept
+{
+    // The filter states in locals too, where the compiler can hold them in registers.
+    Serial s = serial;
+    float d[kReverbLines], g[kReverbLines];
+    std::copy (damp, damp + kReverbLines, d);
+    std::copy (gain, gain + kReverbLines, g);
+    for (int i = from; i < from + n; ++i)
+    {
+        s.sample<Echo, true, Dist> (L, R, i);
+        for (int k = 0; k < kReverbLines; ++k)
+        {
+            d[k] = 0.4f * d[k] + 0.6f * taps[k][i];
+            out[k][i] = d[k] * g[k];
+        }
+    }
+    std::copy (d, d + kReverbLines, damp);
+    serial = s;
+}
+} // namespace
+
+void serialDampPortable (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
+                         const LineTaps& taps, LineBlock& out, int from, int n) noexcept
+{
+    if (echo)
+        (serial.distHere ? serialDampLoop<true, true> : serialDampLoop<true, false>) (serial, L, R, damp, gain, taps, out, from, n);
+    else
+        (serial.distHere ? serialDampLoop<false, true> : serialDampLoop<false, false>) (serial, L, R, damp, gain, taps, out, from, n);
+}
+
+Path path() noexcept
+{
+    return (Path) pathInUse.load (std::memory_order_relaxed);
+}
+
+void usePath (Path p) noexcept
+{
+    if (p == Path::avx && ! avxAvailable())
+        p = Path::portable;
+    pathInUse.store ((int) p, std::memory_order_relaxed);
+}
+} // namespace fxkernel
 } // namespace slg4

@@ -6,7 +6,7 @@
 // matter; the other arguments of RenderWorstCase are the warp and the filter character
 // (the bend warp is the dearest per unison voice). The remaining benchmarks split the
 // worst case into its stages: voices without effects, voices without filter and effects,
-// and the master chain alone.
+// and the master chain alone, with every effect or with a pad's echo and reverb only.
 //
 // RenderPlayedWorstCase is the dearest thing a player can ask for: both oscillators at
 // unison 8 with the bend or the fold warp, the comb filter, sub, noise and every effect,
@@ -72,6 +72,7 @@ enum class Load
     worstNoFilter,     // the same voices, filter and effects off: oscillators and envelopes
     typical,           // 8 voices, unison 3 + 1, filter on, reverb only
     masterChainOnly,   // no voice: every master effect on
+    padChainOnly,      // no voice: echo and reverb only, as on the pads
     played,            // 8 voices, unison 8 + 8, comb filter, sub, noise, every effect, notes played
     small,             // 8 voices, one oscillator at unison 1, filter on, no effect
 };
@@ -113,6 +114,11 @@ slg4::Patch patchFor (Load load, int warp, int filter)
     p.chorus = effects ? 0.5f : 0.0f;
     p.delayMix = effects ? 0.35f : 0.0f;
     p.revMix = (effects || load == Load::typical) ? 0.3f : 0.0f;
+    if (load == Load::padChainOnly)
+    {
+        p.delayMix = 0.35f;
+        p.revMix = 0.3f;
+    }
     return p;
 }
 
@@ -124,7 +130,8 @@ void render (benchmark::State& state, Load load, int warp = 0, int filter = 0, i
     patch.glide = (float) glideMs / 1000.0f;
     slg4::Synth synth;
     synth.prepare (kRate, &bank());
-    if (load != Load::masterChainOnly)
+    const bool chainOnly = load == Load::masterChainOnly || load == Load::padChainOnly;
+    if (! chainOnly)
         for (int note : { 36, 43, 48, 55, 60, 64, 67, 72 })
             synth.noteOn (patch, note, 0.9f);
 
@@ -149,7 +156,7 @@ void render (benchmark::State& state, Load load, int warp = 0, int filter = 0, i
             synth.noteOn (patch, kPlayed[nextNote], 0.8f);
             nextNote = (nextNote + 1) % (int) std::size (kPlayed);
         }
-        if (load == Load::masterChainOnly)
+        if (chainOnly)
         {
             for (int i = 0; i < kBlock; ++i)
                 L[(size_t) i] = R[(size_t) i] = (i & 31) < 16 ? 0.3f : -0.3f;
@@ -168,7 +175,7 @@ void render (benchmark::State& state, Load load, int warp = 0, int filter = 0, i
     int sounding = 0;
     for (const auto& v : synth.voices)
         sounding += v->isActive() ? 1 : 0;
-    if (load != Load::masterChainOnly && sounding != slg4::kNumVoices)
+    if (! chainOnly && sounding != slg4::kNumVoices)
         state.SkipWithError ("not all eight voices were sounding");
 
     state.counters["xRealTime"] = benchmark::Counter ((double) state.iterations() * kBlock / kRate,
@@ -181,6 +188,7 @@ void RenderTypical (benchmark::State& s) { render (s, Load::typical); }
 void RenderWorstVoicesNoEffects (benchmark::State& s) { render (s, Load::worstNoEffects); }
 void RenderWorstVoicesNoFilter (benchmark::State& s) { render (s, Load::worstNoFilter); }
 void RenderMasterChainOnly (benchmark::State& s) { render (s, Load::masterChainOnly); }
+void RenderPadChainOnly (benchmark::State& s) { render (s, Load::padChainOnly); }
 void RenderPlayedWorstCase (benchmark::State& s) { render (s, Load::played, (int) s.range (0), 4, (int) s.range (1)); }
 void RenderSmallSound (benchmark::State& s) { render (s, Load::small); }
 } // namespace
@@ -191,6 +199,7 @@ BENCHMARK (RenderTypical)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderWorstVoicesNoEffects)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderWorstVoicesNoFilter)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderMasterChainOnly)->Unit (benchmark::kMicrosecond);
+BENCHMARK (RenderPadChainOnly)->Unit (benchmark::kMicrosecond);
 // Warp 1 (bend) and 5 (fold); glide 0 is the same playing without glide.
 BENCHMARK (RenderPlayedWorstCase)->ArgNames ({ "warp", "glideMs" })->ArgsProduct ({ { 1, 5 }, { 0, 80, 500 } })
     ->Unit (benchmark::kMicrosecond);

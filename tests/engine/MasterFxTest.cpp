@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <vector>
 
+#include "MasterFxKernels.h"
 #include "Synth.h"
 
 namespace
@@ -172,15 +176,224 @@ TEST_P (ChainMatchesTranscription, SampleForSample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Patches, ChainMatchesTranscription,
-    ::testing::Values (ChainCase { "all_on_48k", 48000, 126, 0.5f, 0.7f, 0.45f, 0.65f, 0.75f, 0.6f, 0.6f },
-                       ChainCase { "extremes_44k", 44100, 180, 1.0f, 1.0f, 0.6f, 0.65f, 0.25f, 0.6f, 1.0f },
-                       ChainCase { "reverb_small_96k", 96000, 60, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.3f, 0.0f },
-                       ChainCase { "echo_cut_22k", 22050, 60, 0.0f, 0.2f, 0.6f, 0.5f, 2.0f, 0.0f, 0.6f },
-                       // The echo alone: its returns are ducked although no reverb runs.
-                       ChainCase { "echo_alone_48k", 48000, 120, 0.0f, 0.0f, 0.5f, 0.4f, 0.25f, 0.0f, 0.6f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+const ChainCase kChainCases[] = {
+    { "all_on_48k", 48000, 126, 0.5f, 0.7f, 0.45f, 0.65f, 0.75f, 0.6f, 0.6f },
+    { "extremes_44k", 44100, 180, 1.0f, 1.0f, 0.6f, 0.65f, 0.25f, 0.6f, 1.0f },
+    { "reverb_small_96k", 96000, 60, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.3f, 0.0f },
+    { "echo_cut_22k", 22050, 60, 0.0f, 0.2f, 0.6f, 0.5f, 2.0f, 0.0f, 0.6f },
+    // The echo alone: its returns are ducked although no reverb runs.
+    { "echo_alone_48k", 48000, 120, 0.0f, 0.0f, 0.5f, 0.4f, 0.25f, 0.0f, 0.6f },
+    // Reverb delays of a few dozen samples, shorter than the stretches the chain works in.
+    { "short_lines_2k", 2000, 120, 0.3f, 0.5f, 0.4f, 0.5f, 0.5f, 0.7f, 0.0f },
+};
+
+INSTANTIATE_TEST_SUITE_P (Patches, ChainMatchesTranscription, ::testing::ValuesIn (kChainCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// ---- vector paths ------------------------------------------------------------------------
+
+namespace fxk = slg4::fxkernel;
+
+// Puts back the path chosen at start-up.
+struct PathScope
+{
+    fxk::Path saved = fxk::path();
+    explicit PathScope (fxk::Path path) { fxk::usePath (path); }
+    ~PathScope() { fxk::usePath (saved); }
+};
+
+bool sameBits (float a, float b)
+{
+    uint32_t ua, ub;
+    std::memcpy (&ua, &a, 4);
+    std::memcpy (&ub, &b, 4);
+    return ua == ub;
+}
+
+TEST (DampKernels, AvxGivesThePortableBitsForEveryLength)
+{
+    if (! fxk::avxAvailable())
+        GTEST_SKIP() << "no AVX on this processor";
+
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> any (-3.0f, 3.0f);
+    const float gain[slg4::kReverbLines] = { 0.99f, 0.97f, 0.5f, 1.0f, 0.0f, 0.73f, 0.31f, 0.9f };
+    for (int n = 1; n <= fxk::kChunk; ++n)
+    {
+        alignas (32) fxk::LineBlock taps, outPortable, outAvx;
+        for (auto& line : taps)
+            for (float& v : line)
+                v = any (rng);
+        taps[3][n / 2] = 1e30f;  // large values and signed zeros travel the same way
+        taps[5][0] = -0.0f;
+        float dampPortable[slg4::kReverbLines], dampAvx[slg4::kReverbLines];
+        for (int k = 0; k < slg4::kReverbLines; ++k)
+            dampPortable[k] = dampAvx[k] = any (rng);
+
+        fxk::LineTaps from;
+        for (int k = 0; k < slg4::kReverbLines; ++k)
+            from[k] = taps[k];
+        fxk::dampPortable (dampPortable, gain, from, outPortable, 0, n);
+        fxk::dampAvx (dampAvx, gain, from, outAvx, n);
+        for (int k = 0; k < slg4::kReverbLines; ++k)
+        {
+            ASSERT_TRUE (sameBits (dampPortable[k], dampAvx[k])) << "n " << n << " line " << k;
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (sameBits (outPortable[k][i], outAvx[k][i])) << "n " << n << " line " << k << " sample " << i;
+        }
+    }
+}
+
+TEST (SaturateKernels, AvxGivesThePortableBitsAtTheEdges)
+{
+    if (! fxk::avxAvailable())
+        GTEST_SKIP() << "no AVX on this processor";
+
+    // Around the clamp at +-4 (gain 3.4), zeros, huge values, infinities, NaN; lengths
+    // that leave a remainder after the eight-sample registers.
+    const float edges[] = { 0.0f, -0.0f, 1.1764705f, 1.1764706f, -1.1764706f, 1e-30f, -1e-30f,
+                            3e38f, -3e38f, INFINITY, -INFINITY, NAN, 0.3f, -0.77f, 2.0f, -1.2f,
+                            1.0f, 0.5f, -0.25f, 1e-3f, 4.0f, -4.0f, 0.9f };
+    constexpr int kCount = (int) std::size (edges);
+    for (int n : { 1, 7, 8, 9, kCount })
+    {
+        float portable[kCount], avx[kCount];
+        std::copy (edges, edges + n, portable);
+        std::copy (edges, edges + n, avx);
+        fxk::saturatePortable (portable, n, 3.4f, 1.6f);
+        fxk::saturateAvx (avx, n, 3.4f, 1.6f);
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE (sameBits (portable[i], avx[i]) || (std::isnan (portable[i]) && std::isnan (avx[i])))
+                << "input " << edges[i];
+    }
+}
+
+struct Rendered
+{
+    std::vector<float> left, right;
+    std::vector<float> lines;
+};
+
+// The whole chain over two seconds in calls of changing length (single samples, odd
+// lengths, more than one stretch), the reverb size moving between calls.
+Rendered renderThrough (fxk::Path path, const ChainCase& c)
+{
+    PathScope scope (path);
+    Patch p;
+    p.dist = c.dist;
+    p.chorus = c.chorus;
+    p.delayMix = c.delayMix;
+    p.delayFb = c.delayFb;
+    p.delayTime = c.delayTime;
+    p.revMix = c.revMix;
+    p.revSize = c.revSize;
+
+    Prepared s (c.rate);
+    const int total = (int) (2.0f * c.rate);
+    Rendered r { std::vector<float> ((size_t) total), std::vector<float> ((size_t) total), {} };
+    for (int i = 0; i < total; ++i)
+    {
+        r.left[(size_t) i] = signal (i, 0);
+        r.right[(size_t) i] = signal (i, 1);
+    }
+    const int lengths[] = { 1, 7, 64, 256, 1000, 33, 8, 129 };
+    int call = 0;
+    for (int i = 0; i < total; ++call)
+    {
+        const int n = std::min (lengths[call % 8], total - i);
+        if (call % 5 == 4)
+            p.revSize = std::clamp (c.revSize + 0.2f * (float) (call % 3) - 0.2f, 0.0f, 1.0f);
+        s.synth.fxBlock (p, c.bpm, r.left.data() + i, r.right.data() + i, n);
+        i += n;
+    }
+    for (const auto& line : s.synth.revLine)
+        r.lines.insert (r.lines.end(), line.begin(), line.end());
+    return r;
+}
+
+class ChainPaths : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P (ChainPaths, AvxGivesThePortableBitsSampleForSample)
+{
+    if (! fxk::avxAvailable())
+        GTEST_SKIP() << "no AVX on this processor";
+    const auto c = GetParam();
+    const auto portable = renderThrough (fxk::Path::portable, c);
+    const auto avx = renderThrough (fxk::Path::avx, c);
+    for (size_t i = 0; i < portable.left.size(); ++i)
+    {
+        ASSERT_TRUE (sameBits (portable.left[i], avx.left[i])) << c.name << " sample " << i;
+        ASSERT_TRUE (sameBits (portable.right[i], avx.right[i])) << c.name << " sample " << i;
+    }
+    ASSERT_EQ (portable.lines.size(), avx.lines.size());
+    for (size_t i = 0; i < portable.lines.size(); ++i)
+        ASSERT_TRUE (sameBits (portable.lines[i], avx.lines[i])) << c.name << " line value " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Patches, ChainPaths, ::testing::ValuesIn (kChainCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// A stretch of any length gives what the same samples give one at a time.
+TEST_P (ChainPaths, StretchesGiveWhatSingleSamplesGive)
+{
+    const auto c = GetParam();
+    Patch p;
+    p.dist = c.dist;
+    p.chorus = c.chorus;
+    p.delayMix = c.delayMix;
+    p.delayFb = c.delayFb;
+    p.delayTime = c.delayTime;
+    p.revMix = c.revMix;
+    p.revSize = c.revSize;
+
+    Prepared single (c.rate), stretched (c.rate);
+    const int total = (int) c.rate;
+    std::vector<float> L ((size_t) total), R ((size_t) total);
+    for (int i = 0; i < total; ++i)
+    {
+        L[(size_t) i] = signal (i, 0);
+        R[(size_t) i] = signal (i, 1);
+    }
+    for (int i = 0, call = 0; i < total; ++call)
+    {
+        const int n = std::min (call % 2 == 0 ? 300 : 64, total - i);
+        stretched.synth.fxBlock (p, c.bpm, L.data() + i, R.data() + i, n);
+        for (int j = i; j < i + n; ++j)
+        {
+            float x = signal (j, 0), y = signal (j, 1);
+            single.synth.fx (p, c.bpm, x, y);
+            ASSERT_TRUE (sameBits (x, L[(size_t) j]) && sameBits (y, R[(size_t) j])) << c.name << " sample " << j;
+        }
+        i += n;
+    }
+}
+
+// A synth that was never prepared has no lines: the effects that need them stay out,
+// distortion, follower and clipper still run.
+TEST (UnpreparedChain, SkipsTheEffectsThatNeedLines)
+{
+    Patch every;
+    every.dist = 0.5f;
+    every.chorus = 0.7f;
+    every.delayMix = 0.5f;
+    every.revMix = 0.6f;
+    Patch distOnly;
+    distOnly.dist = 0.5f;
+
+    Synth bare, reference;
+    std::vector<float> L (300), R (300), refL (300), refR (300);
+    for (int i = 0; i < 300; ++i)
+    {
+        L[(size_t) i] = refL[(size_t) i] = 2.0f * signal (i, 0);
+        R[(size_t) i] = refR[(size_t) i] = 2.0f * signal (i, 1);
+    }
+    bare.fxBlock (every, 120, L.data(), R.data(), 300);
+    reference.fxBlock (distOnly, 120, refL.data(), refR.data(), 300);
+    EXPECT_EQ (L, refL);
+    EXPECT_EQ (R, refR);
+    EXPECT_EQ (bare.follower, reference.follower);
+    EXPECT_GT (bare.follower, 0.0f);
+}
 
 // ---- soft clipper and distortion -----------------------------------------------------
 

@@ -1,0 +1,344 @@
+// The master chain's AVX forms: distortion and chorus taps eight samples to a register,
+// the reverb's damping filters eight lines to a register. The standard and project
+// headers come first: only this file's own functions are compiled for AVX, and they run
+// only where the processor has AVX.
+#include "MasterFxKernels.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx")
+#endif
+
+namespace slg4::fxkernel
+{
+namespace
+{
+static_assert (kReverbLines == 8, "one register of eight lines");
+
+// Rows become columns: v[j] lane k <- v[k] lane j.
+inline void transpose (__m256 (&v)[8]) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (v[0], v[1]), t1 = _mm256_unpackhi_ps (v[0], v[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (v[2], v[3]), t3 = _mm256_unpackhi_ps (v[2], v[3]);
+    const __m256 t4 = _mm256_unpacklo_ps (v[4], v[5]), t5 = _mm256_unpackhi_ps (v[4], v[5]);
+    const __m256 t6 = _mm256_unpacklo_ps (v[6], v[7]), t7 = _mm256_unpackhi_ps (v[6], v[7]);
+    const __m256 s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xEE);
+    v[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+    v[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+    v[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+    v[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+    v[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+    v[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+    v[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+    v[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+}
+} // namespace
+
+void saturateAvx (float* v, int n, float gain, float makeup) noexcept
+{
+    const __m256 g = _mm256_set1_ps (gain);
+    const __m256 lo = _mm256_set1_ps (-4.0f);
+    const __m256 hi = _mm256_set1_ps (4.0f);
+    const __m256 k27 = _mm256_set1_ps (27.0f);
+    const __m256 k9 = _mm256_set1_ps (9.0f);
+    const __m256 mk = _mm256_set1_ps (makeup);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 c = _mm256_mul_ps (_mm256_loadu_ps (v + i), g);
+        c = _mm256_max_ps (lo, c);  // lo > c ? lo : c, NaN stays
+        c = _mm256_min_ps (hi, c);  // hi < c ? hi : c, NaN stays
+        const __m256 num = _mm256_mul_ps (c, _mm256_add_ps (k27, _mm256_mul_ps (c, c)));
+        const __m256 den = _mm256_add_ps (k27, _mm256_mul_ps (_mm256_mul_ps (k9, c), c));
+        _mm256_storeu_ps (v + i, _mm256_div_ps (_mm256_div_ps (num, den), mk));
+    }
+    if (i < n)
+        saturatePortable (v + i, n - i, gain, makeup);
+}
+
+void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 five = _mm256_set1_ps (5.0f);
+    const __m256 delayMix = _mm256_set1_ps (r.delayMix);
+    const __m256 quarter = _mm256_set1_ps (4.0f);
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 revMix = _mm256_set1_ps (r.revMix);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 duck = _mm256_div_ps (one, _mm256_add_ps (one, _mm256_mul_ps (five, _mm256_loadu_ps (r.follow + i))));
+        _mm256_storeu_ps (r.follow + i, duck);
+        __m256 x = _mm256_loadu_ps (L + i);
+        __m256 y = _mm256_loadu_ps (R + i);
+        if (r.echo)
+        {
+            x = _mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (r.echoOutL + i), delayMix), duck));
+            y = _mm256_add_ps (y, _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (r.echoOutR + i), delayMix), duck));
+        }
+        if (r.reverb)
+        {
+            const LineBlock& o = *r.o;
+            __m256 line[kReverbLines];
+            __m256 sum = _mm256_setzero_ps();
+            for (int k = 0; k < kReverbLines; ++k)
+            {
+                line[k] = _mm256_loadu_ps (&o[k][i]);
+                sum = _mm256_add_ps (sum, line[k]);
+            }
+            sum = _mm256_div_ps (sum, quarter);
+            const __m256 h = _mm256_loadu_ps (r.h + i);
+            const __m256 feedLeft = _mm256_mul_ps (h, _mm256_set1_ps (-0.3f));
+            const __m256 feedRight = _mm256_mul_ps (h, _mm256_set1_ps (0.3f));
+            for (int k = 0; k < kReverbLines; ++k)
+                _mm256_storeu_ps (r.to[k] + i, _mm256_add_ps (_mm256_sub_ps (line[k], sum), (k & 1) == 0 ? feedLeft : feedRight));
+            const __m256 left = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (line[0], line[2]), line[4]), line[6]);
+            const __m256 right = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (line[1], line[3]), line[5]), line[7]);
+            x = _mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (half, left), revMix), duck));
+            y = _mm256_add_ps (y, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (half, right), revMix), duck));
+        }
+        _mm256_storeu_ps (L + i, x);
+        _mm256_storeu_ps (R + i, y);
+    }
+    if (i < n)
+        returnsPortable (r, L, R, i, n - i);
+}
+
+void softClipAvx (float* v, int n) noexcept
+{
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 knee = _mm256_set1_ps (0.8f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 a = _mm256_and_ps (_mm256_loadu_ps (v + i), magnitude);
+        if (_mm256_movemask_ps (_mm256_cmp_ps (a, knee, _CMP_GT_OQ)) != 0)
+            for (int j = i; j < i + 8; ++j)
+                v[j] = softClip (v[j]);
+    }
+    for (; i < n; ++i)
+        v[i] = softClip (v[i]);
+}
+
+void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
+{
+    const __m256 rate = _mm256_set1_ps (c.sr);
+    const __m256 depth = _mm256_set1_ps (c.depth);
+    const __m256 centre = _mm256_set1_ps (0.008f);
+    const __m256 width = _mm256_set1_ps (0.003f);
+    const __m256 length = _mm256_set1_ps ((float) c.length);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 dryShare = _mm256_set1_ps (0.4f);
+    int32_t pos = c.pos;
+    int i = 0;
+    // Eight samples at a time while the write position does not wrap among them.
+    for (; i + 8 <= n && pos + 8 <= c.length; i += 8, pos += 8)
+    {
+        const __m128i first = _mm_add_epi32 (_mm_set1_epi32 (pos), _mm_setr_epi32 (0, 1, 2, 3));
+        const __m128i second = _mm_add_epi32 (_mm_set1_epi32 (pos), _mm_setr_epi32 (4, 5, 6, 7));
+        const __m256 at = _mm256_cvtepi32_ps (_mm256_insertf128_si256 (_mm256_castsi128_si256 (first), second, 1));
+        const __m256 s = _mm256_loadu_ps (sweep + i);
+        const __m256 swing = _mm256_mul_ps (width, s);
+        __m256 p[2] = { _mm256_sub_ps (at, _mm256_mul_ps (_mm256_add_ps (centre, swing), rate)),
+                        _mm256_sub_ps (at, _mm256_mul_ps (_mm256_sub_ps (centre, swing), rate)) };
+        bool wrapped = true;
+        for (auto& q : p)
+        {
+            q = _mm256_blendv_ps (q, _mm256_add_ps (q, length), _mm256_cmp_ps (q, zero, _CMP_LT_OQ));
+            wrapped = wrapped && _mm256_movemask_ps (_mm256_cmp_ps (q, zero, _CMP_LT_OQ)) == 0;
+        }
+        // A read more than a line behind: the portable loop adds the length as often as it takes.
+        if (! wrapped)
+            break;
+
+        const __m256 dry = _mm256_mul_ps (dryShare, _mm256_loadu_ps (m + i));
+        float* const out[2] = { L + i, R + i };
+        for (int side = 0; side < 2; ++side)
+        {
+            const __m256i p0 = _mm256_cvttps_epi32 (p[side]);
+            const __m256 fr = _mm256_sub_ps (p[side], _mm256_cvtepi32_ps (p0));
+            alignas (32) int32_t whole[8];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (whole), p0);
+            int32_t at0[8];
+            bool pairs = true;
+            for (int j = 0; j < 8; ++j)
+            {
+                at0[j] = whole[j] >= c.length ? whole[j] - c.length : whole[j];
+                pairs = pairs && at0[j] + 1 < c.length;
+            }
+            __m256 va, vb;
+            if (pairs)
+            {
+                // Both neighbours in one load per sample, then the first and second apart.
+                const auto pair = [&] (int j, __m128 to, bool high) noexcept
+                {
+                    const auto* at = reinterpret_cast<const __m64*> (c.line + at0[j]);
+                    return high ? _mm_loadh_pi (to, at) : _mm_loadl_pi (to, at);
+                };
+                __m128 q[4];
+                for (int h = 0; h < 4; ++h)
+                    q[h] = pair (2 * h + 1, pair (2 * h, _mm_setzero_ps(), false), true);
+                const __m256 low = _mm256_insertf128_ps (_mm256_castps128_ps256 (q[0]), q[2], 1);
+                const __m256 high = _mm256_insertf128_ps (_mm256_castps128_ps256 (q[1]), q[3], 1);
+                va = _mm256_shuffle_ps (low, high, 0x88);
+                vb = _mm256_shuffle_ps (low, high, 0xDD);
+            }
+            else
+            {
+                float a[8], b[8];
+                for (int j = 0; j < 8; ++j)
+                {
+                    const int32_t i1 = at0[j] + 1 >= c.length ? at0[j] + 1 - c.length : at0[j] + 1;
+                    a[j] = c.line[at0[j]];
+                    b[j] = c.line[i1];
+                }
+                // Built in registers: eight single stores read back as one would stall.
+                va = _mm256_setr_ps (a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+                vb = _mm256_setr_ps (b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+            }
+            const __m256 tap = _mm256_add_ps (_mm256_mul_ps (va, _mm256_sub_ps (one, fr)), _mm256_mul_ps (vb, fr));
+            const __m256 wet = _mm256_mul_ps (depth, _mm256_sub_ps (tap, dry));
+            _mm256_storeu_ps (out[side], _mm256_add_ps (_mm256_loadu_ps (out[side]), wet));
+        }
+    }
+    if (pos >= c.length)
+        pos -= c.length;
+    if (i < n)
+        chorusTapsPortable ({ c.line, c.length, pos, c.sr, c.depth }, m + i, sweep + i, L + i, R + i, n - i);
+}
+
+namespace
+{
+template <bool Echo>
+void serialDamp (Serial& serial, float* L, float* R, float* damp, const float* gain, const LineTaps& taps,
+                 LineBlock& out, int n) noexcept
+{
+    Serial s = serial;
+    const __m256 g = _mm256_loadu_ps (gain);
+    const __m256 a = _mm256_set1_ps (0.4f);
+    const __m256 b = _mm256_set1_ps (0.6f);
+    __m256 d = _mm256_loadu_ps (damp);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 v[8];
+        for (int k = 0; k < 8; ++k)
+            v[k] = _mm256_loadu_ps (taps[k] + i);
+        transpose (v);
+        for (int j = 0; j < 8; ++j)
+        {
+            s.sample<Echo, true> (L, R, i + j);
+            d = _mm256_add_ps (_mm256_mul_ps (a, d), _mm256_mul_ps (b, v[j]));
+            v[j] = _mm256_mul_ps (d, g);
+        }
+        transpose (v);
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps (&out[k][i], v[k]);
+    }
+    _mm256_storeu_ps (damp, d);
+    serial = s;
+    if (i < n)
+        serialDampPortable (Echo, serial, L, R, damp, gain, taps, out, i, n - i);
+}
+} // namespace
+
+void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
+                    const LineTaps& taps, LineBlock& out, int n) noexcept
+{
+    if (echo)
+        serialDamp<true> (serial, L, R, damp, gain, taps, out, n);
+    else
+        serialDamp<false> (serial, L, R, damp, gain, taps, out, n);
+}
+
+// Eight samples at a time: the taps turned to one register per sample, the filters run
+// in sample order, the outputs turned back. The rest goes through the portable loop.
+void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n) noexcept
+{
+    const __m256 g = _mm256_loadu_ps (gain);
+    const __m256 a = _mm256_set1_ps (0.4f);
+    const __m256 b = _mm256_set1_ps (0.6f);
+    __m256 d = _mm256_loadu_ps (damp);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 v[8];
+        for (int k = 0; k < 8; ++k)
+            v[k] = _mm256_loadu_ps (&taps[k][i]);
+        transpose (v);
+        for (int j = 0; j < 8; ++j)
+        {
+            d = _mm256_add_ps (_mm256_mul_ps (a, d), _mm256_mul_ps (b, v[j]));
+            v[j] = _mm256_mul_ps (d, g);
+        }
+        transpose (v);
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps (&out[k][i], v[k]);
+    }
+    _mm256_storeu_ps (damp, d);
+    if (i < n)
+        dampPortable (damp, gain, taps, out, i, n - i);
+}
+} // namespace slg4::fxkernel
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// Outside the AVX region: it runs on every processor.
+bool slg4::fxkernel::avxAvailable() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}
+
+#else
+
+namespace slg4::fxkernel
+{
+void saturateAvx (float* v, int n, float gain, float makeup) noexcept
+{
+    saturatePortable (v, n, gain, makeup);
+}
+
+void softClipAvx (float* v, int n) noexcept
+{
+    softClipPortable (v, n);
+}
+
+void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept
+{
+    returnsPortable (r, L, R, 0, n);
+}
+
+void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
+{
+    chorusTapsPortable (c, m, sweep, L, R, n);
+}
+
+void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n) noexcept
+{
+    dampPortable (damp, gain, taps, out, 0, n);
+}
+
+void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
+                    const LineTaps& taps, LineBlock& out, int n) noexcept
+{
+    serialDampPortable (echo, serial, L, R, damp, gain, taps, out, 0, n);
+}
+
+bool avxAvailable() noexcept { return false; }
+} // namespace slg4::fxkernel
+
+#endif
