@@ -64,13 +64,14 @@ void ModRoutes::make (const Patch& p) noexcept
 }
 
 void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* lfoHz, const float* lfoInc, float bpm,
-                         double beat, float modWheel, const float* rhythms) noexcept
+                         double beat, float modWheel, TickShare* shared) noexcept
 {
     float src[kNumSources];
     const bool* used = routes.used;
 
     for (int k = 0; k < 4; ++k)
-        src[srcLfo1 + k] = lfoStep (p.lfo[k], k, lfoHz[k], lfoInc[k], beat, used[srcLfo1 + k]);
+        src[srcLfo1 + k] = lfoStep (p.lfo[k], k, lfoHz[k], lfoInc[k], beat, used[srcLfo1 + k],
+                                    shared != nullptr ? &shared->lfoSin[k] : nullptr);
     src[srcAmpEnv] = envLevel[0];
     src[srcEnv2] = envLevel[1];
     src[srcEnv3] = envLevel[2];
@@ -83,7 +84,7 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
     // The rhythm generators keep no state: one that no slot reads need not be asked.
     for (int u = 0; u < 3; ++u)
         src[srcRytm1 + u] = ! used[srcRytm1 + u] ? 0.0f
-                            : rhythms != nullptr ? rhythms[u] : euValue (p.eu[u], u, beat, bpm, p.magi);
+                            : shared != nullptr ? shared->rhythm[u] : euValue (p.eu[u], u, beat, bpm, p.magi);
 
     float d[kNumDestinations] = {};
     if (routes.fits)
@@ -120,14 +121,16 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
     if (octaves != cutoffOctaves)
     {
         cutoffOctaves = octaves;
-        cutoffFactor = std::exp2 (octaves);
+        cutoffFactor = shared != nullptr ? shared->cutoffExp2.get (octaves, [] (float x) { return std::exp2 (x); })
+                                         : std::exp2 (octaves);
     }
     ctlCutoff = clampSafe (p.cutoff * keyTrackFactor * cutoffFactor, 20.0f, 0.45f * sr);
     if (ctlCutoff != coeffCutoff || sr != coeffRate || ctlG != coeffG)
     {
         coeffCutoff = ctlCutoff;
         coeffRate = sr;
-        ctlG = std::tan (dsp::kPi * ctlCutoff / sr);
+        const float x = dsp::kPi * ctlCutoff / sr;
+        ctlG = shared != nullptr ? shared->coeffTan.get (x, [] (float a) { return std::tan (a); }) : std::tan (x);
         coeffG = ctlG;
     }
 }

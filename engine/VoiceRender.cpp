@@ -57,13 +57,14 @@ struct CallConstants
     }
 };
 
-// The rhythm generators' values at the control ticks of one chunk, shared by the voices
-// whose ticks fall on the same sample (the values depend on the song position only).
-struct RhythmCache
+// What the voices share at the control ticks of one chunk, per sample: the tick's song
+// position and its TickShare (the rhythm values depend on the song position only).
+struct TickCache
 {
     int32_t at[kChunk];
+    float rateAt[kChunk];
     double beat[kChunk];
-    float value[kChunk][3];
+    TickShare share[kChunk];
     bool used[3] {};
 
     void begin (const Patch& p) noexcept
@@ -75,18 +76,22 @@ struct RhythmCache
                 used[u] = used[u] || std::clamp (m.src, 0, kNumSources - 1) == srcRytm1 + u;
     }
 
-    // The values at sample `offset` of the call, whose song position is b.
-    const float* valuesAt (const Patch& p, int offset, double b, float bpm) noexcept
+    // The share at sample `offset` of the call for a voice at sample rate sr; b is set to
+    // the song position there (`beat` at the call's start, moving when positionMoves).
+    TickShare& slot (const Patch& p, int offset, float sr, double beat, float bpm, bool positionMoves, double& b) noexcept
     {
         const int s = offset & (kChunk - 1);
-        if (at[s] != offset || ! (beat[s] == b))
+        if (at[s] != offset || ! (rateAt[s] == sr))
         {
             at[s] = offset;
-            beat[s] = b;
+            rateAt[s] = sr;
+            this->beat[s] = positionMoves ? beat + static_cast<double> (offset) * bpm / 60.0 / sr : beat;
+            share[s].forget();
             for (int u = 0; u < 3; ++u)
-                value[s][u] = used[u] ? euValue (p.eu[u], u, b, bpm, p.magi) : 0.0f;
+                share[s].rhythm[u] = used[u] ? euValue (p.eu[u], u, this->beat[s], bpm, p.magi) : 0.0f;
         }
-        return value[s];
+        b = this->beat[s];
+        return share[s];
     }
 };
 
@@ -94,7 +99,7 @@ struct RhythmCache
 struct VoiceCall
 {
     const CallConstants* k = nullptr;
-    RhythmCache* rhythms = nullptr;
+    TickCache* ticks = nullptr;
     float velocityGain = 1.0f;
     bool followed = false;
     osc::Tick tickA, tickB;
@@ -104,90 +109,103 @@ struct VoiceCall
 
 struct VoiceRenderer
 {
+    // One stretch of v's dry chunk d, from sample j of the chunk (which starts at sample
+    // `offset` of the call) to the next control tick or len; returns where it ends. The
+    // voice must be sounding.
+    static int stretch (Voice& v, const Patch& p, VoiceCall& vc, Dry& d, float bpm, double beat, float modWheel,
+                        bool positionMoves, int offset, int j, int len) noexcept
+    {
+        const CallConstants& k = *vc.k;
+        const uint32_t phase = v.ctlCount % kControlInterval;
+        if (phase == 0)
+        {
+            double b = beat;
+            TickShare& share = vc.ticks->slot (p, offset + j, v.sr, beat, bpm, positionMoves, b);
+            v.controlTick (p, k.routes, k.lfoHz, k.lfoInc, bpm, b, modWheel, &share);
+            vc.followed = false;
+        }
+        if (! vc.followed)
+        {
+            osc::makeTick (vc.tickA, k.planA, p.osc[0], v.ctlPosA, v.ctlWarpA, v.ctlPitchA, v.ctlLevelA);
+            osc::makeTick (vc.tickB, k.planB, p.osc[1], v.ctlPosB, v.ctlWarpB, v.ctlPitchB, v.ctlLevelB);
+            filt::makeCoeffs (vc.fc, p.filter, v.ctlRes, v.ctlDrive, v.ctlG, v.ctlCutoff, v.sr);
+            vc.fc.warmA = k.warmA;
+            vc.followed = true;
+        }
+
+        // Envelopes (the amplitude envelope may end the voice) and glide.
+        float env0[kControlInterval];
+        int ns = std::min (static_cast<int> (kControlInterval - phase), len - j);
+        ns = env::runThree (v.envLevel, v.envStage, k.env, v.gate, ns, env0);
+        float hz[kControlInterval];
+        const bool gliding = glide (v, k.glideCoeff, hz, ns);
+        v.ctlCount += static_cast<uint32_t> (ns);
+
+        // Oscillator B first: its first unison voice is oscillator A's FM source one
+        // sample later. Both add into the sums; the order of the two does not matter.
+        float l[kControlInterval] {};
+        float r[kControlInterval] {};
+        const float lastBBefore = v.lastB;
+        float firstB[kControlInterval];
+        osc::renderBlock (k.planB, vc.tickB, v.phaseB, hz, gliding, v.sr, nullptr, firstB, l, r, ns);
+        float fmSource[kControlInterval];
+        if (vc.tickA.sounding && k.planA.mode == osc::phaseMod)
+            for (int i = 0; i < ns; ++i)
+                fmSource[i] = (i == 0 || ! vc.tickB.sounding) ? lastBBefore : firstB[i - 1];
+        if (vc.tickB.sounding)
+            v.lastB = firstB[ns - 1];
+        osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
+
+        if (v.ctlSub > 0.0f)
+        {
+            // A standing frequency: one step for the whole stretch.
+            const float still = 0.5f * hz[0] / v.sr;
+            for (int i = 0; i < ns; ++i)
+            {
+                v.subPhase = dsp::wrapPhase (v.subPhase + (gliding ? 0.5f * hz[i] / v.sr : still));
+                const float s = std::sin (dsp::kTwoPi * v.subPhase) * v.ctlSub;
+                l[i] += s;
+                r[i] += s;
+            }
+        }
+        if (v.ctlNoise > 0.0f)
+            for (int i = 0; i < ns; ++i)
+            {
+                const float u = unitFromState (xorshiftStep (v.rng));
+                const float nz = v.ctlNoise * (2.0f * u - 1.0f) * 0.5f;
+                l[i] += nz;
+                r[i] += nz;
+            }
+
+        for (int i = 0; i < ns; ++i)
+        {
+            d.lr[2 * (j + i)] = l[i];
+            d.lr[2 * (j + i) + 1] = r[i];
+            d.amp[2 * (j + i)] = d.amp[2 * (j + i) + 1] = env0[i] * v.ctlVolume * vc.velocityGain;
+        }
+        const float q = dsp::clampSafe (v.ctlPan, -1.0f, 1.0f);
+        d.coeffs[d.stretches] = vc.fc;
+        d.panL[d.stretches] = 1.0f - q;
+        d.panR[d.stretches] = 1.0f + q;
+        d.end[d.stretches] = j + ns;
+        ++d.stretches;
+        return j + ns;
+    }
+
     // Fills d with up to len samples of v, starting at sample `offset` of the call.
     static void makeDry (Voice& v, const Patch& p, VoiceCall& vc, Dry& d, float bpm, double beat, float modWheel,
                          bool positionMoves, int offset, int len) noexcept
     {
-        const CallConstants& k = *vc.k;
         d.count = 0;
         d.stretches = 0;
         int j = 0;
         while (j < len && v.envStage[0] != env::idle)
-        {
-            const uint32_t phase = v.ctlCount % kControlInterval;
-            if (phase == 0)
-            {
-                const double b = positionMoves ? beat + static_cast<double> (offset + j) * bpm / 60.0 / v.sr : beat;
-                v.controlTick (p, k.routes, k.lfoHz, k.lfoInc, bpm, b, modWheel, vc.rhythms->valuesAt (p, offset + j, b, bpm));
-                vc.followed = false;
-            }
-            if (! vc.followed)
-            {
-                osc::makeTick (vc.tickA, k.planA, p.osc[0], v.ctlPosA, v.ctlWarpA, v.ctlPitchA, v.ctlLevelA);
-                osc::makeTick (vc.tickB, k.planB, p.osc[1], v.ctlPosB, v.ctlWarpB, v.ctlPitchB, v.ctlLevelB);
-                filt::makeCoeffs (vc.fc, p.filter, v.ctlRes, v.ctlDrive, v.ctlG, v.ctlCutoff, v.sr);
-                vc.fc.warmA = k.warmA;
-                vc.followed = true;
-            }
+            j = stretch (v, p, vc, d, bpm, beat, modWheel, positionMoves, offset, j, len);
+        closeDry (d, j, len);
+    }
 
-            // Envelopes (the amplitude envelope may end the voice) and glide.
-            float env0[kControlInterval];
-            int ns = std::min (static_cast<int> (kControlInterval - phase), len - j);
-            ns = env::runThree (v.envLevel, v.envStage, k.env, v.gate, ns, env0);
-            float hz[kControlInterval];
-            const bool gliding = glide (v, k.glideCoeff, hz, ns);
-            v.ctlCount += static_cast<uint32_t> (ns);
-
-            // Oscillator B first: its first unison voice is oscillator A's FM source one
-            // sample later. Both add into the sums; the order of the two does not matter.
-            float l[kControlInterval] {};
-            float r[kControlInterval] {};
-            const float lastBBefore = v.lastB;
-            float firstB[kControlInterval];
-            osc::renderBlock (k.planB, vc.tickB, v.phaseB, hz, gliding, v.sr, nullptr, firstB, l, r, ns);
-            float fmSource[kControlInterval];
-            if (vc.tickA.sounding && k.planA.mode == osc::phaseMod)
-                for (int i = 0; i < ns; ++i)
-                    fmSource[i] = (i == 0 || ! vc.tickB.sounding) ? lastBBefore : firstB[i - 1];
-            if (vc.tickB.sounding)
-                v.lastB = firstB[ns - 1];
-            osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
-
-            if (v.ctlSub > 0.0f)
-            {
-                // A standing frequency: one step for the whole stretch.
-                const float still = 0.5f * hz[0] / v.sr;
-                for (int i = 0; i < ns; ++i)
-                {
-                    v.subPhase = dsp::wrapPhase (v.subPhase + (gliding ? 0.5f * hz[i] / v.sr : still));
-                    const float s = std::sin (dsp::kTwoPi * v.subPhase) * v.ctlSub;
-                    l[i] += s;
-                    r[i] += s;
-                }
-            }
-            if (v.ctlNoise > 0.0f)
-                for (int i = 0; i < ns; ++i)
-                {
-                    const float u = unitFromState (xorshiftStep (v.rng));
-                    const float nz = v.ctlNoise * (2.0f * u - 1.0f) * 0.5f;
-                    l[i] += nz;
-                    r[i] += nz;
-                }
-
-            for (int i = 0; i < ns; ++i)
-            {
-                d.lr[2 * (j + i)] = l[i];
-                d.lr[2 * (j + i) + 1] = r[i];
-                d.amp[2 * (j + i)] = d.amp[2 * (j + i) + 1] = env0[i] * v.ctlVolume * vc.velocityGain;
-            }
-            const float q = dsp::clampSafe (v.ctlPan, -1.0f, 1.0f);
-            d.coeffs[d.stretches] = vc.fc;
-            d.panL[d.stretches] = 1.0f - q;
-            d.panR[d.stretches] = 1.0f + q;
-            d.end[d.stretches] = j + ns;
-            ++d.stretches;
-            j += ns;
-        }
+    static void closeDry (Dry& d, int j, int len) noexcept
+    {
         d.count = j;
         std::fill (d.lr + 2 * j, d.lr + 2 * len, 0.0f);
         std::fill (d.amp + 2 * j, d.amp + 2 * len, 0.0f);
@@ -283,8 +301,8 @@ struct VoiceRenderer
         // Voices normally share one sample rate, and with it every per-call constant.
         CallConstants constants[kGroup];
         VoiceCall calls[kGroup];
-        RhythmCache rhythms;
-        rhythms.begin (p);
+        TickCache ticks;
+        ticks.begin (p);
         for (int g = 0; g < count; ++g)
         {
             const float sr = voices[g]->sr;
@@ -296,7 +314,7 @@ struct VoiceRenderer
                 constants[g].make (p, tables, *voices[g], bpm);
             calls[g].k = same < 0 ? &constants[g] : calls[same].k;
             calls[g].velocityGain = 0.6f + 0.4f * voices[g]->velocity;
-            calls[g].rhythms = &rhythms;
+            calls[g].ticks = &ticks;
         }
 
         Dry dry[kGroup];

@@ -357,3 +357,60 @@ TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
             }
         }
 }
+
+// Voices that tick on the same sample share the sine of their LFOs, the cutoff's
+// modulation factor and the filter coefficient when their arguments are equal: here
+// voices struck together with the same cutoff take each other's results, one whose LFO
+// runs a tick ahead and one at another sample rate do not, and everyone's sound and
+// control values must be what rendering each one alone gives.
+TEST (VoiceReference, VoicesInStepShareTickResultsExactly)
+{
+    const auto& bank = voicetest::harmonicBank();
+    slg4::Patch p = base();
+    p.keytrack = 0.0f; // one cutoff for every note
+    p.lfo[1].sync = false;
+    p.lfo[1].rate = 5.0f;
+    p.mods.push_back ({ slg4::srcLfo1, slg4::dstCutoff, 0.6f });
+    p.mods.push_back ({ slg4::srcLfo2, slg4::dstAPos, 0.4f });
+
+    constexpr int count = 6;
+    std::vector<slg4::Voice> fast (count), ref;
+    for (int v = 0; v < count; ++v)
+    {
+        fast[(size_t) v].sr = v == 3 ? 44100.0f : 48000.0f;
+        fast[(size_t) v].start (p, 48 + 7 * v, 0.7f, 0.0f, v + 1);
+    }
+    std::vector<float> scratch (16);
+    fast[4].render (p, bank, 120.0f, 0.0, 0.0f, scratch.data(), scratch.data(), 16); // one tick ahead
+    ref = fast;
+    std::vector<slg4::Voice*> pointers;
+    for (auto& v : fast)
+        pointers.push_back (&v);
+
+    std::vector<float> lf (1000, 0.0f), rf (1000, 0.0f);
+    std::vector<float> lr = lf, rr = rf;
+    int done = 0;
+    for (int n : { 256, 100, 644 })
+    {
+        slg4::renderVoices (pointers.data(), count, p, bank, 120.0f, 0.5, 0.0f, lf.data() + done, rf.data() + done, n);
+        for (auto& v : ref)
+            voiceref::render (v, p, bank, 120.0f, 0.5, 0.0f, lr.data() + done, rr.data() + done, n);
+        done += n;
+    }
+    for (size_t i = 0; i < lf.size(); ++i)
+    {
+        ASSERT_EQ (lf[i], lr[i]) << "sample " << i;
+        ASSERT_EQ (rf[i], rr[i]) << "sample " << i;
+    }
+    for (int v = 0; v < count; ++v)
+    {
+        SCOPED_TRACE ("voice " + std::to_string (v));
+        Difference d;
+        compareStates (fast[(size_t) v], ref[(size_t) v], d);
+        EXPECT_EQ (d.maxFilter, 0.0);
+        EXPECT_EQ (fast[(size_t) v].ctlG, ref[(size_t) v].ctlG);
+        EXPECT_EQ (fast[(size_t) v].ctlCutoff, ref[(size_t) v].ctlCutoff);
+        EXPECT_EQ (fast[(size_t) v].ctlPosA, ref[(size_t) v].ctlPosA);
+        EXPECT_EQ (fast[(size_t) v].lfoPhase[0], ref[(size_t) v].lfoPhase[0]);
+    }
+}
