@@ -52,12 +52,8 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
     wanted = wanted || p.smooth > 0.0f;
     i = std::clamp (i, 0, 3);
 
-    float ph = lfoPhase[i] + inc;
-    const bool wrapped = ph >= 1.0f;
-    if (wrapped)
-        ph -= std::floor (ph);
-    if (! std::isfinite (ph))
-        ph = 0.0f;
+    bool wrapped = false;
+    const float ph = advancePhase (lfoPhase[i], inc, wrapped);
     lfoPhase[i] = ph;
     if (! wanted && p.shape >= shapeSine && p.shape <= shapeSquare)
         return 0.0f; // the four plain shapes keep no other state

@@ -70,8 +70,34 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
     const bool* used = routes.used;
 
     for (int k = 0; k < 4; ++k)
-        src[srcLfo1 + k] = lfoStep (p.lfo[k], k, lfoHz[k], lfoInc[k], beat, used[srcLfo1 + k],
-                                    shared != nullptr ? &shared->lfoSin[k] : nullptr);
+    {
+        const LfoP& l = p.lfo[k];
+        TickShare::Memo* sinMemo = shared != nullptr ? &shared->lfoSin[k] : nullptr;
+        if (l.smooth > 0.0f || l.shape < shapeSine || l.shape > shapeSquare)
+        {
+            src[srcLfo1 + k] = lfoStep (l, k, lfoHz[k], lfoInc[k], beat, used[srcLfo1 + k], sinMemo);
+            continue;
+        }
+        // lfoStep's plain shapes without smoothing, in line: they keep no state but the phase.
+        bool wrapped = false;
+        const float ph = advancePhase (lfoPhase[k], lfoInc[k], wrapped);
+        lfoPhase[k] = ph;
+        float v = 0.0f;
+        if (used[srcLfo1 + k])
+            switch (l.shape)
+            {
+                case shapeSine:
+                {
+                    const float x = dsp::kTwoPi * ph;
+                    v = sinMemo != nullptr ? sinMemo->get (x, [] (float a) { return std::sin (a); }) : std::sin (x);
+                    break;
+                }
+                case shapeTriangle: v = std::fabs (ph - 0.5f) * 4.0f - 1.0f; break;
+                case shapeSaw: v = 1.0f - 2.0f * ph; break;
+                default: v = ph < 0.5f ? 1.0f : -1.0f; break;
+            }
+        src[srcLfo1 + k] = v;
+    }
     src[srcAmpEnv] = envLevel[0];
     src[srcEnv2] = envLevel[1];
     src[srcEnv3] = envLevel[2];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -39,11 +40,13 @@ struct ModRoutes
 // voices that play together with their LFOs in step mostly find theirs there.
 struct TickShare
 {
+    // Left unset on construction (a render call makes 64 of them): forget() comes
+    // before any use.
     struct Memo
     {
-        uint32_t arg = 0;
-        float value = 0.0f;
-        bool known = false;
+        uint32_t arg;
+        float value;
+        bool known;
 
         // f(x), from here when x's bits are those it was made from.
         template <class F>
@@ -61,7 +64,7 @@ struct TickShare
         }
     };
 
-    float rhythm[3] {};
+    float rhythm[3];
     Memo lfoSin[4];
     Memo cutoffExp2;
     Memo coeffTan;
@@ -179,6 +182,18 @@ private:
     // value (not the state's advance). `sinMemo`, when not null, may hold the sine.
     float lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted,
                    TickShare::Memo* sinMemo = nullptr) noexcept;
+    // An LFO's phase after one tick's step inc: wrapped into 0..1 (wrapped set) once it
+    // reaches 1, 0 when not finite.
+    static float advancePhase (float ph, float inc, bool& wrapped) noexcept
+    {
+        ph += inc;
+        wrapped = ph >= 1.0f;
+        if (wrapped)
+            ph -= std::floor (ph);
+        if (! std::isfinite (ph))
+            ph = 0.0f;
+        return ph;
+    }
 };
 
 // Renders `count` voices that play the same patch, adding each one's output to L and R

@@ -147,14 +147,17 @@ struct VoiceRenderer
         float r[kControlInterval] {};
         const float lastBBefore = v.lastB;
         float firstB[kControlInterval];
-        osc::renderBlock (k.planB, vc.tickB, v.phaseB, hz, gliding, v.sr, nullptr, firstB, l, r, ns);
+        // A silent oscillator renders nothing and writes nothing.
+        if (vc.tickB.sounding)
+            osc::renderBlock (k.planB, vc.tickB, v.phaseB, hz, gliding, v.sr, nullptr, firstB, l, r, ns);
         float fmSource[kControlInterval];
         if (vc.tickA.sounding && k.planA.mode == osc::phaseMod)
             for (int i = 0; i < ns; ++i)
                 fmSource[i] = (i == 0 || ! vc.tickB.sounding) ? lastBBefore : firstB[i - 1];
         if (vc.tickB.sounding)
             v.lastB = firstB[ns - 1];
-        osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
+        if (vc.tickA.sounding)
+            osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
 
         if (v.ctlSub > 0.0f)
         {
