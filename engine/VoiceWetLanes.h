@@ -274,8 +274,10 @@ inline typename P::V process (const Coeffs4<P>& c, State4<P>& s, Lines<P>& lines
 }
 
 // Filters and mixes `count` voices' dry chunks into L and R, W voices per register.
+// Always inlined: a caller compiled for a wider instruction set (more registers) gets
+// the whole pass compiled for it.
 template <int FilterType, class P>
-void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
+__attribute__ ((always_inline)) inline void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
 {
     using V = typename P::V;
     constexpr int W = P::kVoices;
@@ -372,7 +374,7 @@ void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L,
                     stop = std::min (stop, dry[groups[k].v[h]].count);
         // The filter states in locals for the span: the compiler keeps them in registers
         // instead of storing and reloading each one every sample.
-        auto span = [&] (auto groupCount)
+        auto span = [&] (auto groupCount) __attribute__ ((always_inline))
         {
             constexpr int NG = decltype (groupCount)::value;
             State4<P> s[NG];
