@@ -109,106 +109,94 @@ struct VoiceCall
 
 struct VoiceRenderer
 {
-    // One stretch of v's dry chunk d, from sample j of the chunk (which starts at sample
-    // `offset` of the call) to the next control tick or len; returns where it ends. The
-    // voice must be sounding.
-    static int stretch (Voice& v, const Patch& p, VoiceCall& vc, Dry& d, float bpm, double beat, float modWheel,
-                        bool positionMoves, int offset, int j, int len) noexcept
-    {
-        const CallConstants& k = *vc.k;
-        const uint32_t phase = v.ctlCount % kControlInterval;
-        if (phase == 0)
-        {
-            double b = beat;
-            TickShare& share = vc.ticks->slot (p, offset + j, v.sr, beat, bpm, positionMoves, b);
-            v.controlTick (p, k.routes, k.lfoHz, k.lfoInc, bpm, b, modWheel, &share);
-            vc.followed = false;
-        }
-        if (! vc.followed)
-        {
-            osc::makeTick (vc.tickA, k.planA, p.osc[0], v.ctlPosA, v.ctlWarpA, v.ctlPitchA, v.ctlLevelA);
-            osc::makeTick (vc.tickB, k.planB, p.osc[1], v.ctlPosB, v.ctlWarpB, v.ctlPitchB, v.ctlLevelB);
-            filt::makeCoeffs (vc.fc, p.filter, v.ctlRes, v.ctlDrive, v.ctlG, v.ctlCutoff, v.sr);
-            vc.fc.warmA = k.warmA;
-            vc.followed = true;
-        }
-
-        // Envelopes (the amplitude envelope may end the voice) and glide.
-        float env0[kControlInterval];
-        int ns = std::min (static_cast<int> (kControlInterval - phase), len - j);
-        ns = env::runThree (v.envLevel, v.envStage, k.env, v.gate, ns, env0);
-        float hz[kControlInterval];
-        const bool gliding = glide (v, k.glideCoeff, hz, ns);
-        v.ctlCount += static_cast<uint32_t> (ns);
-
-        // Oscillator B first: its first unison voice is oscillator A's FM source one
-        // sample later. Both add into the sums; the order of the two does not matter.
-        float l[kControlInterval] {};
-        float r[kControlInterval] {};
-        const float lastBBefore = v.lastB;
-        float firstB[kControlInterval];
-        // A silent oscillator renders nothing and writes nothing.
-        if (vc.tickB.sounding)
-            osc::renderBlock (k.planB, vc.tickB, v.phaseB, hz, gliding, v.sr, nullptr, firstB, l, r, ns);
-        float fmSource[kControlInterval];
-        if (vc.tickA.sounding && k.planA.mode == osc::phaseMod)
-            for (int i = 0; i < ns; ++i)
-                fmSource[i] = (i == 0 || ! vc.tickB.sounding) ? lastBBefore : firstB[i - 1];
-        if (vc.tickB.sounding)
-            v.lastB = firstB[ns - 1];
-        if (vc.tickA.sounding)
-            osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
-
-        if (v.ctlSub > 0.0f)
-        {
-            // A standing frequency: one step for the whole stretch.
-            const float still = 0.5f * hz[0] / v.sr;
-            for (int i = 0; i < ns; ++i)
-            {
-                v.subPhase = dsp::wrapPhase (v.subPhase + (gliding ? 0.5f * hz[i] / v.sr : still));
-                const float s = std::sin (dsp::kTwoPi * v.subPhase) * v.ctlSub;
-                l[i] += s;
-                r[i] += s;
-            }
-        }
-        if (v.ctlNoise > 0.0f)
-            for (int i = 0; i < ns; ++i)
-            {
-                const float u = unitFromState (xorshiftStep (v.rng));
-                const float nz = v.ctlNoise * (2.0f * u - 1.0f) * 0.5f;
-                l[i] += nz;
-                r[i] += nz;
-            }
-
-        for (int i = 0; i < ns; ++i)
-        {
-            d.lr[2 * (j + i)] = l[i];
-            d.lr[2 * (j + i) + 1] = r[i];
-            d.amp[2 * (j + i)] = d.amp[2 * (j + i) + 1] = env0[i] * v.ctlVolume * vc.velocityGain;
-        }
-        const float q = dsp::clampSafe (v.ctlPan, -1.0f, 1.0f);
-        d.coeffs[d.stretches] = vc.fc;
-        d.panL[d.stretches] = 1.0f - q;
-        d.panR[d.stretches] = 1.0f + q;
-        d.end[d.stretches] = j + ns;
-        ++d.stretches;
-        return j + ns;
-    }
-
     // Fills d with up to len samples of v, starting at sample `offset` of the call.
     static void makeDry (Voice& v, const Patch& p, VoiceCall& vc, Dry& d, float bpm, double beat, float modWheel,
                          bool positionMoves, int offset, int len) noexcept
     {
+        const CallConstants& k = *vc.k;
         d.count = 0;
         d.stretches = 0;
         int j = 0;
         while (j < len && v.envStage[0] != env::idle)
-            j = stretch (v, p, vc, d, bpm, beat, modWheel, positionMoves, offset, j, len);
-        closeDry (d, j, len);
-    }
+        {
+            const uint32_t phase = v.ctlCount % kControlInterval;
+            if (phase == 0)
+            {
+                double b = beat;
+                TickShare& share = vc.ticks->slot (p, offset + j, v.sr, beat, bpm, positionMoves, b);
+                v.controlTick (p, k.routes, k.lfoHz, k.lfoInc, bpm, b, modWheel, &share);
+                vc.followed = false;
+            }
+            if (! vc.followed)
+            {
+                osc::makeTick (vc.tickA, k.planA, p.osc[0], v.ctlPosA, v.ctlWarpA, v.ctlPitchA, v.ctlLevelA);
+                osc::makeTick (vc.tickB, k.planB, p.osc[1], v.ctlPosB, v.ctlWarpB, v.ctlPitchB, v.ctlLevelB);
+                filt::makeCoeffs (vc.fc, p.filter, v.ctlRes, v.ctlDrive, v.ctlG, v.ctlCutoff, v.sr);
+                vc.fc.warmA = k.warmA;
+                vc.followed = true;
+            }
 
-    static void closeDry (Dry& d, int j, int len) noexcept
-    {
+            // Envelopes (the amplitude envelope may end the voice) and glide.
+            float env0[kControlInterval];
+            int ns = std::min (static_cast<int> (kControlInterval - phase), len - j);
+            ns = env::runThree (v.envLevel, v.envStage, k.env, v.gate, ns, env0);
+            float hz[kControlInterval];
+            const bool gliding = glide (v, k.glideCoeff, hz, ns);
+            v.ctlCount += static_cast<uint32_t> (ns);
+
+            // Oscillator B first: its first unison voice is oscillator A's FM source one
+            // sample later. Both add into the sums; the order of the two does not matter.
+            float l[kControlInterval] {};
+            float r[kControlInterval] {};
+            const float lastBBefore = v.lastB;
+            float firstB[kControlInterval];
+            // A silent oscillator renders nothing and writes nothing.
+            if (vc.tickB.sounding)
+                osc::renderBlock (k.planB, vc.tickB, v.phaseB, hz, gliding, v.sr, nullptr, firstB, l, r, ns);
+            float fmSource[kControlInterval];
+            if (vc.tickA.sounding && k.planA.mode == osc::phaseMod)
+                for (int i = 0; i < ns; ++i)
+                    fmSource[i] = (i == 0 || ! vc.tickB.sounding) ? lastBBefore : firstB[i - 1];
+            if (vc.tickB.sounding)
+                v.lastB = firstB[ns - 1];
+            if (vc.tickA.sounding)
+                osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
+
+            if (v.ctlSub > 0.0f)
+            {
+                // A standing frequency: one step for the whole stretch.
+                const float still = 0.5f * hz[0] / v.sr;
+                for (int i = 0; i < ns; ++i)
+                {
+                    v.subPhase = dsp::wrapPhase (v.subPhase + (gliding ? 0.5f * hz[i] / v.sr : still));
+                    const float s = std::sin (dsp::kTwoPi * v.subPhase) * v.ctlSub;
+                    l[i] += s;
+                    r[i] += s;
+                }
+            }
+            if (v.ctlNoise > 0.0f)
+                for (int i = 0; i < ns; ++i)
+                {
+                    const float u = unitFromState (xorshiftStep (v.rng));
+                    const float nz = v.ctlNoise * (2.0f * u - 1.0f) * 0.5f;
+                    l[i] += nz;
+                    r[i] += nz;
+                }
+
+            for (int i = 0; i < ns; ++i)
+            {
+                d.lr[2 * (j + i)] = l[i];
+                d.lr[2 * (j + i) + 1] = r[i];
+                d.amp[2 * (j + i)] = d.amp[2 * (j + i) + 1] = env0[i] * v.ctlVolume * vc.velocityGain;
+            }
+            const float q = dsp::clampSafe (v.ctlPan, -1.0f, 1.0f);
+            d.coeffs[d.stretches] = vc.fc;
+            d.panL[d.stretches] = 1.0f - q;
+            d.panR[d.stretches] = 1.0f + q;
+            d.end[d.stretches] = j + ns;
+            ++d.stretches;
+            j += ns;
+        }
         d.count = j;
         std::fill (d.lr + 2 * j, d.lr + 2 * len, 0.0f);
         std::fill (d.amp + 2 * j, d.amp + 2 * len, 0.0f);
