@@ -58,13 +58,15 @@ struct CallConstants
 };
 
 // What the voices share at the control ticks of one chunk, per sample: the tick's song
-// position and its TickShare (the rhythm values depend on the song position only).
+// position and its TickShare (the rhythm values depend on the song position only); and
+// over the call, each rhythm generator's last hit search.
 struct TickCache
 {
     int32_t at[kChunk];
     float rateAt[kChunk];
     double beat[kChunk];
     TickShare share[kChunk];
+    EuHitMemo hits[3];
     bool used[3] {};
 
     void begin (const Patch& p) noexcept
@@ -88,7 +90,7 @@ struct TickCache
             this->beat[s] = positionMoves ? beat + static_cast<double> (offset) * bpm / 60.0 / sr : beat;
             share[s].forget();
             for (int u = 0; u < 3; ++u)
-                share[s].rhythm[u] = used[u] ? euValue (p.eu[u], u, this->beat[s], bpm, p.magi) : 0.0f;
+                share[s].rhythm[u] = used[u] ? euValue (p.eu[u], u, this->beat[s], bpm, p.magi, hits[u]) : 0.0f;
         }
         b = this->beat[s];
         return share[s];
