@@ -45,18 +45,15 @@ float Voice::lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept
     return lfoStep (p, i, hz, lfoPhaseStep (hz), beat, true);
 }
 
-float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted) noexcept
+float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted,
+                      TickShare::Memo* sinMemo) noexcept
 {
     // An unread value of a stateless shape need not be computed (the smoothing reads it).
     wanted = wanted || p.smooth > 0.0f;
     i = std::clamp (i, 0, 3);
 
-    float ph = lfoPhase[i] + inc;
-    const bool wrapped = ph >= 1.0f;
-    if (wrapped)
-        ph -= std::floor (ph);
-    if (! std::isfinite (ph))
-        ph = 0.0f;
+    bool wrapped = false;
+    const float ph = advancePhase (lfoPhase[i], inc, wrapped);
     lfoPhase[i] = ph;
     if (! wanted && p.shape >= shapeSine && p.shape <= shapeSquare)
         return 0.0f; // the four plain shapes keep no other state
@@ -64,7 +61,14 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
     float v = 0.0f;
     switch (p.shape)
     {
-        case shapeSine: v = wanted ? std::sin (dsp::kTwoPi * ph) : 0.0f; break;
+        case shapeSine:
+        {
+            if (! wanted)
+                break;
+            const float x = dsp::kTwoPi * ph;
+            v = sinMemo != nullptr ? sinMemo->get (x, [] (float a) { return std::sin (a); }) : std::sin (x);
+            break;
+        }
         case shapeTriangle: v = std::fabs (ph - 0.5f) * 4.0f - 1.0f; break;
         case shapeSaw: v = 1.0f - 2.0f * ph; break;
         case shapeSquare: v = ph < 0.5f ? 1.0f : -1.0f; break;

@@ -58,21 +58,12 @@ void applyBarVariation (int index, uint32_t bar, float magi, int& rot, int& hits
     }
 }
 
-float euValue (const EuP& e, int index, double beat, float bpm, float magi)
+namespace
 {
-    if (! (beat >= 0.0) || ! e.on)
-        return 0.0f;
-
-    const double mult = kEuRate[std::clamp (e.rate, 0, kNumEuRates - 1)];
-    const double x = beat * mult;
-    if (! (x < kMaxStep))
-        return 0.0f;
-    const int64_t step = static_cast<int64_t> (std::floor (x));
-    const int64_t n = e.steps;
-    if (n <= 0)
-        return 0.0f;
-
-    int64_t hit = 0;
+// The last hit step at or before `step` within the search, for a generator whose steps
+// run at `mult` per beat; false when there is none.
+bool lastHit (const EuP& e, int index, int64_t step, int64_t n, double mult, float magi, int64_t& hit) noexcept
+{
     bool found = false;
     if (! (magi > 0.0f))
     {
@@ -103,6 +94,36 @@ float euValue (const EuP& e, int index, double beat, float bpm, float magi)
             left -= inBar;
         }
     }
+    return found;
+}
+
+float valueAt (const EuP& e, int index, double beat, float bpm, float magi, EuHitMemo* memo) noexcept
+{
+    if (! (beat >= 0.0) || ! e.on)
+        return 0.0f;
+
+    const double mult = kEuRate[std::clamp (e.rate, 0, kNumEuRates - 1)];
+    const double x = beat * mult;
+    if (! (x < kMaxStep))
+        return 0.0f;
+    const int64_t step = static_cast<int64_t> (std::floor (x));
+    const int64_t n = e.steps;
+    if (n <= 0)
+        return 0.0f;
+
+    int64_t hit = 0;
+    bool found = false;
+    if (memo != nullptr && memo->known && memo->step == step)
+    {
+        hit = memo->hit;
+        found = memo->found;
+    }
+    else
+    {
+        found = lastHit (e, index, step, n, mult, magi, hit);
+        if (memo != nullptr)
+            *memo = { step, hit, found, true };
+    }
     if (! found)
         return 0.0f;
 
@@ -110,5 +131,16 @@ float euValue (const EuP& e, int index, double beat, float bpm, float magi)
     const double v = std::exp (-(t * 60.0 / bpm) / std::max (static_cast<double> (e.decay), 0.01));
     // Only a tempo of 0 or below can leave 0..1 (or give NaN at the very start of a hit).
     return v >= 0.0 ? static_cast<float> (std::min (v, 1.0)) : (t > 0.0 ? 0.0f : 1.0f);
+}
+} // namespace
+
+float euValue (const EuP& e, int index, double beat, float bpm, float magi)
+{
+    return valueAt (e, index, beat, bpm, magi, nullptr);
+}
+
+float euValue (const EuP& e, int index, double beat, float bpm, float magi, EuHitMemo& memo)
+{
+    return valueAt (e, index, beat, bpm, magi, &memo);
 }
 } // namespace slg4

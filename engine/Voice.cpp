@@ -64,13 +64,40 @@ void ModRoutes::make (const Patch& p) noexcept
 }
 
 void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* lfoHz, const float* lfoInc, float bpm,
-                         double beat, float modWheel, const float* rhythms) noexcept
+                         double beat, float modWheel, TickShare* shared) noexcept
 {
     float src[kNumSources];
     const bool* used = routes.used;
 
     for (int k = 0; k < 4; ++k)
-        src[srcLfo1 + k] = lfoStep (p.lfo[k], k, lfoHz[k], lfoInc[k], beat, used[srcLfo1 + k]);
+    {
+        const LfoP& l = p.lfo[k];
+        TickShare::Memo* sinMemo = shared != nullptr ? &shared->lfoSin[k] : nullptr;
+        if (l.smooth > 0.0f || l.shape < shapeSine || l.shape > shapeSquare)
+        {
+            src[srcLfo1 + k] = lfoStep (l, k, lfoHz[k], lfoInc[k], beat, used[srcLfo1 + k], sinMemo);
+            continue;
+        }
+        // lfoStep's plain shapes without smoothing, in line: they keep no state but the phase.
+        bool wrapped = false;
+        const float ph = advancePhase (lfoPhase[k], lfoInc[k], wrapped);
+        lfoPhase[k] = ph;
+        float v = 0.0f;
+        if (used[srcLfo1 + k])
+            switch (l.shape)
+            {
+                case shapeSine:
+                {
+                    const float x = dsp::kTwoPi * ph;
+                    v = sinMemo != nullptr ? sinMemo->get (x, [] (float a) { return std::sin (a); }) : std::sin (x);
+                    break;
+                }
+                case shapeTriangle: v = std::fabs (ph - 0.5f) * 4.0f - 1.0f; break;
+                case shapeSaw: v = 1.0f - 2.0f * ph; break;
+                default: v = ph < 0.5f ? 1.0f : -1.0f; break;
+            }
+        src[srcLfo1 + k] = v;
+    }
     src[srcAmpEnv] = envLevel[0];
     src[srcEnv2] = envLevel[1];
     src[srcEnv3] = envLevel[2];
@@ -83,7 +110,7 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
     // The rhythm generators keep no state: one that no slot reads need not be asked.
     for (int u = 0; u < 3; ++u)
         src[srcRytm1 + u] = ! used[srcRytm1 + u] ? 0.0f
-                            : rhythms != nullptr ? rhythms[u] : euValue (p.eu[u], u, beat, bpm, p.magi);
+                            : shared != nullptr ? shared->rhythm[u] : euValue (p.eu[u], u, beat, bpm, p.magi);
 
     float d[kNumDestinations] = {};
     if (routes.fits)
@@ -120,14 +147,16 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
     if (octaves != cutoffOctaves)
     {
         cutoffOctaves = octaves;
-        cutoffFactor = std::exp2 (octaves);
+        cutoffFactor = shared != nullptr ? shared->cutoffExp2.get (octaves, [] (float x) { return std::exp2 (x); })
+                                         : std::exp2 (octaves);
     }
     ctlCutoff = clampSafe (p.cutoff * keyTrackFactor * cutoffFactor, 20.0f, 0.45f * sr);
     if (ctlCutoff != coeffCutoff || sr != coeffRate || ctlG != coeffG)
     {
         coeffCutoff = ctlCutoff;
         coeffRate = sr;
-        ctlG = std::tan (dsp::kPi * ctlCutoff / sr);
+        const float x = dsp::kPi * ctlCutoff / sr;
+        ctlG = shared != nullptr ? shared->coeffTan.get (x, [] (float a) { return std::tan (a); }) : std::tan (x);
         coeffG = ctlG;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Patch.h"
@@ -29,6 +31,51 @@ struct ModRoutes
     bool used[kNumSources] {};
 
     void make (const Patch& p) noexcept;
+};
+
+// What the voices that tick on the same sample of a call share: the rhythm generators'
+// values (they depend on the song position only) and the library results of the last
+// voice that ticked there, each kept with the exact argument it came from. A voice
+// takes a result only for the same argument bits, so its values are its own to the bit;
+// voices that play together with their LFOs in step mostly find theirs there.
+struct TickShare
+{
+    // Left unset on construction (a render call makes 64 of them): forget() comes
+    // before any use.
+    struct Memo
+    {
+        uint32_t arg;
+        float value;
+        bool known;
+
+        // f(x), from here when x's bits are those it was made from.
+        template <class F>
+        float get (float x, F f) noexcept
+        {
+            uint32_t bits;
+            std::memcpy (&bits, &x, sizeof bits);
+            if (! known || bits != arg)
+            {
+                arg = bits;
+                value = f (x);
+                known = true;
+            }
+            return value;
+        }
+    };
+
+    float rhythm[3];
+    Memo lfoSin[4];
+    Memo cutoffExp2;
+    Memo coeffTan;
+
+    void forget() noexcept
+    {
+        for (auto& m : lfoSin)
+            m.known = false;
+        cutoffExp2.known = false;
+        coeffTan.known = false;
+    }
 };
 
 struct Voice
@@ -126,14 +173,27 @@ private:
     // Sources, modulation sum and control values; `beat` is the tick's song position.
     // `routes` is ModRoutes::make of the patch.
     // `lfoHz` holds each LFO's rate (lfoRate of the patch's settings and the tempo) and
-    // `lfoInc` its phase step per tick (16 x rate / sr). `rhythms`, when not null, holds
-    // the three rhythm generators' values at `beat` (those that no slot reads may be
-    // anything): they depend on the song position only, and voices share them.
+    // `lfoInc` its phase step per tick (16 x rate / sr). `shared`, when not null, is the
+    // TickShare of this tick's sample, its rhythm values those at `beat` (those that no
+    // slot reads may be anything).
     void controlTick (const Patch& p, const ModRoutes& routes, const float* lfoHz, const float* lfoInc, float bpm,
-                      double beat, float modWheel, const float* rhythms = nullptr) noexcept;
+                      double beat, float modWheel, TickShare* shared = nullptr) noexcept;
     // lfoValue at rate hz and phase step inc, where `wanted` false allows skipping the
-    // value (not the state's advance).
-    float lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted) noexcept;
+    // value (not the state's advance). `sinMemo`, when not null, may hold the sine.
+    float lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted,
+                   TickShare::Memo* sinMemo = nullptr) noexcept;
+    // An LFO's phase after one tick's step inc: wrapped into 0..1 (wrapped set) once it
+    // reaches 1, 0 when not finite.
+    static float advancePhase (float ph, float inc, bool& wrapped) noexcept
+    {
+        ph += inc;
+        wrapped = ph >= 1.0f;
+        if (wrapped)
+            ph -= std::floor (ph);
+        if (! std::isfinite (ph))
+            ph = 0.0f;
+        return ph;
+    }
 };
 
 // Renders `count` voices that play the same patch, adding each one's output to L and R

@@ -57,13 +57,16 @@ struct CallConstants
     }
 };
 
-// The rhythm generators' values at the control ticks of one chunk, shared by the voices
-// whose ticks fall on the same sample (the values depend on the song position only).
-struct RhythmCache
+// What the voices share at the control ticks of one chunk, per sample: the tick's song
+// position and its TickShare (the rhythm values depend on the song position only); and
+// over the call, each rhythm generator's last hit search.
+struct TickCache
 {
     int32_t at[kChunk];
+    float rateAt[kChunk];
     double beat[kChunk];
-    float value[kChunk][3];
+    TickShare share[kChunk];
+    EuHitMemo hits[3];
     bool used[3] {};
 
     void begin (const Patch& p) noexcept
@@ -75,18 +78,22 @@ struct RhythmCache
                 used[u] = used[u] || std::clamp (m.src, 0, kNumSources - 1) == srcRytm1 + u;
     }
 
-    // The values at sample `offset` of the call, whose song position is b.
-    const float* valuesAt (const Patch& p, int offset, double b, float bpm) noexcept
+    // The share at sample `offset` of the call for a voice at sample rate sr; b is set to
+    // the song position there (`beat` at the call's start, moving when positionMoves).
+    TickShare& slot (const Patch& p, int offset, float sr, double beat, float bpm, bool positionMoves, double& b) noexcept
     {
         const int s = offset & (kChunk - 1);
-        if (at[s] != offset || ! (beat[s] == b))
+        if (at[s] != offset || ! (rateAt[s] == sr))
         {
             at[s] = offset;
-            beat[s] = b;
+            rateAt[s] = sr;
+            this->beat[s] = positionMoves ? beat + static_cast<double> (offset) * bpm / 60.0 / sr : beat;
+            share[s].forget();
             for (int u = 0; u < 3; ++u)
-                value[s][u] = used[u] ? euValue (p.eu[u], u, b, bpm, p.magi) : 0.0f;
+                share[s].rhythm[u] = used[u] ? euValue (p.eu[u], u, this->beat[s], bpm, p.magi, hits[u]) : 0.0f;
         }
-        return value[s];
+        b = this->beat[s];
+        return share[s];
     }
 };
 
@@ -94,7 +101,7 @@ struct RhythmCache
 struct VoiceCall
 {
     const CallConstants* k = nullptr;
-    RhythmCache* rhythms = nullptr;
+    TickCache* ticks = nullptr;
     float velocityGain = 1.0f;
     bool followed = false;
     osc::Tick tickA, tickB;
@@ -117,8 +124,9 @@ struct VoiceRenderer
             const uint32_t phase = v.ctlCount % kControlInterval;
             if (phase == 0)
             {
-                const double b = positionMoves ? beat + static_cast<double> (offset + j) * bpm / 60.0 / v.sr : beat;
-                v.controlTick (p, k.routes, k.lfoHz, k.lfoInc, bpm, b, modWheel, vc.rhythms->valuesAt (p, offset + j, b, bpm));
+                double b = beat;
+                TickShare& share = vc.ticks->slot (p, offset + j, v.sr, beat, bpm, positionMoves, b);
+                v.controlTick (p, k.routes, k.lfoHz, k.lfoInc, bpm, b, modWheel, &share);
                 vc.followed = false;
             }
             if (! vc.followed)
@@ -144,14 +152,17 @@ struct VoiceRenderer
             float r[kControlInterval] {};
             const float lastBBefore = v.lastB;
             float firstB[kControlInterval];
-            osc::renderBlock (k.planB, vc.tickB, v.phaseB, hz, gliding, v.sr, nullptr, firstB, l, r, ns);
+            // A silent oscillator renders nothing and writes nothing.
+            if (vc.tickB.sounding)
+                osc::renderBlock (k.planB, vc.tickB, v.phaseB, hz, gliding, v.sr, nullptr, firstB, l, r, ns);
             float fmSource[kControlInterval];
             if (vc.tickA.sounding && k.planA.mode == osc::phaseMod)
                 for (int i = 0; i < ns; ++i)
                     fmSource[i] = (i == 0 || ! vc.tickB.sounding) ? lastBBefore : firstB[i - 1];
             if (vc.tickB.sounding)
                 v.lastB = firstB[ns - 1];
-            osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
+            if (vc.tickA.sounding)
+                osc::renderBlock (k.planA, vc.tickA, v.phaseA, hz, gliding, v.sr, fmSource, nullptr, l, r, ns);
 
             if (v.ctlSub > 0.0f)
             {
@@ -283,8 +294,8 @@ struct VoiceRenderer
         // Voices normally share one sample rate, and with it every per-call constant.
         CallConstants constants[kGroup];
         VoiceCall calls[kGroup];
-        RhythmCache rhythms;
-        rhythms.begin (p);
+        TickCache ticks;
+        ticks.begin (p);
         for (int g = 0; g < count; ++g)
         {
             const float sr = voices[g]->sr;
@@ -296,7 +307,7 @@ struct VoiceRenderer
                 constants[g].make (p, tables, *voices[g], bpm);
             calls[g].k = same < 0 ? &constants[g] : calls[same].k;
             calls[g].velocityGain = 0.6f + 0.4f * voices[g]->velocity;
-            calls[g].rhythms = &rhythms;
+            calls[g].ticks = &ticks;
         }
 
         Dry dry[kGroup];

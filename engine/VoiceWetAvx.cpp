@@ -2,6 +2,7 @@
 // headers come first: only this file's own functions are compiled for AVX (they all have
 // internal linkage), and they run only where the processor has AVX.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "FilterCore.h"
@@ -56,10 +57,26 @@ void run (Voice* const* voices, Dry* dry, int count, float level, float* L, floa
     wetLanes<T, LanesAvx> (voices, dry, count, level, L, R, len);
 }
 
+// The same pass on the same 256-bit registers where the processor has AVX-512VL: its
+// 32 vector registers hold every filter state across samples, none is stored and
+// reloaded on the feedback path. The instructions are the same IEEE operations.
+template <int T>
+__attribute__ ((target ("avx,avx2,avx512f,avx512vl"))) void runWide (Voice* const* voices, Dry* dry, int count,
+                                                                   float level, float* L, float* R, int len) noexcept
+{
+    wetLanes<T, LanesAvx> (voices, dry, count, level, L, R, len);
+}
+
 bool detectAvx() noexcept
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx") != 0;
+}
+
+bool detectAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
 }
 } // namespace
 } // namespace slg4::chunk
@@ -76,7 +93,24 @@ namespace
 {
 // Decided once, before main, so that the audio thread never waits on it.
 const bool haveAvx = detectAvx();
+const bool haveAvx512 = detectAvx512();
+std::atomic<bool> wideAllowed { true };
+
+template <int T>
+void pick (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
+{
+    if (haveAvx512 && wideAllowed.load (std::memory_order_relaxed))
+        runWide<T> (voices, dry, count, level, L, R, len);
+    else
+        run<T> (voices, dry, count, level, L, R, len);
+}
 } // namespace
+
+bool allowWideLanes (bool allowed) noexcept
+{
+    wideAllowed.store (allowed, std::memory_order_relaxed);
+    return haveAvx512;
+}
 
 bool wetAvx (int filterType, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
 {
@@ -84,12 +118,12 @@ bool wetAvx (int filterType, Voice* const* voices, Dry* dry, int count, float le
         return false;
     switch (filterType)
     {
-        case filt::ladder: run<filt::ladder> (voices, dry, count, level, L, R, len); return true;
-        case filt::diode:  run<filt::diode> (voices, dry, count, level, L, R, len); return true;
-        case filt::scream: run<filt::scream> (voices, dry, count, level, L, R, len); return true;
-        case filt::sweep:  run<filt::sweep> (voices, dry, count, level, L, R, len); return true;
-        case filt::comb:   run<filt::comb> (voices, dry, count, level, L, R, len); return true;
-        case filt::none:   run<filt::none> (voices, dry, count, level, L, R, len); return true;
+        case filt::ladder: pick<filt::ladder> (voices, dry, count, level, L, R, len); return true;
+        case filt::diode:  pick<filt::diode> (voices, dry, count, level, L, R, len); return true;
+        case filt::scream: pick<filt::scream> (voices, dry, count, level, L, R, len); return true;
+        case filt::sweep:  pick<filt::sweep> (voices, dry, count, level, L, R, len); return true;
+        case filt::comb:   pick<filt::comb> (voices, dry, count, level, L, R, len); return true;
+        case filt::none:   pick<filt::none> (voices, dry, count, level, L, R, len); return true;
         default:           return false;
     }
 }
@@ -100,6 +134,7 @@ bool wetAvx (int filterType, Voice* const* voices, Dry* dry, int count, float le
 namespace slg4::chunk
 {
 bool wetAvx (int, Voice* const*, Dry*, int, float, float*, float*, int) noexcept { return false; }
+bool allowWideLanes (bool) noexcept { return false; }
 } // namespace slg4::chunk
 
 #endif

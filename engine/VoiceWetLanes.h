@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "FilterCore.h"
 #include "Voice.h"
@@ -273,8 +274,10 @@ inline typename P::V process (const Coeffs4<P>& c, State4<P>& s, Lines<P>& lines
 }
 
 // Filters and mixes `count` voices' dry chunks into L and R, W voices per register.
+// Always inlined: a caller compiled for a wider instruction set (more registers) gets
+// the whole pass compiled for it.
 template <int FilterType, class P>
-void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
+__attribute__ ((always_inline)) inline void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
 {
     using V = typename P::V;
     constexpr int W = P::kVoices;
@@ -296,7 +299,8 @@ void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L,
     };
     alignas (32) static constexpr float zeros[2 * kChunk] = {};
 
-    Group groups[(kGroup + W - 1) / W];
+    constexpr int kMaxGroups = (kGroup + W - 1) / W;
+    Group groups[kMaxGroups];
     int nGroups = 0;
     for (int first = 0; first < count; first += W)
     {
@@ -368,22 +372,42 @@ void wetLanes (Voice* const* voices, Dry* dry, int count, float level, float* L,
             for (int h = 0; h < W; ++h)
                 if (! groups[k].stored[h])
                     stop = std::min (stop, dry[groups[k].v[h]].count);
-        for (; i < stop; ++i)
+        // The filter states in locals for the span: the compiler keeps them in registers
+        // instead of storing and reloading each one every sample.
+        auto span = [&] (auto groupCount) __attribute__ ((always_inline))
         {
-            __m128 acc = _mm_setr_ps (L[i], R[i], 0.0f, 0.0f);
-            for (int k = 0; k < nGroups; ++k)
+            constexpr int NG = decltype (groupCount)::value;
+            State4<P> s[NG];
+            for (int k = 0; k < NG; ++k)
+                s[k] = groups[k].s;
+            for (; i < stop; ++i)
             {
-                Group& gr = groups[k];
-                const Packed& pk = gr.packed[gr.seg[i]];
-                const V x = P::fromPairs (gr.lr, i);
-                const V a = P::fromPairs (gr.amp, i);
-                const V y = process<FilterType, P> (pk.c, gr.s, gr.lines, x);
-                acc = P::addInOrder (acc, P::mul (P::mul (P::mul (y, a), pk.pan), lv));
+                __m128 acc = _mm_setr_ps (L[i], R[i], 0.0f, 0.0f);
+                for (int k = 0; k < NG; ++k)
+                {
+                    Group& gr = groups[k];
+                    const Packed& pk = gr.packed[gr.seg[i]];
+                    const V x = P::fromPairs (gr.lr, i);
+                    const V a = P::fromPairs (gr.amp, i);
+                    const V y = process<FilterType, P> (pk.c, s[k], gr.lines, x);
+                    acc = P::addInOrder (acc, P::mul (P::mul (P::mul (y, a), pk.pan), lv));
+                }
+                alignas (16) float out[4];
+                _mm_store_ps (out, acc);
+                L[i] = out[0];
+                R[i] = out[1];
             }
-            alignas (16) float out[4];
-            _mm_store_ps (out, acc);
-            L[i] = out[0];
-            R[i] = out[1];
+            for (int k = 0; k < NG; ++k)
+                groups[k].s = s[k];
+        };
+        static_assert (kMaxGroups <= 4);
+        switch (nGroups)
+        {
+            case 0: i = stop; break; // nothing sounds: L and R stay
+            case 1: span (std::integral_constant<int, 1> {}); break;
+            case 2: span (std::integral_constant<int, std::min (2, kMaxGroups)> {}); break;
+            case 3: span (std::integral_constant<int, std::min (3, kMaxGroups)> {}); break;
+            default: span (std::integral_constant<int, kMaxGroups> {}); break;
         }
         // Voices that end here keep the state of their last sample.
         for (int k = 0; k < nGroups; ++k)

@@ -12,7 +12,9 @@
 // unison 8 with the bend or the fold warp, the comb filter, sub, noise and every effect,
 // and a new note every eight calls inside the measured window, each one gliding (poly
 // glide of 80 or 500 ms) or not (glide 0: what gliding costs on top). RenderSmallSound
-// is the fixed cost of a voice: one oscillator at unison 1, filter on, no effect.
+// is the fixed cost of a voice: one oscillator at unison 1, filter on, no effect;
+// RenderSmallSoundStaggered the same with the notes struck apart, so that the voices'
+// control ticks fall on different samples.
 // Run: engine_bench --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 
@@ -75,6 +77,7 @@ enum class Load
     padChainOnly,      // no voice: echo and reverb only, as on the pads
     played,            // 8 voices, unison 8 + 8, comb filter, sub, noise, every effect, notes played
     small,             // 8 voices, one oscillator at unison 1, filter on, no effect
+    smallStaggered,    // the same, the notes struck 37 samples apart
 };
 
 slg4::Patch patchFor (Load load, int warp, int filter)
@@ -103,7 +106,7 @@ slg4::Patch patchFor (Load load, int warp, int filter)
         p.sub = 0.5f;
         p.noise = 0.2f;
     }
-    if (load == Load::small)
+    if (load == Load::small || load == Load::smallStaggered)
     {
         p.osc[0].uni = 1;
         p.osc[1].on = false;
@@ -131,13 +134,17 @@ void render (benchmark::State& state, Load load, int warp = 0, int filter = 0, i
     slg4::Synth synth;
     synth.prepare (kRate, &bank());
     const bool chainOnly = load == Load::masterChainOnly || load == Load::padChainOnly;
-    if (! chainOnly)
-        for (int note : { 36, 43, 48, 55, 60, 64, 67, 72 })
-            synth.noteOn (patch, note, 0.9f);
-
     std::vector<float> L (kBlock), R (kBlock);
     double beat = 0.0;
     const double beatsPerBlock = kBlock * (double) kTempo / 60.0 / kRate;
+    if (! chainOnly)
+        for (int note : { 36, 43, 48, 55, 60, 64, 67, 72 })
+        {
+            synth.noteOn (patch, note, 0.9f);
+            // Voices struck apart tick on different samples, as in playing.
+            if (load == Load::smallStaggered)
+                synth.render (patch, kTempo, beat, L.data(), R.data(), 37);
+        }
     // A second of sound first: attacks done, lines filled.
     for (int i = 0; i < (int) kRate / kBlock; ++i, beat += beatsPerBlock)
         synth.render (patch, kTempo, beat, L.data(), R.data(), kBlock);
@@ -191,6 +198,7 @@ void RenderMasterChainOnly (benchmark::State& s) { render (s, Load::masterChainO
 void RenderPadChainOnly (benchmark::State& s) { render (s, Load::padChainOnly); }
 void RenderPlayedWorstCase (benchmark::State& s) { render (s, Load::played, (int) s.range (0), 4, (int) s.range (1)); }
 void RenderSmallSound (benchmark::State& s) { render (s, Load::small); }
+void RenderSmallSoundStaggered (benchmark::State& s) { render (s, Load::smallStaggered); }
 } // namespace
 
 BENCHMARK (RenderWorstCase)->ArgNames ({ "warp", "filter" })->Args ({ 0, 0 })->Args ({ 0, 1 })->Args ({ 0, 4 })
@@ -204,3 +212,4 @@ BENCHMARK (RenderPadChainOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderPlayedWorstCase)->ArgNames ({ "warp", "glideMs" })->ArgsProduct ({ { 1, 5 }, { 0, 80, 500 } })
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderSmallSound)->Unit (benchmark::kMicrosecond);
+BENCHMARK (RenderSmallSoundStaggered)->Unit (benchmark::kMicrosecond);

@@ -194,3 +194,27 @@ TEST (Rhythm, MatchesCandidateByCandidateSearch)
     }
     EXPECT_GT (nonzero, 10000);
 }
+
+// A render call keeps each generator's last hit search in a memo for the steps that
+// follow; walking positions forwards and backwards over bar lines, and jumping, with one
+// memo per generator setting must give the plain search's value every time.
+TEST (Rhythm, HitMemoGivesThePlainValue)
+{
+    std::mt19937 g (11);
+    std::uniform_int_distribution<int> steps (1, 32), hits (0, 33), rot (0, 31), rate (0, 4);
+    std::uniform_real_distribution<double> jump (0.0, 64.0);
+    for (int k = 0; k < 300; ++k)
+    {
+        slg4::EuP e = pattern (steps (g), hits (g), rot (g));
+        e.rate = rate (g);
+        const float magi = k % 2 == 0 ? 0.0f : 0.7f;
+        slg4::EuHitMemo memo;
+        double b = jump (g);
+        for (int t = 0; t < 200; ++t)
+        {
+            b += t % 50 == 49 ? jump (g) - 32.0 : (t < 150 ? 0.037 : -0.029);
+            ASSERT_EQ (slg4::euValue (e, k % 3, b, kTempo, magi, memo), slg4::euValue (e, k % 3, b, kTempo, magi))
+                << "setting " << k << " beat " << b;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "VoiceChunk.h"
 #include "VoiceTestSupport.h"
 #include "reference/ReferenceVoice.h"
 
@@ -283,77 +284,143 @@ TEST (VoiceReference, FastVoiceMatchesPlainTranscription)
 // same sums in the same order, every voice's state the same. Odd counts leave a lane
 // pair half empty; voices that end mid-call and voices whose control ticks fall at
 // different samples exercise the bookkeeping. Gliding voices (from a fifth below or an
-// octave and more above, through several band-limit levels) take the same path.
+// octave and more above, through several band-limit levels) take the same path. Where
+// the processor has AVX-512VL, the lane pass runs with and without its wide instance.
 TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
 {
     const auto& bank = voicetest::harmonicBank();
-    for (float glide : { 0.0f, 0.03f })
-    for (int filter : { 0, 1, 2, 3, 4, 6 })
-        for (int count : { 1, 2, 3, 5, 8, 9 })
-        {
-            SCOPED_TRACE ("filter " + std::to_string (filter) + ", voices " + std::to_string (count) + ", glide "
-                          + std::to_string (glide));
-            slg4::Patch p = base();
-            p.filter = filter;
-            p.res = 0.7f;
-            p.filterOn = filter != 6;
-            p.osc[0].uni = glide > 0.0f ? 5 : 2;
-            p.osc[1].uni = glide > 0.0f ? 3 : 1;
-            p.env[0].R = 0.004f;
-            p.glide = glide;
-            p.mods.push_back ({ slg4::srcLfo1, slg4::dstCutoff, 0.5f });
-            p.mods.push_back ({ slg4::srcNote, slg4::dstPan, 0.7f });  // every voice pans differently
-            // Rhythm values are shared by voices that tick on the same sample.
-            p.mods.push_back ({ slg4::srcRytm2, slg4::dstVolume, -0.6f });
-            p.eu[1].rate = 3;
-            p.eu[1].decay = 0.02f;
-            p.magi = 0.5f;
+    const bool hasWide = slg4::chunk::allowWideLanes (true);
+    for (bool wide : { true, false })
+    {
+        if (! wide && ! hasWide)
+            break;
+        slg4::chunk::allowWideLanes (wide);
+        for (float glide : { 0.0f, 0.03f })
+        for (int filter : { 0, 1, 2, 3, 4, 6 })
+            for (int count : { 1, 2, 3, 5, 8, 9 })
+            {
+                SCOPED_TRACE ("filter " + std::to_string (filter) + ", voices " + std::to_string (count) + ", glide "
+                              + std::to_string (glide) + (wide ? ", wide lanes" : ""));
+                slg4::Patch p = base();
+                p.filter = filter;
+                p.res = 0.7f;
+                p.filterOn = filter != 6;
+                p.osc[0].uni = glide > 0.0f ? 5 : 2;
+                p.osc[1].uni = glide > 0.0f ? 3 : 1;
+                p.env[0].R = 0.004f;
+                p.glide = glide;
+                p.mods.push_back ({ slg4::srcLfo1, slg4::dstCutoff, 0.5f });
+                p.mods.push_back ({ slg4::srcNote, slg4::dstPan, 0.7f });  // every voice pans differently
+                // Rhythm values are shared by voices that tick on the same sample.
+                p.mods.push_back ({ slg4::srcRytm2, slg4::dstVolume, -0.6f });
+                p.eu[1].rate = 3;
+                p.eu[1].decay = 0.02f;
+                p.magi = 0.5f;
 
-            std::vector<slg4::Voice> fast ((size_t) count), ref;
-            for (int v = 0; v < count; ++v)
-            {
-                fast[(size_t) v].sr = 44100.0f;
-                const float from = glide > 0.0f ? (v % 2 == 0 ? 55.0f : 3000.0f + 500.0f * (float) v) : 0.0f;
-                fast[(size_t) v].start (p, 40 + 3 * v, 0.5f + 0.05f * v, from, v + 1);
-                // Different tick phases: some voices have run a few samples already.
-                std::vector<float> scratch ((size_t) v * 5 + 1);
-                fast[(size_t) v].render (p, bank, 120.0f, 0.0, 0.0f, scratch.data(), scratch.data(), v * 5);
-            }
-            ref = fast;
-            std::vector<slg4::Voice*> pointers;
-            for (auto& v : fast)
-                pointers.push_back (&v);
+                std::vector<slg4::Voice> fast ((size_t) count), ref;
+                for (int v = 0; v < count; ++v)
+                {
+                    fast[(size_t) v].sr = 44100.0f;
+                    const float from = glide > 0.0f ? (v % 2 == 0 ? 55.0f : 3000.0f + 500.0f * (float) v) : 0.0f;
+                    fast[(size_t) v].start (p, 40 + 3 * v, 0.5f + 0.05f * v, from, v + 1);
+                    // Different tick phases: some voices have run a few samples already.
+                    std::vector<float> scratch ((size_t) v * 5 + 1);
+                    fast[(size_t) v].render (p, bank, 120.0f, 0.0, 0.0f, scratch.data(), scratch.data(), v * 5);
+                }
+                ref = fast;
+                std::vector<slg4::Voice*> pointers;
+                for (auto& v : fast)
+                    pointers.push_back (&v);
 
-            std::vector<float> lf (700, 0.1f), rf (700, -0.1f);
-            std::vector<float> lr = lf, rr = rf;
-            int done = 0;
-            for (int n : { 100, 37, 250, 313 })
-            {
-                if (done == 137) // release some voices so that they end mid-call
-                    for (int v = 0; v < count; v += 2)
-                    {
-                        fast[(size_t) v].release();
-                        voiceref::release (ref[(size_t) v]);
-                    }
-                slg4::renderVoices (pointers.data(), count, p, bank, 120.0f, 1.5, 0.3f, lf.data() + done, rf.data() + done, n);
-                for (auto& v : ref)
-                    if (v.isActive())
-                        voiceref::render (v, p, bank, 120.0f, 1.5, 0.3f, lr.data() + done, rr.data() + done, n);
-                done += n;
+                std::vector<float> lf (700, 0.1f), rf (700, -0.1f);
+                std::vector<float> lr = lf, rr = rf;
+                int done = 0;
+                for (int n : { 100, 37, 250, 313 })
+                {
+                    if (done == 137) // release some voices so that they end mid-call
+                        for (int v = 0; v < count; v += 2)
+                        {
+                            fast[(size_t) v].release();
+                            voiceref::release (ref[(size_t) v]);
+                        }
+                    slg4::renderVoices (pointers.data(), count, p, bank, 120.0f, 1.5, 0.3f, lf.data() + done, rf.data() + done, n);
+                    for (auto& v : ref)
+                        if (v.isActive())
+                            voiceref::render (v, p, bank, 120.0f, 1.5, 0.3f, lr.data() + done, rr.data() + done, n);
+                    done += n;
+                }
+                for (size_t i = 0; i < lf.size(); ++i)
+                {
+                    ASSERT_EQ (lf[i], lr[i]) << "sample " << i;
+                    ASSERT_EQ (rf[i], rr[i]) << "sample " << i;
+                }
+                for (int v = 0; v < count; ++v)
+                {
+                    Difference d;
+                    compareStates (fast[(size_t) v], ref[(size_t) v], d);
+                    EXPECT_EQ (d.maxFilter, 0.0);
+                    EXPECT_EQ (fast[(size_t) v].warmLp2[1], ref[(size_t) v].warmLp2[1]);
+                    EXPECT_EQ (fast[(size_t) v].diodeHp[0], ref[(size_t) v].diodeHp[0]);
+                    EXPECT_EQ (fast[(size_t) v].combPos[1], ref[(size_t) v].combPos[1]);
+                }
             }
-            for (size_t i = 0; i < lf.size(); ++i)
-            {
-                ASSERT_EQ (lf[i], lr[i]) << "sample " << i;
-                ASSERT_EQ (rf[i], rr[i]) << "sample " << i;
-            }
-            for (int v = 0; v < count; ++v)
-            {
-                Difference d;
-                compareStates (fast[(size_t) v], ref[(size_t) v], d);
-                EXPECT_EQ (d.maxFilter, 0.0);
-                EXPECT_EQ (fast[(size_t) v].warmLp2[1], ref[(size_t) v].warmLp2[1]);
-                EXPECT_EQ (fast[(size_t) v].diodeHp[0], ref[(size_t) v].diodeHp[0]);
-                EXPECT_EQ (fast[(size_t) v].combPos[1], ref[(size_t) v].combPos[1]);
-            }
-        }
+    }
+    slg4::chunk::allowWideLanes (true);
+}
+
+// Voices that tick on the same sample share the sine of their LFOs, the cutoff's
+// modulation factor and the filter coefficient when their arguments are equal: here
+// voices struck together with the same cutoff take each other's results, one whose LFO
+// runs a tick ahead and one at another sample rate do not, and everyone's sound and
+// control values must be what rendering each one alone gives.
+TEST (VoiceReference, VoicesInStepShareTickResultsExactly)
+{
+    const auto& bank = voicetest::harmonicBank();
+    slg4::Patch p = base();
+    p.keytrack = 0.0f; // one cutoff for every note
+    p.lfo[1].sync = false;
+    p.lfo[1].rate = 5.0f;
+    p.mods.push_back ({ slg4::srcLfo1, slg4::dstCutoff, 0.6f });
+    p.mods.push_back ({ slg4::srcLfo2, slg4::dstAPos, 0.4f });
+
+    constexpr int count = 6;
+    std::vector<slg4::Voice> fast (count), ref;
+    for (int v = 0; v < count; ++v)
+    {
+        fast[(size_t) v].sr = v == 3 ? 44100.0f : 48000.0f;
+        fast[(size_t) v].start (p, 48 + 7 * v, 0.7f, 0.0f, v + 1);
+    }
+    std::vector<float> scratch (16);
+    fast[4].render (p, bank, 120.0f, 0.0, 0.0f, scratch.data(), scratch.data(), 16); // one tick ahead
+    ref = fast;
+    std::vector<slg4::Voice*> pointers;
+    for (auto& v : fast)
+        pointers.push_back (&v);
+
+    std::vector<float> lf (1000, 0.0f), rf (1000, 0.0f);
+    std::vector<float> lr = lf, rr = rf;
+    int done = 0;
+    for (int n : { 256, 100, 644 })
+    {
+        slg4::renderVoices (pointers.data(), count, p, bank, 120.0f, 0.5, 0.0f, lf.data() + done, rf.data() + done, n);
+        for (auto& v : ref)
+            voiceref::render (v, p, bank, 120.0f, 0.5, 0.0f, lr.data() + done, rr.data() + done, n);
+        done += n;
+    }
+    for (size_t i = 0; i < lf.size(); ++i)
+    {
+        ASSERT_EQ (lf[i], lr[i]) << "sample " << i;
+        ASSERT_EQ (rf[i], rr[i]) << "sample " << i;
+    }
+    for (int v = 0; v < count; ++v)
+    {
+        SCOPED_TRACE ("voice " + std::to_string (v));
+        Difference d;
+        compareStates (fast[(size_t) v], ref[(size_t) v], d);
+        EXPECT_EQ (d.maxFilter, 0.0);
+        EXPECT_EQ (fast[(size_t) v].ctlG, ref[(size_t) v].ctlG);
+        EXPECT_EQ (fast[(size_t) v].ctlCutoff, ref[(size_t) v].ctlCutoff);
+        EXPECT_EQ (fast[(size_t) v].ctlPosA, ref[(size_t) v].ctlPosA);
+        EXPECT_EQ (fast[(size_t) v].lfoPhase[0], ref[(size_t) v].lfoPhase[0]);
+    }
 }
