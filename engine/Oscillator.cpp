@@ -42,6 +42,7 @@ void makePlan (Plan& plan, const OscP& o, const std::vector<Table>& tables, bool
 void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float warpAmt, float pitch, float level) noexcept
 {
     tick.sounding = level > 0.001f && o.on && plan.table != nullptr;
+    tick.stepsHz = std::numeric_limits<float>::quiet_NaN();
     if (! tick.sounding)
         return;
 
@@ -76,6 +77,13 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
     if (plan.syncBand)
         tick.band = 1.0f + 7.0f * a;
     tick.gain = level / plan.rootOfUni;
+}
+
+void makeSteps (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept
+{
+    // Only the vector kernel reads them.
+    if (tick.sounding && vectorKernelAvailable())
+        makeStepsVector (tick, plan, hz, sampleRate);
 }
 
 namespace

@@ -47,6 +47,16 @@ struct Tick
     float foldMul = 1.0f;      // 1 + 4a
     float crushSteps = 256.0f; // q (made for the crush warp only)
     float gain = 1.0f;         // level / sqrt(N)
+
+    // Made by makeSteps for one standing frequency: each unison voice's phase step and
+    // frames (as an offset from the table's start), which the kernels would otherwise
+    // work out at the start of every stretch.
+    float stepsHz = std::numeric_limits<float>::quiet_NaN();
+    float stepsRate = std::numeric_limits<float>::quiet_NaN();
+    alignas (32) float step[kMaxUnison] {};
+    alignas (32) int32_t frameOffset[kMaxUnison] {};
+
+    bool hasStepsFor (float hz, float sampleRate) const noexcept { return stepsHz == hz && stepsRate == sampleRate; }
 };
 
 // Patch-dependent constants; an empty or short bank leaves plan.table null (silence).
@@ -55,6 +65,12 @@ void makePlan (Plan& plan, const OscP& o, const std::vector<Table>& tables, bool
 // Control-value-dependent constants. A tick made from the same plan before keeps its
 // pitch factor when the pitch has not changed.
 void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float warpAmt, float pitch, float level) noexcept;
+
+// The steps and frames of every unison voice at frequency hz and this sample rate,
+// made once a control tick so that the vector kernel can start a stretch at that
+// standing frequency at once (the division and the band-limit level are off its path).
+// Call after makeTick.
+void makeSteps (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept;
 
 // Renders ns (1..kControlInterval) samples and adds them to outL/outR, which hold
 // kControlInterval floats each (the entries past ns may change but stay finite when
@@ -80,4 +96,6 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sr,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
+// makeSteps on the vector unit, to the same bits (where the vector kernel is available).
+void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept;
 } // namespace slg4::osc

@@ -444,8 +444,9 @@ SLG4_AVX2 inline bool sameThroughout (const int32_t* offs) noexcept
 SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float& phase, float hz0,
                                          float sampleRate, float* ph, int ns) noexcept
 {
+    const bool made = tick.hasStepsFor (hz0, sampleRate);
     const float fu = hz0 * tick.pitchFactor * plan.ratio[u];
-    const float inc = dsp::limitPhaseStep (fu / sampleRate);
+    const float inc = made ? tick.step[u] : dsp::limitPhaseStep (fu / sampleRate);
     _mm256_store_ps (ph, _mm256_setzero_ps());
     _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
     // The phase only rises between wraps: run the sums, and only when the last one
@@ -474,7 +475,7 @@ SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int
         }
     }
     phase = p;
-    return framesFor (plan, tick, fu);
+    return made ? plan.table + tick.frameOffset[u] : framesFor (plan, tick, fu);
 }
 
 // The same for a gliding stretch: hz holds kControlInterval frequencies (those past ns
@@ -578,15 +579,18 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
     // Increments and band-limit levels as runPhases and framesFor make them, one lane
     // per unison voice (lanes past the unison count compute on whatever they hold).
     static_assert (kMaxUnison == kLanes, "one lane per unison voice");
+    const bool made = tick.hasStepsFor (hz0, sampleRate);
     const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
-    const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+    const __m256 inc = made ? _mm256_load_ps (tick.step)
+                            : _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
     __m256 p = _mm256_loadu_ps (phases);
     const int within = _mm256_movemask_ps (_mm256_and_ps (inUnitRange (inc), inUnitRange (p)));
     const int voices = (1 << plan.uni) - 1;
     if ((within & voices) != voices)
         return false;
     alignas (32) int32_t offset[kLanes];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), frameOffsets (fu, tick));
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset),
+                        made ? _mm256_load_si256 (reinterpret_cast<const __m256i*> (tick.frameOffset)) : frameOffsets (fu, tick));
     for (int u = 0; u < plan.uni; ++u)
         frames[u] = plan.table + offset[u];
 
@@ -830,6 +834,16 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
 
 bool vectorKernelAvailable() noexcept { return haveAvx2; }
 
+SLG4_AVX2 void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept
+{
+    // As runAllPhases works them out, lane by lane.
+    const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
+    _mm256_store_ps (tick.step, _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep)));
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (tick.frameOffset), frameOffsets (fu, tick));
+    tick.stepsHz = hz;
+    tick.stepsRate = sampleRate;
+}
+
 bool reduceWrapAvailable() noexcept { return haveAvx2 && haveReduce; }
 
 void useReduceWrap (bool on) noexcept { wrapByReduce = on && haveReduce; }
@@ -880,6 +894,8 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float
 {
     renderBlockPortable (plan, tick, phases, &hz0, false, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
+
+void makeStepsVector (Tick&, const Plan&, float, float) noexcept {}
 } // namespace slg4::osc
 
 #endif

@@ -133,6 +133,9 @@ struct VoiceRenderer
             {
                 osc::makeTick (vc.tickA, k.planA, p.osc[0], v.ctlPosA, v.ctlWarpA, v.ctlPitchA, v.ctlLevelA);
                 osc::makeTick (vc.tickB, k.planB, p.osc[1], v.ctlPosB, v.ctlWarpB, v.ctlPitchB, v.ctlLevelB);
+                // Steps for the standing pitch, made ahead of the stretch (a glide ignores them).
+                osc::makeSteps (vc.tickA, k.planA, v.curHz, v.sr);
+                osc::makeSteps (vc.tickB, k.planB, v.curHz, v.sr);
                 filt::makeCoeffs (vc.fc, p.filter, v.ctlRes, v.ctlDrive, v.ctlG, v.ctlCutoff, v.sr);
                 vc.fc.warmA = k.warmA;
                 vc.followed = true;

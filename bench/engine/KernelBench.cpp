@@ -81,6 +81,7 @@ void OscillatorKernelPerUnisonVoice (benchmark::State& state)
     slg4::osc::makePlan (plan, o, sineBank(), false);
     slg4::osc::Tick tick;
     slg4::osc::makeTick (tick, plan, o, 0.37f, 0.5f, 0.0f, 0.8f);
+    slg4::osc::makeSteps (tick, plan, 220.0f, kRate);
     float phases[kUnison];
     for (int u = 0; u < kUnison; ++u)
         phases[u] = 0.1f * (float) u;

@@ -348,6 +348,8 @@ TEST (Oscillator, KernelsAgreeToTheBit)
             const float f = 20.0f + 5000.0f * unit (g) * unit (g);
             std::fill (hz, hz + kStretch, f);
             const int ns = 1 + k % kStretch;
+            if (k % 2 == 1) // the vector kernel takes the steps made ahead (the portable one never)
+                slg4::osc::makeSteps (c.tick, c.plan, f, 48000.0f);
             slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, false, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
             slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, f, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
             ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
