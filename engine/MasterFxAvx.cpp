@@ -3,6 +3,7 @@
 // headers come first: only this file's own functions are compiled for AVX, and they run
 // only where the processor has AVX.
 #include "MasterFxKernels.h"
+#include "Transpose8.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -20,26 +21,6 @@ namespace
 {
 static_assert (kReverbLines == 8, "one register of eight lines");
 
-// Rows become columns: v[j] lane k <- v[k] lane j.
-inline void transpose (__m256 (&v)[8]) noexcept
-{
-    const __m256 t0 = _mm256_unpacklo_ps (v[0], v[1]), t1 = _mm256_unpackhi_ps (v[0], v[1]);
-    const __m256 t2 = _mm256_unpacklo_ps (v[2], v[3]), t3 = _mm256_unpackhi_ps (v[2], v[3]);
-    const __m256 t4 = _mm256_unpacklo_ps (v[4], v[5]), t5 = _mm256_unpackhi_ps (v[4], v[5]);
-    const __m256 t6 = _mm256_unpacklo_ps (v[6], v[7]), t7 = _mm256_unpackhi_ps (v[6], v[7]);
-    const __m256 s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xEE);
-    const __m256 s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xEE);
-    const __m256 s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xEE);
-    const __m256 s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xEE);
-    v[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
-    v[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
-    v[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
-    v[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
-    v[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
-    v[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
-    v[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
-    v[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
-}
 } // namespace
 
 void saturateAvx (float* v, int n, float gain, float makeup) noexcept
@@ -218,11 +199,13 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
 
 namespace
 {
-template <bool Echo>
-void serialDamp (Serial& serial, float* L, float* R, float* damp, const float* gain, const LineTaps& taps,
-                 LineBlock& out, int n) noexcept
+// Eight samples at a time: the taps turned to one register per sample, the filters run
+// in sample order (after each (i), the sample-by-sample work that goes with sample i),
+// the outputs turned back. Returns how many samples it did: the rest goes through the
+// portable loop.
+template <class EachSample>
+int dampEights (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n, EachSample each) noexcept
 {
-    Serial s = serial;
     const __m256 g = _mm256_loadu_ps (gain);
     const __m256 a = _mm256_set1_ps (0.4f);
     const __m256 b = _mm256_set1_ps (0.6f);
@@ -233,18 +216,27 @@ void serialDamp (Serial& serial, float* L, float* R, float* damp, const float* g
         __m256 v[8];
         for (int k = 0; k < 8; ++k)
             v[k] = _mm256_loadu_ps (taps[k] + i);
-        transpose (v);
+        simd::transpose8 (v);
         for (int j = 0; j < 8; ++j)
         {
-            s.sample<Echo, true> (L, R, i + j);
+            each (i + j);
             d = _mm256_add_ps (_mm256_mul_ps (a, d), _mm256_mul_ps (b, v[j]));
             v[j] = _mm256_mul_ps (d, g);
         }
-        transpose (v);
+        simd::transpose8 (v);
         for (int k = 0; k < 8; ++k)
             _mm256_storeu_ps (&out[k][i], v[k]);
     }
     _mm256_storeu_ps (damp, d);
+    return i;
+}
+
+template <bool Echo>
+void serialDamp (Serial& serial, float* L, float* R, float* damp, const float* gain, const LineTaps& taps,
+                 LineBlock& out, int n) noexcept
+{
+    Serial s = serial;
+    const int i = dampEights (damp, gain, taps, out, n, [&] (int k) { s.sample<Echo, true> (L, R, k); });
     serial = s;
     if (i < n)
         serialDampPortable (Echo, serial, L, R, damp, gain, taps, out, i, n - i);
@@ -260,31 +252,9 @@ void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, 
         serialDamp<false> (serial, L, R, damp, gain, taps, out, n);
 }
 
-// Eight samples at a time: the taps turned to one register per sample, the filters run
-// in sample order, the outputs turned back. The rest goes through the portable loop.
 void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n) noexcept
 {
-    const __m256 g = _mm256_loadu_ps (gain);
-    const __m256 a = _mm256_set1_ps (0.4f);
-    const __m256 b = _mm256_set1_ps (0.6f);
-    __m256 d = _mm256_loadu_ps (damp);
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        __m256 v[8];
-        for (int k = 0; k < 8; ++k)
-            v[k] = _mm256_loadu_ps (&taps[k][i]);
-        transpose (v);
-        for (int j = 0; j < 8; ++j)
-        {
-            d = _mm256_add_ps (_mm256_mul_ps (a, d), _mm256_mul_ps (b, v[j]));
-            v[j] = _mm256_mul_ps (d, g);
-        }
-        transpose (v);
-        for (int k = 0; k < 8; ++k)
-            _mm256_storeu_ps (&out[k][i], v[k]);
-    }
-    _mm256_storeu_ps (damp, d);
+    const int i = dampEights (damp, gain, taps, out, n, [] (int) {});
     if (i < n)
         dampPortable (damp, gain, taps, out, i, n - i);
 }

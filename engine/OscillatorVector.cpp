@@ -1,4 +1,5 @@
 #include "OscillatorKernels.h"
+#include "Transpose8.h"
 
 // The oscillator's vector kernel: eight samples of one unison voice per step, table
 // reads by AVX2 gathers. Only the phase is advanced sample by sample (each sum depends
@@ -539,28 +540,6 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlock (const Plan& pl
     addVoice (plan, u, h, y, acc);
 }
 
-// The 8 x 8 floats of rows r (row i: sample i of every unison voice) turned so that
-// row u holds unison voice u's eight samples.
-SLG4_AVX2 inline void transpose8 (__m256* r) noexcept
-{
-    const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
-    const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
-    const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
-    const __m256 s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xee);
-    const __m256 s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xee);
-    const __m256 s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xee);
-    const __m256 s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xee);
-    r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
-    r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
-    r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
-    r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
-    r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
-    r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
-    r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
-    r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
-}
-
 // Lanes whose value lies in [0, 1).
 SLG4_AVX2 inline __m256 inUnitRange (__m256 v) noexcept
 {
@@ -609,7 +588,7 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
             SLG4_EACH (i, kLanes)
                 rows[h][i] = p = wrapByBlend (_mm256_add_ps (p, inc));
         }
-        transpose8 (rows[h]);
+        simd::transpose8 (rows[h]);
         for (int u = 0; u < plan.uni; ++u)
             _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
     }
@@ -670,12 +649,12 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
             if (! steady)
                 offsets[h][i] = _mm256_castsi256_ps (frameOffsets (fu, tick));
         }
-        transpose8 (rows[h]);
+        simd::transpose8 (rows[h]);
         for (int u = 0; u < plan.uni; ++u)
             _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
         if (! steady)
         {
-            transpose8 (offsets[h]);
+            simd::transpose8 (offsets[h]);
             for (int u = 0; u < plan.uni; ++u)
                 _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), offsets[h][u]);
         }

@@ -143,11 +143,8 @@ struct ChainCase
 
 void PrintTo (const ChainCase& c, std::ostream* os) { *os << c.name; }
 
-class ChainMatchesTranscription : public ::testing::TestWithParam<ChainCase> {};
-
-TEST_P (ChainMatchesTranscription, SampleForSample)
+Patch patchOf (const ChainCase& c)
 {
-    const auto c = GetParam();
     Patch p;
     p.dist = c.dist;
     p.chorus = c.chorus;
@@ -156,6 +153,15 @@ TEST_P (ChainMatchesTranscription, SampleForSample)
     p.delayTime = c.delayTime;
     p.revMix = c.revMix;
     p.revSize = c.revSize;
+    return p;
+}
+
+class ChainMatchesTranscription : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P (ChainMatchesTranscription, SampleForSample)
+{
+    const auto c = GetParam();
+    Patch p = patchOf (c);
 
     Prepared fast (c.rate);
     ReferenceChain ref (c.rate);
@@ -279,14 +285,7 @@ struct Rendered
 Rendered renderThrough (fxk::Path path, const ChainCase& c)
 {
     PathScope scope (path);
-    Patch p;
-    p.dist = c.dist;
-    p.chorus = c.chorus;
-    p.delayMix = c.delayMix;
-    p.delayFb = c.delayFb;
-    p.delayTime = c.delayTime;
-    p.revMix = c.revMix;
-    p.revSize = c.revSize;
+    Patch p = patchOf (c);
 
     Prepared s (c.rate);
     const int total = (int) (2.0f * c.rate);
@@ -337,14 +336,7 @@ INSTANTIATE_TEST_SUITE_P (Patches, ChainPaths, ::testing::ValuesIn (kChainCases)
 TEST_P (ChainPaths, StretchesGiveWhatSingleSamplesGive)
 {
     const auto c = GetParam();
-    Patch p;
-    p.dist = c.dist;
-    p.chorus = c.chorus;
-    p.delayMix = c.delayMix;
-    p.delayFb = c.delayFb;
-    p.delayTime = c.delayTime;
-    p.revMix = c.revMix;
-    p.revSize = c.revSize;
+    Patch p = patchOf (c);
 
     Prepared single (c.rate), stretched (c.rate);
     const int total = (int) c.rate;
