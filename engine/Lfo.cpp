@@ -45,6 +45,21 @@ float Voice::lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept
     return lfoStep (p, i, hz, lfoPhaseStep (hz), beat, true);
 }
 
+float Voice::plainShapeValue (int shape, float ph, TickShare::Memo* sinMemo) noexcept
+{
+    switch (shape)
+    {
+        case shapeSine:
+        {
+            const float x = dsp::kTwoPi * ph;
+            return sinMemo != nullptr ? sinMemo->get (x, [] (float a) { return std::sin (a); }) : std::sin (x);
+        }
+        case shapeTriangle: return std::fabs (ph - 0.5f) * 4.0f - 1.0f;
+        case shapeSaw: return 1.0f - 2.0f * ph;
+        default: return ph < 0.5f ? 1.0f : -1.0f;
+    }
+}
+
 float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted,
                       TickShare::Memo* sinMemo) noexcept
 {
@@ -62,16 +77,9 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
     switch (p.shape)
     {
         case shapeSine:
-        {
-            if (! wanted)
-                break;
-            const float x = dsp::kTwoPi * ph;
-            v = sinMemo != nullptr ? sinMemo->get (x, [] (float a) { return std::sin (a); }) : std::sin (x);
-            break;
-        }
-        case shapeTriangle: v = std::fabs (ph - 0.5f) * 4.0f - 1.0f; break;
-        case shapeSaw: v = 1.0f - 2.0f * ph; break;
-        case shapeSquare: v = ph < 0.5f ? 1.0f : -1.0f; break;
+        case shapeTriangle:
+        case shapeSaw:
+        case shapeSquare: v = plainShapeValue (p.shape, ph, sinMemo); break;
         case shapeSampleHold:
         {
             if (wrapped)

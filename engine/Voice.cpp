@@ -82,21 +82,7 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
         bool wrapped = false;
         const float ph = advancePhase (lfoPhase[k], lfoInc[k], wrapped);
         lfoPhase[k] = ph;
-        float v = 0.0f;
-        if (used[srcLfo1 + k])
-            switch (l.shape)
-            {
-                case shapeSine:
-                {
-                    const float x = dsp::kTwoPi * ph;
-                    v = sinMemo != nullptr ? sinMemo->get (x, [] (float a) { return std::sin (a); }) : std::sin (x);
-                    break;
-                }
-                case shapeTriangle: v = std::fabs (ph - 0.5f) * 4.0f - 1.0f; break;
-                case shapeSaw: v = 1.0f - 2.0f * ph; break;
-                default: v = ph < 0.5f ? 1.0f : -1.0f; break;
-            }
-        src[srcLfo1 + k] = v;
+        src[srcLfo1 + k] = used[srcLfo1 + k] ? plainShapeValue (l.shape, ph, sinMemo) : 0.0f;
     }
     src[srcAmpEnv] = envLevel[0];
     src[srcEnv2] = envLevel[1];

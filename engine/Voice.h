@@ -182,6 +182,9 @@ private:
     // value (not the state's advance). `sinMemo`, when not null, may hold the sine.
     float lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted,
                    TickShare::Memo* sinMemo = nullptr) noexcept;
+    // A plain shape's value (sine, triangle, saw; square for any other) at phase ph.
+    // `sinMemo`, when not null, may hold the sine.
+    static float plainShapeValue (int shape, float ph, TickShare::Memo* sinMemo) noexcept;
     // An LFO's phase after one tick's step inc: wrapped into 0..1 (wrapped set) once it
     // reaches 1, 0 when not finite.
     static float advancePhase (float ph, float inc, bool& wrapped) noexcept
