@@ -58,6 +58,12 @@ SLG4_AVX2 inline __m256 wrapByReduceInstruction (__m256 p) noexcept
     return r;
 }
 
+// The wrap of phases in [0, 2) in whichever form this processor takes.
+SLG4_AVX2 inline __m256 wrapPhases (__m256 p) noexcept
+{
+    return wrapByReduce ? wrapByReduceInstruction (p) : wrapByBlend (p);
+}
+
 SLG4_AVX2 inline __m256 floorSmall8 (__m256 x) noexcept
 {
     const __m256 t = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (x));
@@ -540,6 +546,16 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlock (const Plan& pl
     addVoice (plan, u, h, y, acc);
 }
 
+// Each unison voice's phase step and frames (as an offset from the table's start) at the
+// standing frequency hz0, one lane per voice, as runPhases and framesFor make them.
+SLG4_AVX2 inline void unisonSteps (const Plan& plan, const Tick& tick, float hz0, float sampleRate, __m256& inc,
+                                   __m256i& offsets) noexcept
+{
+    const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
+    inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+    offsets = frameOffsets (fu, tick);
+}
+
 // Lanes whose value lies in [0, 1).
 SLG4_AVX2 inline __m256 inUnitRange (__m256 v) noexcept
 {
@@ -555,21 +571,25 @@ SLG4_AVX2 inline __m256 inUnitRange (__m256 v) noexcept
 SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
                                     float (*ph)[kControlInterval], const float** frames, int ns) noexcept
 {
-    // Increments and band-limit levels as runPhases and framesFor make them, one lane
-    // per unison voice (lanes past the unison count compute on whatever they hold).
+    // Increments and band-limit levels, made ahead or here (lanes past the unison count
+    // compute on whatever they hold).
     static_assert (kMaxUnison == kLanes, "one lane per unison voice");
-    const bool made = tick.hasStepsFor (hz0, sampleRate);
-    const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
-    const __m256 inc = made ? _mm256_load_ps (tick.step)
-                            : _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+    __m256 inc;
+    __m256i offsets;
+    if (tick.hasStepsFor (hz0, sampleRate))
+    {
+        inc = _mm256_load_ps (tick.step);
+        offsets = _mm256_load_si256 (reinterpret_cast<const __m256i*> (tick.frameOffset));
+    }
+    else
+        unisonSteps (plan, tick, hz0, sampleRate, inc, offsets);
     __m256 p = _mm256_loadu_ps (phases);
     const int within = _mm256_movemask_ps (_mm256_and_ps (inUnitRange (inc), inUnitRange (p)));
     const int voices = (1 << plan.uni) - 1;
     if ((within & voices) != voices)
         return false;
     alignas (32) int32_t offset[kLanes];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset),
-                        made ? _mm256_load_si256 (reinterpret_cast<const __m256i*> (tick.frameOffset)) : frameOffsets (fu, tick));
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), offsets);
     for (int u = 0; u < plan.uni; ++u)
         frames[u] = plan.table + offset[u];
 
@@ -578,16 +598,8 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
     const int halves = ns > kLanes ? 2 : 1;
     for (int h = 0; h < halves; ++h)
     {
-        if (wrapByReduce)
-        {
-            SLG4_EACH (i, kLanes)
-                rows[h][i] = p = wrapByReduceInstruction (_mm256_add_ps (p, inc));
-        }
-        else
-        {
-            SLG4_EACH (i, kLanes)
-                rows[h][i] = p = wrapByBlend (_mm256_add_ps (p, inc));
-        }
+        SLG4_EACH (i, kLanes)
+            rows[h][i] = p = wrapPhases (_mm256_add_ps (p, inc));
         simd::transpose8 (rows[h]);
         for (int u = 0; u < plan.uni; ++u)
             _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
@@ -643,9 +655,7 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
             const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz[h * kLanes + i] * tick.pitchFactor), ratio);
             const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
             within = _mm256_and_ps (within, inUnitRange (inc));
-            p = _mm256_add_ps (p, inc);
-            p = wrapByReduce ? wrapByReduceInstruction (p) : wrapByBlend (p);
-            rows[h][i] = p;
+            rows[h][i] = p = wrapPhases (_mm256_add_ps (p, inc));
             if (! steady)
                 offsets[h][i] = _mm256_castsi256_ps (frameOffsets (fu, tick));
         }
@@ -815,10 +825,11 @@ bool vectorKernelAvailable() noexcept { return haveAvx2; }
 
 SLG4_AVX2 void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept
 {
-    // As runAllPhases works them out, lane by lane.
-    const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
-    _mm256_store_ps (tick.step, _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep)));
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (tick.frameOffset), frameOffsets (fu, tick));
+    __m256 inc;
+    __m256i offsets;
+    unisonSteps (plan, tick, hz, sampleRate, inc, offsets);
+    _mm256_store_ps (tick.step, inc);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (tick.frameOffset), offsets);
     tick.stepsHz = hz;
     tick.stepsRate = sampleRate;
 }
