@@ -107,7 +107,7 @@ SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __
     return _mm256_add_ps (_mm256_mul_ps (a, wa), _mm256_mul_ps (b, wb));
 }
 
-// warpmath::series9 on four doubles, operation for operation.
+// warpmath::series9 and series7 on four doubles, operation for operation.
 SLG4_AVX2 inline __m256d series9 (const double* c, __m256d x, __m256d x2, __m256d x4) noexcept
 {
     const __m256d p01 = term (c[0], c[1], x);
@@ -117,6 +117,14 @@ SLG4_AVX2 inline __m256d series9 (const double* c, __m256d x, __m256d x2, __m256
     return _mm256_add_pd (_mm256_add_pd (p01, _mm256_mul_pd (x2, p23)),
                           _mm256_mul_pd (x4, _mm256_add_pd (_mm256_add_pd (p45, _mm256_mul_pd (x2, p67)),
                                                             _mm256_mul_pd (x4, _mm256_set1_pd (c[8])))));
+}
+SLG4_AVX2 inline __m256d series7 (const double* c, __m256d x, __m256d x2, __m256d x4) noexcept
+{
+    const __m256d p01 = term (c[0], c[1], x);
+    const __m256d p23 = term (c[2], c[3], x);
+    const __m256d p45 = term (c[4], c[5], x);
+    return _mm256_add_pd (_mm256_add_pd (p01, _mm256_mul_pd (x2, p23)),
+                          _mm256_mul_pd (x4, _mm256_add_pd (p45, _mm256_mul_pd (x2, _mm256_set1_pd (c[6])))));
 }
 
 // The power and the sine below run on H groups of four doubles at once, each step for
@@ -131,7 +139,7 @@ SLG4_AVX2 inline void powUnitGroups (const __m128* mantissa, const __m128i* expo
 {
     using namespace warpmath;
     const __m256d one = _mm256_set1_pd (1.0);
-    __m256d m[H], k[H], t[H], u[H], u2[H], s[H], y[H], n[H], f[H], f2[H], f4[H], p[H];
+    __m256d m[H], k[H], t[H], u[H], u2[H], s[H], y[H], biased[H], f[H], f2[H], f4[H], p[H];
     SLG4_EACH (h, H)
     {
         m[h] = _mm256_cvtps_pd (mantissa[h]);
@@ -144,17 +152,14 @@ SLG4_AVX2 inline void powUnitGroups (const __m128* mantissa, const __m128i* expo
     SLG4_EACH (h, H)
         u2[h] = _mm256_mul_pd (u[h], u[h]);
     SLG4_EACH (h, H)
-    {
-        const __m256d s01 = term (kLog2Series[0], kLog2Series[1], u[h]);
-        const __m256d s23 = term (kLog2Series[2], kLog2Series[3], u[h]);
-        s[h] = _mm256_add_pd (s01, _mm256_mul_pd (u2[h], _mm256_add_pd (s23, _mm256_mul_pd (u2[h], _mm256_set1_pd (kLog2Series[4])))));
-    }
+        s[h] = _mm256_add_pd (term (kLog2Fit[0], kLog2Fit[1], u[h]),
+                              _mm256_mul_pd (u2[h], term (kLog2Fit[2], kLog2Fit[3], u[h])));
     SLG4_EACH (h, H)
         y[h] = _mm256_mul_pd (_mm256_set1_pd (e), _mm256_add_pd (k[h], _mm256_mul_pd (t[h], s[h])));
     SLG4_EACH (h, H)
     {
-        n[h] = _mm256_floor_pd (_mm256_add_pd (y[h], _mm256_set1_pd (0.5)));
-        f[h] = _mm256_sub_pd (y[h], n[h]);
+        biased[h] = _mm256_add_pd (y[h], _mm256_set1_pd (kRoundBias));
+        f[h] = _mm256_sub_pd (y[h], _mm256_sub_pd (biased[h], _mm256_set1_pd (kRoundBias)));
     }
     SLG4_EACH (h, H)
     {
@@ -162,14 +167,13 @@ SLG4_AVX2 inline void powUnitGroups (const __m128* mantissa, const __m128i* expo
         f4[h] = _mm256_mul_pd (f2[h], f2[h]);
     }
     SLG4_EACH (h, H)
-        p[h] = series9 (kExp2Series, f[h], f2[h], f4[h]);
-    // 2^n from its exponent bits: n + 2^52 + 1023 holds n + 1023 in its low bits. Lanes
-    // below -150 are zero anyway (and their scale may be junk).
+        p[h] = series7 (kExp2Fit, f[h], f2[h], f4[h]);
+    // 2^n from the exponent bits in biased. Lanes below -150 are zero anyway (and their
+    // scale may be junk).
     SLG4_EACH (h, H)
     {
         const __m256d tooSmall = _mm256_cmp_pd (y[h], _mm256_set1_pd (-150.0), _CMP_LT_OQ);
-        const __m256d biased = _mm256_add_pd (n[h], _mm256_set1_pd (4503599627370496.0 + 1023.0));
-        const __m256d scale = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (biased), 52));
+        const __m256d scale = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (biased[h]), 52));
         const __m256d r = _mm256_blendv_pd (_mm256_mul_pd (p[h], scale), _mm256_setzero_pd(), tooSmall);
         out[h] = _mm256_cvtpd_ps (r);
     }

@@ -5,26 +5,27 @@
 #include <cstring>
 
 // The power of the bend warp and the sine of the fold warp, evaluated in double
-// precision and rounded once to float: within float rounding of the library's powf and
-// sinf (a last-bit difference where the exact value lies almost halfway between two
-// floats), and cheap enough to run per unison voice and sample. The vector kernel
-// evaluates the same double operations in the same order, so both kernels agree to the
-// bit. Each step is written out; keep the two versions in step.
+// precision and rounded once to float: within one unit in the last place of the
+// library's powf and sinf, and cheap enough to run per unison voice and sample. The
+// vector kernel evaluates the same double operations in the same order, so both kernels
+// agree to the bit. Each step is written out; keep the two versions in step.
 namespace slg4::warpmath
 {
-// 2 / ((2k + 1) ln 2), k = 0..4: log2(m) = t x sum c_k t^2k with t = (m - 1) / (m + 1),
-// |t| <= 0.172 (the rest of the series is below 1.2e-9).
-inline constexpr double kLog2Series[5] = {
-    2.8853900817779268, 0.9617966939259757, 0.5770780163555853, 0.41219858311113244,
-    0.3205988979753252,
+// log2(m) = t x (c0 + c1 u + c2 u^2 + c3 u^3), u = t^2, t = (m - 1) / (m + 1): a
+// Chebyshev fit for |t| <= 0.1716 (m within [1/sqrt 2, sqrt 2]), error below 3.5e-10.
+inline constexpr double kLog2Fit[4] = {
+    2.8853900798033365, 0.96179883880211, 0.5767151860190234, 0.43171769745887384,
 };
-// ln(2)^k / k!, k = 0..8: 2^f for |f| <= 1/2 (the rest of the series is below 2e-10).
-inline constexpr double kExp2Series[9] = {
-    1.0, 0.6931471805599453, 0.2402265069591007, 0.055504108664821576,
-    0.009618129107628477, 0.0013333558146428441, 0.00015403530393381606, 1.5252733804059838e-05,
-    1.3215486790144305e-06,
+// 2^f = 1 + c1 f + ... + c6 f^6 for |f| <= 1/2: a Chebyshev fit with relative error
+// below 5.1e-9, which keeps the rounded power within one unit in the last place.
+inline constexpr double kExp2Fit[7] = {
+    1.0, 0.6931471880262288, 0.24022650760568126, 0.05550357114219078,
+    0.009618082557277852, 0.0013390863364671234, 0.0001545316294512069,
 };
 inline constexpr double kSqrt2 = 1.4142135623730951;
+// y + 1.5 x 2^52 + 1023 is y rounded to an integer n, plus the bias: its low bits hold
+// n + 1023, the exponent field of 2^n (for n well within +-2^50).
+inline constexpr double kRoundBias = 6755399441055744.0 + 1023.0;
 
 // c0 + c1 x + ... + c8 x^8 in Estrin's form (short chains of dependent operations),
 // given x^2 and x^4. The vector kernels evaluate it in the same order.
@@ -35,6 +36,14 @@ inline double series9 (const double* c, double x, double x2, double x4) noexcept
     const double p45 = c[4] + c[5] * x;
     const double p67 = c[6] + c[7] * x;
     return (p01 + x2 * p23) + x4 * ((p45 + x2 * p67) + x4 * c[8]);
+}
+// The same for c0 .. c6.
+inline double series7 (const double* c, double x, double x2, double x4) noexcept
+{
+    const double p01 = c[0] + c[1] * x;
+    const double p23 = c[2] + c[3] * x;
+    const double p45 = c[4] + c[5] * x;
+    return (p01 + x2 * p23) + x4 * (p45 + x2 * c[6]);
 }
 // x^e for x in [0, 1] and e >= 1; x below the smallest normal float gives 0.
 inline float powUnit (float x, float e) noexcept
@@ -53,22 +62,22 @@ inline float powUnit (float x, float e) noexcept
         m = m * 0.5;
         k = k + 1.0;
     }
-    // The logarithm's series in Estrin's form too.
     const double t = (m - 1.0) / (m + 1.0);
     const double u = t * t;
     const double u2 = u * u;
-    const double s01 = kLog2Series[0] + kLog2Series[1] * u;
-    const double s23 = kLog2Series[2] + kLog2Series[3] * u;
-    const double s = s01 + u2 * (s23 + u2 * kLog2Series[4]);
+    const double s = (kLog2Fit[0] + kLog2Fit[1] * u) + u2 * (kLog2Fit[2] + kLog2Fit[3] * u);
     const double y = static_cast<double> (e) * (k + t * s);
     if (y < -150.0)
         return 0.0f;
-    const double n = std::floor (y + 0.5);
+    const double biased = y + kRoundBias;
+    const double n = biased - kRoundBias;
     const double f = y - n;
     const double f2 = f * f;
     const double f4 = f2 * f2;
-    const double p = series9 (kExp2Series, f, f2, f4);
-    const uint64_t scaleBits = static_cast<uint64_t> (static_cast<int64_t> (n) + 1023) << 52;
+    const double p = series7 (kExp2Fit, f, f2, f4);
+    uint64_t scaleBits;
+    std::memcpy (&scaleBits, &biased, sizeof scaleBits);
+    scaleBits <<= 52;
     double scale;
     std::memcpy (&scale, &scaleBits, sizeof scale);
     return static_cast<float> (p * scale);

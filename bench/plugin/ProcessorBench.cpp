@@ -150,9 +150,9 @@ void everyFactorySound (benchmark::State& state)
     state.counters["below90"] = (double) std::count_if (results.begin(), results.end(), [] (const Result& r) { return r.factor < 90.0; });
 }
 BENCHMARK (everyFactorySound)->Iterations (1)->Unit (benchmark::kSecond);
-// Pads (the MATTA category) hold all eight notes at their sustain level; 414 to 803 were
-// among the slowest factory sounds.
-BENCHMARK (processBlockEightVoices)->Arg (375)->Arg (376)->Arg (400)->Arg (450)->Arg (414)->Arg (564)->Arg (731)->Arg (803)
+// Pads (the MATTA category) hold all eight notes at their sustain level; 509 to 792 are
+// among the slowest factory sounds (the bend warp at unison 4 and 5, echo and reverb).
+BENCHMARK (processBlockEightVoices)->Arg (375)->Arg (376)->Arg (400)->Arg (450)->Arg (509)->Arg (587)->Arg (609)->Arg (792)
     ->Unit (benchmark::kMicrosecond);
 
 // One timer tick: every parameter read into the staging patch and published.
