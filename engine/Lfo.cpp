@@ -164,7 +164,12 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
                         lfoHeld[i] = 1.0f;
                 }
             }
-            lfoHeld[i] = lfoHeld[i] * std::exp (-kTickSamples / (0.12f * sr));
+            if (! (sr == euFadeRate))
+            {
+                euFade = std::exp (-kTickSamples / (0.12f * sr));
+                euFadeRate = sr;
+            }
+            lfoHeld[i] = lfoHeld[i] * euFade;
             v = 2.0f * lfoHeld[i] - 1.0f;
             break;
         }

@@ -102,6 +102,10 @@ struct Voice
     float lorenzY[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
     float lorenzZ[4] = { 20.0f, 20.0f, 20.0f, 20.0f };
     int32_t euLast[4] = { -1, -1, -1, -1 };
+    // The euclid shape's fade per control tick, exp(-16 / (0.12 sr)), and the rate it
+    // was made for: made again only when the rate changes.
+    float euFade = 1.0f;
+    float euFadeRate = 0.0f;
     float phaseA[kMaxUnison] = {};
     float phaseB[kMaxUnison] = {};
     float ctlPosA = 0.0f;
