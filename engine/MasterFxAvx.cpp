@@ -2,18 +2,14 @@
 // the reverb's damping filters eight lines to a register. The standard and project
 // headers come first: only this file's own functions are compiled for AVX, and they run
 // only where the processor has AVX.
+#include "InstructionSets.h"
 #include "MasterFxKernels.h"
 #include "Transpose8.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx")
-#endif
+SLG4_BEGIN_AVX_FUNCTIONS
 
 namespace slg4::fxkernel
 {
@@ -260,17 +256,12 @@ void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& o
 }
 } // namespace slg4::fxkernel
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+SLG4_END_AVX_FUNCTIONS
 
 // Outside the AVX region: it runs on every processor.
 bool slg4::fxkernel::avxAvailable() noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
+    return cpu::hasAvx();
 }
 
 #else

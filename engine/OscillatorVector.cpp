@@ -1,3 +1,4 @@
+#include "InstructionSets.h"
 #include "OscillatorKernels.h"
 #include "Transpose8.h"
 
@@ -19,22 +20,9 @@ namespace
 {
 constexpr int kLanes = 8;
 
-bool detectAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
-
 // Decided once, before main, so that the audio thread never waits on it.
-const bool haveAvx2 = detectAvx2();
-
-bool detectReduce() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512dq") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
-}
-
-const bool haveReduce = detectReduce();
+const bool haveAvx2 = cpu::hasAvx2();
+const bool haveReduce = cpu::hasAvx512DqVl();
 // Whether the phase sums wrap with vreduceps; only tests turn it off.
 bool wrapByReduce = haveReduce;
 
@@ -560,6 +548,15 @@ SLG4_AVX2 inline void unisonSteps (const Plan& plan, const Tick& tick, float hz0
     offsets = frameOffsets (fu, tick);
 }
 
+// frames[u]: the table at unison voice u's offset, lane u of offsets.
+SLG4_AVX2 inline void framesAt (const Plan& plan, __m256i offsets, const float** frames) noexcept
+{
+    alignas (32) int32_t offset[kLanes];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), offsets);
+    for (int u = 0; u < plan.uni; ++u)
+        frames[u] = plan.table + offset[u];
+}
+
 // Lanes whose value lies in [0, 1).
 SLG4_AVX2 inline __m256 inUnitRange (__m256 v) noexcept
 {
@@ -592,10 +589,7 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
     const int voices = (1 << plan.uni) - 1;
     if ((within & voices) != voices)
         return false;
-    alignas (32) int32_t offset[kLanes];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), offsets);
-    for (int u = 0; u < plan.uni; ++u)
-        frames[u] = plan.table + offset[u];
+    framesAt (plan, offsets, frames);
 
     __m256 rows[2][kLanes];
     // Half by half: the first half's reads can start while the second half's sums run.
@@ -642,12 +636,7 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
     const __m256i high = frameOffsets (_mm256_mul_ps (_mm256_set1_ps (highest * tick.pitchFactor), ratio), tick);
     steady = _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (low, high)) == -1;
     if (steady)
-    {
-        alignas (32) int32_t offset[kLanes];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), low);
-        for (int u = 0; u < plan.uni; ++u)
-            frames[u] = plan.table + offset[u];
-    }
+        framesAt (plan, low, frames);
 
     __m256 rows[2][kLanes];
     __m256 offsets[2][kLanes];
@@ -732,7 +721,6 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void readVoices (const Plan& pl
             for (u = 0; u < plan.uni; ++u)
                 plainBlock<M, LaneFrames> (plan, tick, u, 1, frames[u], offs[u], ph[u], fm, first, acc);
     }
-
 }
 
 // All unison voices over a stretch of at most kControlInterval samples, their sums times

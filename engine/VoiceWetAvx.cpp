@@ -6,18 +6,14 @@
 #include <cstdint>
 
 #include "FilterCore.h"
+#include "InstructionSets.h"
 #include "Voice.h"
 #include "VoiceChunk.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx")
-#endif
+SLG4_BEGIN_AVX_FUNCTIONS
 
 #include "VoiceWetLanes.h"
 
@@ -66,34 +62,18 @@ __attribute__ ((target ("avx,avx2,avx512f,avx512vl"))) void runWide (Voice* cons
 {
     wetLanes<T, LanesAvx> (voices, dry, count, level, L, R, len);
 }
-
-bool detectAvx() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}
-
-bool detectAvx512() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
-}
 } // namespace
 } // namespace slg4::chunk
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+SLG4_END_AVX_FUNCTIONS
 
 namespace slg4::chunk
 {
 namespace
 {
 // Decided once, before main, so that the audio thread never waits on it.
-const bool haveAvx = detectAvx();
-const bool haveAvx512 = detectAvx512();
+const bool haveAvx = cpu::hasAvx();
+const bool haveAvx512 = cpu::hasAvx512Vl();
 std::atomic<bool> wideAllowed { true };
 
 template <int T>
