@@ -9,6 +9,29 @@
 #include "OscillatorCore.h"
 #include "VoiceTestSupport.h"
 
+namespace
+{
+// An oscillator on the ramp bank without detune: its plan and its tick at warp amount
+// `amount` (position 0, no pitch offset, full level).
+struct RampOscillator
+{
+    slg4::osc::Plan plan;
+    slg4::osc::Tick tick;
+};
+
+RampOscillator rampOscillator (int warp, int uni, float amount)
+{
+    slg4::OscP o;
+    o.warp = warp;
+    o.uni = uni;
+    o.detune = 0.0f;
+    RampOscillator r;
+    slg4::osc::makePlan (r.plan, o, voicetest::rampBank(), false);
+    slg4::osc::makeTick (r.tick, r.plan, o, 0.0f, amount, 0.0f, 1.0f);
+    return r;
+}
+} // namespace
+
 // The vector kernel runs the bend and fold warps two unison voices at a time, and an odd
 // voice or a short stretch on its own: every unison count with every stretch length must
 // still give the portable kernel's bits, phases included.
@@ -68,14 +91,7 @@ TEST (Oscillator, KernelsWrapAPhaseOfExactlyOneAlike)
             for (int uni : { 1, 3, 8 })
             {
                 SCOPED_TRACE ("warp " + std::to_string (warp) + ", unison " + std::to_string (uni));
-                slg4::OscP o;
-                o.warp = warp;
-                o.uni = uni;
-                o.detune = 0.0f;
-                slg4::osc::Plan plan;
-                slg4::osc::makePlan (plan, o, voicetest::rampBank(), false);
-                slg4::osc::Tick tick;
-                slg4::osc::makeTick (tick, plan, o, 0.0f, 0.5f, 0.0f, 1.0f);
+                const auto [plan, tick] = rampOscillator (warp, uni, 0.5f);
                 float phasesA[slg4::kMaxUnison], phasesB[slg4::kMaxUnison];
                 for (int u = 0; u < slg4::kMaxUnison; ++u)
                     phasesA[u] = phasesB[u] = 0.25f * (float) (u % 4);
@@ -120,14 +136,7 @@ TEST (Oscillator, KernelsChooseTheSameLevelAtItsEdges)
                 {
                     SCOPED_TRACE (testing::Message() << "warp " << warp << ", unison " << uni << ", from " << edges[first] << " Hz"
                                                      << (gliding ? ", gliding" : ""));
-                    slg4::OscP o;
-                    o.warp = warp;
-                    o.uni = uni;
-                    o.detune = 0.0f;
-                    slg4::osc::Plan plan;
-                    slg4::osc::makePlan (plan, o, voicetest::rampBank(), false);
-                    slg4::osc::Tick tick;
-                    slg4::osc::makeTick (tick, plan, o, 0.0f, warp == 2 ? 0.75f : 0.0f, 0.0f, 1.0f);
+                    const auto [plan, tick] = rampOscillator (warp, uni, warp == 2 ? 0.75f : 0.0f);
                     float hz[slg4::kControlInterval];
                     for (int i = 0; i < slg4::kControlInterval; ++i)
                         hz[i] = gliding ? edges[first + (size_t) i] : edges[first];

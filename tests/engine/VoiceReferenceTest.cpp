@@ -50,6 +50,17 @@ void compareStates (const slg4::Voice& a, const slg4::Voice& b, Difference& d)
     EXPECT_EQ (a.curHz, b.curHz);
 }
 
+// Both channels equal to the bit (NaN never equal); otherwise the first sample that is not.
+testing::AssertionResult sameSound (const std::vector<float>& lf, const std::vector<float>& rf,
+                                    const std::vector<float>& lr, const std::vector<float>& rr)
+{
+    for (size_t i = 0; i < lf.size(); ++i)
+        if (! (lf[i] == lr[i] && rf[i] == rr[i]))
+            return testing::AssertionFailure() << "sample " << i << ": " << lf[i] << ", " << rf[i] << " against "
+                                               << lr[i] << ", " << rr[i];
+    return testing::AssertionSuccess();
+}
+
 // Plays two overlapping notes (the second glides from the first when the patch
 // glides), releases, and runs the tail out, in calls of many sizes.
 Difference play (const Case& c)
@@ -349,11 +360,7 @@ TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
                             voiceref::render (v, p, bank, 120.0f, 1.5, 0.3f, lr.data() + done, rr.data() + done, n);
                     done += n;
                 }
-                for (size_t i = 0; i < lf.size(); ++i)
-                {
-                    ASSERT_EQ (lf[i], lr[i]) << "sample " << i;
-                    ASSERT_EQ (rf[i], rr[i]) << "sample " << i;
-                }
+                ASSERT_TRUE (sameSound (lf, rf, lr, rr));
                 for (int v = 0; v < count; ++v)
                 {
                     Difference d;
@@ -407,11 +414,7 @@ TEST (VoiceReference, VoicesInStepShareTickResultsExactly)
             voiceref::render (v, p, bank, 120.0f, 0.5, 0.0f, lr.data() + done, rr.data() + done, n);
         done += n;
     }
-    for (size_t i = 0; i < lf.size(); ++i)
-    {
-        ASSERT_EQ (lf[i], lr[i]) << "sample " << i;
-        ASSERT_EQ (rf[i], rr[i]) << "sample " << i;
-    }
+    ASSERT_TRUE (sameSound (lf, rf, lr, rr));
     for (int v = 0; v < count; ++v)
     {
         SCOPED_TRACE ("voice " + std::to_string (v));
