@@ -14,7 +14,8 @@
 // glide of 80 or 500 ms) or not (glide 0: what gliding costs on top). RenderSmallSound
 // is the fixed cost of a voice: one oscillator at unison 1, filter on, no effect;
 // RenderSmallSoundStaggered the same with the notes struck apart, so that the voices'
-// control ticks fall on different samples.
+// control ticks fall on different samples; RenderSmallSoundFilterOff the same without
+// the filter pass, the most that hiding the pass's latency behind other work could give.
 // Run: engine_bench --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 
@@ -78,6 +79,7 @@ enum class Load
     played,            // 8 voices, unison 8 + 8, comb filter, sub, noise, every effect, notes played
     small,             // 8 voices, one oscillator at unison 1, filter on, no effect
     smallStaggered,    // the same, the notes struck 37 samples apart
+    smallFilterOff,    // the same, the filter switched off
 };
 
 slg4::Patch patchFor (Load load, int warp, int filter)
@@ -106,10 +108,11 @@ slg4::Patch patchFor (Load load, int warp, int filter)
         p.sub = 0.5f;
         p.noise = 0.2f;
     }
-    if (load == Load::small || load == Load::smallStaggered)
+    if (load == Load::small || load == Load::smallStaggered || load == Load::smallFilterOff)
     {
         p.osc[0].uni = 1;
         p.osc[1].on = false;
+        p.filterOn = load != Load::smallFilterOff;
     }
 
     const bool effects = load == Load::worstCase || load == Load::masterChainOnly || load == Load::played;
@@ -199,6 +202,7 @@ void RenderPadChainOnly (benchmark::State& s) { render (s, Load::padChainOnly); 
 void RenderPlayedWorstCase (benchmark::State& s) { render (s, Load::played, (int) s.range (0), 4, (int) s.range (1)); }
 void RenderSmallSound (benchmark::State& s) { render (s, Load::small); }
 void RenderSmallSoundStaggered (benchmark::State& s) { render (s, Load::smallStaggered); }
+void RenderSmallSoundFilterOff (benchmark::State& s) { render (s, Load::smallFilterOff); }
 } // namespace
 
 BENCHMARK (RenderWorstCase)->ArgNames ({ "warp", "filter" })->Args ({ 0, 0 })->Args ({ 0, 1 })->Args ({ 0, 4 })
@@ -213,3 +217,4 @@ BENCHMARK (RenderPlayedWorstCase)->ArgNames ({ "warp", "glideMs" })->ArgsProduct
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderSmallSound)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderSmallSoundStaggered)->Unit (benchmark::kMicrosecond);
+BENCHMARK (RenderSmallSoundFilterOff)->Unit (benchmark::kMicrosecond);

@@ -27,10 +27,16 @@ SlingrevProcessor& processor()
 
 using Access = SlingrevProcessorTestAccess;
 
-// Factory sound n with eight held notes, past its attacks (200 calls).
-void holdEightNotes (SlingrevProcessor& p, int n, juce::AudioBuffer<float>& buffer)
+// Factory sound n with eight held notes, past its attacks (200 calls); with filterOff,
+// the same sound with its filter switched off.
+void holdEightNotes (SlingrevProcessor& p, int n, juce::AudioBuffer<float>& buffer, bool filterOff = false)
 {
     p.applyFactory (n);
+    if (filterOff)
+    {
+        p.setParam ("filterOn", 0.0f);
+        p.timerCallback();
+    }
     p.prepareToPlay (kRate, kBlock);
     juce::MidiBuffer notes;
     for (int i = 0; i < 8; ++i)
@@ -51,11 +57,11 @@ bool allHeldVoicesSound (SlingrevProcessor& p)
 }
 
 // Eight held notes: every voice of a sustaining sound stays busy for the whole measurement.
-void processBlockEightVoices (benchmark::State& state)
+void renderHeldNotes (benchmark::State& state, bool filterOff)
 {
     auto& p = processor();
     juce::AudioBuffer<float> buffer (2, kBlock);
-    holdEightNotes (p, (int) state.range (0), buffer);
+    holdEightNotes (p, (int) state.range (0), buffer, filterOff);
     juce::MidiBuffer none;
 
     for (auto _ : state)
@@ -65,10 +71,16 @@ void processBlockEightVoices (benchmark::State& state)
     }
     if (! allHeldVoicesSound (p))
         state.SkipWithError ("a held voice stopped sounding");
+    if (filterOff && Access::audioPatch (p).filterOn)
+        state.SkipWithError ("the filter is still on");
     // Seconds of audio per second of processing.
     state.counters["realtime_factor"] =
         benchmark::Counter ((double) state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
 }
+void processBlockEightVoices (benchmark::State& state) { renderHeldNotes (state, false); }
+// The same without the filter pass: the most that hiding the pass's latency behind other
+// work could give these sounds.
+void processBlockEightVoicesFilterOff (benchmark::State& state) { renderHeldNotes (state, true); }
 
 // This thread's CPU time in seconds: the machine may be shared.
 double threadSeconds()
@@ -154,6 +166,7 @@ BENCHMARK (everyFactorySound)->Iterations (1)->Unit (benchmark::kSecond);
 // among the slowest factory sounds (the bend warp at unison 4 and 5, echo and reverb).
 BENCHMARK (processBlockEightVoices)->Arg (375)->Arg (376)->Arg (400)->Arg (450)->Arg (509)->Arg (587)->Arg (609)->Arg (792)
     ->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockEightVoicesFilterOff)->Arg (509)->Arg (587)->Arg (609)->Arg (792)->Unit (benchmark::kMicrosecond);
 
 // One timer tick: every parameter read into the staging patch and published.
 void timerTick (benchmark::State& state)
