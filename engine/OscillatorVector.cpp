@@ -477,6 +477,13 @@ SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int
     return made ? plan.table + tick.frameOffset[u] : framesFor (plan, tick, fu);
 }
 
+// Phase steps for the frequencies fu, limited as dsp::limitPhaseStep limits them (min_ps
+// returns its second operand, the limit, for NaN).
+SLG4_AVX2 inline __m256 phaseSteps (__m256 fu, float sampleRate) noexcept
+{
+    return _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+}
+
 // The same for a gliding stretch: hz holds kControlInterval frequencies (those past ns
 // repeat the last), and every sample has its own increment and band-limit level. offs
 // receives each lane's frames as offsets from the table's start; the table is returned.
@@ -490,8 +497,7 @@ SLG4_AVX2 inline const float* runGlidingPhases (const Plan& plan, const Tick& ti
     {
         // fu, its limited increment and its level, lane by lane as framesFor does.
         const __m256 fu = _mm256_mul_ps (_mm256_mul_ps (_mm256_load_ps (hz + i), factor), ratio);
-        _mm256_store_ps (inc + i, _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)),
-                                                 _mm256_set1_ps (dsp::kMaxPhaseStep)));
+        _mm256_store_ps (inc + i, phaseSteps (fu, sampleRate));
         _mm256_store_si256 (reinterpret_cast<__m256i*> (offs + i), frameOffsets (fu, tick));
     }
     _mm256_store_ps (ph, _mm256_setzero_ps());
@@ -544,7 +550,7 @@ SLG4_AVX2 inline void unisonSteps (const Plan& plan, const Tick& tick, float hz0
                                    __m256i& offsets) noexcept
 {
     const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
-    inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+    inc = phaseSteps (fu, sampleRate);
     offsets = frameOffsets (fu, tick);
 }
 
@@ -646,7 +652,7 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
         SLG4_EACH (i, kLanes)
         {
             const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz[h * kLanes + i] * tick.pitchFactor), ratio);
-            const __m256 inc = _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
+            const __m256 inc = phaseSteps (fu, sampleRate);
             within = _mm256_and_ps (within, inUnitRange (inc));
             rows[h][i] = p = wrapPhases (_mm256_add_ps (p, inc));
             if (! steady)

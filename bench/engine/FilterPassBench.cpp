@@ -4,12 +4,12 @@
 // filter on, whatever else its voices do. Counter xRealTime as in the render benchmarks.
 // Run: engine_bench --benchmark_filter=FilterPass
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <vector>
 
 #include "FilterCore.h"
+#include "RealTime.h"
 #include "Voice.h"
 #include "VoiceChunk.h"
 
@@ -48,22 +48,21 @@ void FilterPassEightVoices (benchmark::State& state)
     }
 
     std::vector<float> L (kBlock), R (kBlock);
-    const unsigned int mode = _mm_getcsr();
-    _mm_setcsr (mode | 0x8040u); // flush-to-zero and denormals-are-zero, as the processor
     bool ran = true;
-    for (auto _ : state)
     {
-        for (int at = 0; at < kBlock; at += slg4::chunk::kChunk)
-            ran = slg4::chunk::wetAvx (type, pointers.data(), dry.data(), slg4::chunk::kGroup, 0.5f, L.data() + at,
-                                       R.data() + at, slg4::chunk::kChunk) && ran;
-        benchmark::DoNotOptimize (L.data());
-        benchmark::ClobberMemory();
+        const bench::FlushDenormals ftz; // as the processor renders
+        for (auto _ : state)
+        {
+            for (int at = 0; at < kBlock; at += slg4::chunk::kChunk)
+                ran = slg4::chunk::wetAvx (type, pointers.data(), dry.data(), slg4::chunk::kGroup, 0.5f, L.data() + at,
+                                           R.data() + at, slg4::chunk::kChunk) && ran;
+            benchmark::DoNotOptimize (L.data());
+            benchmark::ClobberMemory();
+        }
     }
-    _mm_setcsr (mode);
     if (! ran)
         state.SkipWithError ("no AVX lane pass on this processor");
-    state.counters["xRealTime"] = benchmark::Counter ((double) state.iterations() * kBlock / kRate,
-                                                      benchmark::Counter::kIsRate);
+    state.counters["xRealTime"] = bench::realTimeFactor (state, kBlock, kRate);
 }
 } // namespace
 

@@ -24,10 +24,8 @@
 #include <iterator>
 #include <vector>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
+#include "RealTime.h"
 #include "Synth.h"
 #include "Wavetable.h"
 
@@ -57,16 +55,6 @@ double peakRssMiB()
     }
     return kib < 0.0 ? -1.0 : kib / 1024.0;
 }
-
-// The processor renders with denormals flushed to zero; so does the benchmark.
-struct FlushDenormals
-{
-#if defined(__SSE__)
-    unsigned saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-#endif
-};
 
 enum class Load
 {
@@ -131,7 +119,7 @@ slg4::Patch patchFor (Load load, int warp, int filter)
 // glideMs: the patch's glide; with Load::played a new note starts every eight calls.
 void render (benchmark::State& state, Load load, int warp = 0, int filter = 0, int glideMs = 0)
 {
-    FlushDenormals ftz;
+    const bench::FlushDenormals ftz; // as the processor renders
     slg4::Patch patch = patchFor (load, warp, filter);
     patch.glide = (float) glideMs / 1000.0f;
     slg4::Synth synth;
@@ -188,8 +176,7 @@ void render (benchmark::State& state, Load load, int warp = 0, int filter = 0, i
     if (! chainOnly && sounding != slg4::kNumVoices)
         state.SkipWithError ("not all eight voices were sounding");
 
-    state.counters["xRealTime"] = benchmark::Counter ((double) state.iterations() * kBlock / kRate,
-                                                      benchmark::Counter::kIsRate);
+    state.counters["xRealTime"] = bench::realTimeFactor (state, kBlock, kRate);
     state.counters["peakRssMiB"] = peakRssMiB();
 }
 

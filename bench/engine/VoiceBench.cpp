@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "Patch.h"
+#include "RealTime.h"
 #include "Voice.h"
 #include "Wavetable.h"
 
@@ -84,8 +84,7 @@ void renderVoices (benchmark::State& state, const slg4::Patch& p, bool together)
     }
     std::vector<float> L (kBlock), R (kBlock);
     double beat = 0.0;
-    const unsigned int mode = _mm_getcsr();
-    _mm_setcsr (mode | 0x8040u); // flush-to-zero and denormals-are-zero
+    const bench::FlushDenormals ftz; // as the processor renders
     auto block = [&]
     {
         std::fill (L.begin(), L.end(), 0.0f);
@@ -105,10 +104,8 @@ void renderVoices (benchmark::State& state, const slg4::Patch& p, bool together)
         benchmark::DoNotOptimize (L.data());
         benchmark::ClobberMemory();
     }
-    _mm_setcsr (mode);
     state.SetItemsProcessed (state.iterations() * kBlock);
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * kBlock / kRate,
-                                                     benchmark::Counter::kIsRate);
+    state.counters["realtime"] = bench::realTimeFactor (state, kBlock, kRate);
 }
 
 void BM_VoicesWorstCase (benchmark::State& state) { renderVoices (state, worstCase ((int) state.range (0)), true); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PluginProcessor.h"
+#include "RealTime.h"
 
 // Reaches the processor's synth and audio patch, to see which voices still sound.
 struct SlingrevProcessorTestAccess
@@ -73,9 +74,7 @@ void renderHeldNotes (benchmark::State& state, bool filterOff)
         state.SkipWithError ("a held voice stopped sounding");
     if (filterOff && Access::audioPatch (p).filterOn)
         state.SkipWithError ("the filter is still on");
-    // Seconds of audio per second of processing.
-    state.counters["realtime_factor"] =
-        benchmark::Counter ((double) state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = bench::realTimeFactor (state, kBlock, kRate);
 }
 void processBlockEightVoices (benchmark::State& state) { renderHeldNotes (state, false); }
 // The same without the filter pass: the most that hiding the pass's latency behind other
