@@ -1,18 +1,22 @@
 # Sourced by the scripts that drive the real application under a virtual X server
 # (screenshots.sh, idle_cpu.sh), after they set `script`, the name their messages start
-# with. Gives them `app` (APP, or the Release build, built when missing), `work` (a
+# with. Gives them `app` (APP, or the Release build, brought up to date by build_app), `work` (a
 # temporary folder that goes on exit together with the application and the server),
 # fail, start_xvfb and launch_app.
+
+source scripts/common.sh
 
 app="${APP:-build/plugin/SlingrevPlugin_artefacts/Release/Standalone/SLINGREV}"
 
 fail() { echo "$script: $*" >&2; exit 1; }
 
-build_app_if_missing()
+# Brings the Release build up to date (nothing to do when it is), unless APP names
+# another binary.
+build_app()
 {
-    if [ ! -x "$app" ]; then
+    if [ -z "${APP:-}" ]; then
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-        cmake --build build --parallel "${JOBS:-$(nproc)}" --target SlingrevPlugin_Standalone
+        cmake --build build --parallel "$jobs" --target SlingrevPlugin_Standalone
     fi
 }
 

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-10}"
 script=idle_cpu
 source scripts/app_under_xvfb.sh
-build_app_if_missing
+build_app
 
 start_xvfb
 launch_app

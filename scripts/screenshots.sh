@@ -17,7 +17,7 @@ out="${1:-build/screenshots}"
 script=screenshots
 source scripts/app_under_xvfb.sh
 
-build_app_if_missing
+build_app
 mkdir -p "$out"
 rm -f "$out"/*.png
 
