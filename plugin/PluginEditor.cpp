@@ -91,11 +91,14 @@ void SlingrevEditor::resized()
 
 void SlingrevEditor::byggPanel()
 {
+    // The new content shows what the player was looking at in the old one.
+    const auto shown = content != nullptr ? content->shown() : SlingrevContent::Shown {};
     // Two contents never exist at once.
     auto old = std::move (content);
     old.reset();
 
     content = std::make_unique<SlingrevContent> (processor);
+    content->show (shown);
     sprak::oversattAllt (*content);
     addAndMakeVisible (*content);
     content->setBounds (0, 0, SlingrevContent::kDesignWidth, SlingrevContent::kDesignHeight);

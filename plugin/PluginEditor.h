@@ -51,6 +51,18 @@ public:
     // text, the clock toggle. Run by the constructor before the timer starts.
     void refreshButtons();
 
+    // What the player chose to look at, beyond the sound: the LFO and the envelope the
+    // panels show and whether the About card is open. A language switch carries it over
+    // into the new content.
+    struct Shown
+    {
+        int lfo = 0;
+        int envelope = 0;
+        bool about = false;
+    };
+    Shown shown() const;
+    void show (const Shown& s);
+
     // The hash over the sixteen modulation slots that the poll compares.
     static uint64_t modHash (juce::AudioProcessorValueTreeState& apvts);
 
@@ -92,6 +104,7 @@ public:
 
 private:
     void wireHeader();
+    void showAbout();
     uint64_t currentModHash() const;
 
     // The sixteen slots' source, destination and amount values, looked up once.
@@ -115,7 +128,8 @@ public:
 
     void resized() override;
 
-    // Replaces the content with a new one in the current language.
+    // Replaces the content with a new one in the current language, showing the LFO, the
+    // envelope and the About card the old one showed.
     void byggPanel();
 
     // The largest scale whose window, with room for its title bar and frame, fits the

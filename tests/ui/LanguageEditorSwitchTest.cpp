@@ -1,8 +1,11 @@
 // The switch through a real editor: many clicks before the rebuilds run leave one window
-// in one language, the one the file holds.
+// in one language, the one the file holds; the new content shows what the old one showed.
 #include "EditorFixture.h"
+#include "KitTestSupport.h"
 #include "Language.h"
 #include "LanguageTestSupport.h"
+#include "ParamIds.h"
+#include "PbTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +46,67 @@ TEST (LanguageEditorSwitch, ManyClicksBeforeTheRebuildsLeaveOneConsistentWindow)
         EXPECT_EQ (ed.content->undoButton.getButtonText(), efter ? juce::String ("Undo") : sprak::test::u8 ("Ångra"));
     }
 }
+void vaxla (SlingrevEditor& ed)
+{
+    ed.languageButton.triggerClick();
+    EditorFixture::pump (60);
+}
+
+void setPlain (SlingrevProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+TEST (LanguageEditorSwitch, TheNewContentShowsTheLfoTheEnvelopeAndTheAboutCardShownBefore)
+{
+    LanguageScope scope;
+    ASSERT_TRUE (sprak::sparaSprak (false));
+    SlingrevProcessor processor;
+    // LFO 3 and the free envelope hold values that LFO 1 and the amplitude envelope do not.
+    setPlain (processor, slg4::pid::lfo (1).rate, 1.0f);
+    setPlain (processor, slg4::pid::lfo (3).rate, 7.0f);
+    setPlain (processor, slg4::pid::env (1).S, 0.7f);
+    setPlain (processor, slg4::pid::env (3).S, 0.25f);
+    SlingrevEditor ed (processor);
+
+    EditorFixture::click (*ed.content->lfoPanel.lfoButtons[2]);
+    EditorFixture::click (*ed.content->envPanel.envButtons[2]);
+    ed.content->mouseDown (kit::mouseAt (*ed.content, { 60.0f, 40.0f })); // the title: the About card
+    ASSERT_TRUE (ed.content->aboutOverlay.isVisible());
+
+    for (const bool english : { true, false })
+    {
+        SCOPED_TRACE (english ? "to English" : "back to Swedish");
+        vaxla (ed);
+        ASSERT_EQ (sprak::engelska(), english);
+        auto& content = *ed.content;
+        ASSERT_EQ (content.sparkaButton.getButtonText(), english ? "KICK IT" : "SPARKA"); // a new content
+
+        auto& lfo = content.lfoPanel;
+        EXPECT_EQ (lfo.shownIndex(), 2);
+        EXPECT_EQ (pbtest::toggledIndex (lfo.lfoButtons), 2);
+        EXPECT_EQ (lfo.lfoView.index, 2);
+        EXPECT_NEAR (lfo.rateKnob.slider.getValue(), 7.0, 1.0e-3);
+
+        auto& env = content.envPanel;
+        EXPECT_EQ (env.shownIndex(), 2);
+        EXPECT_EQ (pbtest::toggledIndex (env.envButtons), 2);
+        EXPECT_NEAR (env.sustainKnob.slider.getValue(), 0.25, 1.0e-3);
+
+        EXPECT_TRUE (content.aboutOverlay.isVisible());
+        for (auto* child : content.getChildren())
+            if (! child->isAlwaysOnTop())
+                EXPECT_LE (content.getIndexOfChildComponent (child), content.getIndexOfChildComponent (&content.aboutOverlay));
+    }
+
+    // A closed card stays closed.
+    ed.content->aboutOverlay.mouseDown (kit::mouseAt (ed.content->aboutOverlay, { 5.0f, 5.0f }));
+    ASSERT_FALSE (ed.content->aboutOverlay.isVisible());
+    vaxla (ed);
+    EXPECT_FALSE (ed.content->aboutOverlay.isVisible());
+    EXPECT_EQ (ed.content->lfoPanel.shownIndex(), 2);
+}
+
 } // namespace
