@@ -109,4 +109,51 @@ TEST (LanguageEditorSwitch, TheNewContentShowsTheLfoTheEnvelopeAndTheAboutCardSh
     EXPECT_EQ (ed.content->lfoPanel.shownIndex(), 2);
 }
 
+TEST (LanguageEditorSwitch, AGeneratedSoundsNameReadsInTheActiveLanguageAndIsStoredInSwedish)
+{
+    LanguageScope scope;
+    ASSERT_TRUE (sprak::sparaSprak (false));
+    SlingrevProcessor processor;
+    SlingrevEditor ed (processor);
+
+    EditorFixture::choose (ed.content->categoryBox, 4); // MATTA
+    ed.content->timerCallback();
+    EditorFixture::click (ed.content->wholeDice);
+    ed.content->timerCallback();
+    const auto stored = processor.presetName;
+    ASSERT_TRUE (stored.startsWith ("Slumpat MATTA ")) << stored;
+    const auto number = stored.fromLastOccurrenceOf (" ", false, false);
+    EXPECT_EQ (ed.content->soundBox.getText(), "Slumpat MATTA " + number);
+
+    vaxla (ed);
+    ed.content->timerCallback();
+    EXPECT_EQ (ed.content->soundBox.getText(), "Random PAD " + number);
+    EXPECT_EQ (processor.presetName, stored);
+
+    // A panel die afterwards marks the sound changed: the mark stays at the end.
+    EditorFixture::click (ed.content->fxPanel.dice);
+    ed.content->timerCallback();
+    EXPECT_EQ (ed.content->soundBox.getText(), "Random PAD " + number + "*");
+    EXPECT_EQ (processor.presetName, stored + "*");
+
+    vaxla (ed);
+    ed.content->timerCallback();
+    EXPECT_EQ (ed.content->soundBox.getText(), "Slumpat MATTA " + number + "*");
+}
+
+TEST (LanguageEditorSwitch, EveryCategoryWordOfAGeneratedNameIsTranslated)
+{
+    EditorFixture f;
+    f.language.engelska();
+    const char* english[] = { "BASS", "LEAD", "PLUCK", "PAD", "SEQUENCE", "STAB", "MACHINE", "CLONK" };
+    for (int c = 0; c < 8; ++c)
+    {
+        EditorFixture::choose (f.content.categoryBox, c + 1);
+        f.tick();
+        f.click ("wholeDice");
+        f.tick();
+        const auto number = f.processor.presetName.fromLastOccurrenceOf (" ", false, false);
+        EXPECT_EQ (f.content.soundBox.getText(), juce::String ("Random ") + english[c] + " " + number);
+    }
+}
 } // namespace
