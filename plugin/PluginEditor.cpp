@@ -25,8 +25,10 @@ constexpr int kDisplayMarginW = 80;
 constexpr int kDisplayMarginH = 150;
 } // namespace
 
-SlingrevEditor::SlingrevEditor (SlingrevProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+SlingrevEditor::SlingrevEditor (SlingrevProcessor& p) : SlingrevEditor (p, primaryUserArea()) {}
+
+SlingrevEditor::SlingrevEditor (SlingrevProcessor& p, std::optional<juce::Rectangle<int>> userArea)
+    : juce::AudioProcessorEditor (p), processor (p), largestScale (fittingScale (userArea))
 {
     sprak::laddaSprak();
     byggPanel();
@@ -34,13 +36,11 @@ SlingrevEditor::SlingrevEditor (SlingrevProcessor& p)
     languageButton.onClick = sprak::klickHandlare (*this);
     addAndMakeVisible (languageButton);
 
-    std::optional<juce::Rectangle<int>> userArea;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        userArea = display->userArea;
     const float s = startScale (processor.uiScale, userArea);
 
     setResizable (true, true);
-    setResizeLimits (kMinWidth, kMinHeight, SlingrevContent::kDesignWidth, SlingrevContent::kDesignHeight);
+    setResizeLimits (kMinWidth, kMinHeight, juce::roundToInt ((float) SlingrevContent::kDesignWidth * largestScale),
+                     juce::roundToInt ((float) SlingrevContent::kDesignHeight * largestScale));
     if (auto* limits = getConstrainer())
         limits->setFixedAspectRatio (kAspect);
     setSize (juce::roundToInt ((float) SlingrevContent::kDesignWidth * s),
@@ -53,16 +53,28 @@ SlingrevEditor::~SlingrevEditor()
     content.reset();
 }
 
-float SlingrevEditor::startScale (float storedScale, std::optional<juce::Rectangle<int>> userArea)
+float SlingrevEditor::fittingScale (std::optional<juce::Rectangle<int>> userArea)
 {
-    if (storedScale > 0.0f)
-        return storedScale;
     if (! userArea.has_value())
-        return 1.0f;
+        return kMaxScale;
+    // The margins leave room for the title bar and the frame around the editor.
     const float byWidth = (float) (userArea->getWidth() - kDisplayMarginW) / (float) SlingrevContent::kDesignWidth;
     const float byHeight = (float) (userArea->getHeight() - kDisplayMarginH) / (float) SlingrevContent::kDesignHeight;
     const float s = std::min ({ kMaxScale, byWidth, byHeight });
     return s < kMinScale ? kMinScale : s;
+}
+
+float SlingrevEditor::startScale (float storedScale, std::optional<juce::Rectangle<int>> userArea)
+{
+    const float fitting = fittingScale (userArea);
+    return storedScale > 0.0f ? std::min (storedScale, fitting) : fitting;
+}
+
+std::optional<juce::Rectangle<int>> SlingrevEditor::primaryUserArea()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+    return std::nullopt;
 }
 
 void SlingrevEditor::resized()
@@ -79,11 +91,14 @@ void SlingrevEditor::resized()
 
 void SlingrevEditor::byggPanel()
 {
+    // The new content shows what the player was looking at in the old one.
+    const auto shown = content != nullptr ? content->shown() : SlingrevContent::Shown {};
     // Two contents never exist at once.
     auto old = std::move (content);
     old.reset();
 
     content = std::make_unique<SlingrevContent> (processor);
+    content->show (shown);
     sprak::oversattAllt (*content);
     addAndMakeVisible (*content);
     content->setBounds (0, 0, SlingrevContent::kDesignWidth, SlingrevContent::kDesignHeight);

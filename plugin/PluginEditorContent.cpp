@@ -175,8 +175,24 @@ void SlingrevContent::resized()
 void SlingrevContent::mouseDown (const juce::MouseEvent& e)
 {
     if (titleArea.contains (e.getPosition()))
-    {
-        aboutOverlay.setVisible (true);
-        aboutOverlay.toFront (false);
-    }
+        showAbout();
+}
+
+void SlingrevContent::showAbout()
+{
+    aboutOverlay.setVisible (true);
+    aboutOverlay.toFront (false);
+}
+
+SlingrevContent::Shown SlingrevContent::shown() const
+{
+    return { lfoPanel.lfoIndex, envPanel.envIndex, aboutOverlay.isVisible() };
+}
+
+void SlingrevContent::show (const Shown& s)
+{
+    lfoPanel.select (s.lfo);
+    envPanel.select (s.envelope);
+    if (s.about)
+        showAbout();
 }

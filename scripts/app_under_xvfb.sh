@@ -31,15 +31,25 @@ cleanup()
 }
 trap cleanup EXIT
 
-# A free display number from the server itself; the settings folders of this run only.
+# A free display number from the server itself, a screen of the size given (default
+# 1400x1000); the settings folders of this run only.
 start_xvfb()
 {
-    Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-1400x1000}x24" -nolisten tcp -noreset 3> "$work/display" 2>> "$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || fail "the virtual X server did not start"
     export DISPLAY=":$(head -n1 "$work/display")"
     mkdir -p "$work/home" "$work/config"
+}
+
+# Ends the virtual X server (the application must be gone), so that another can start.
+stop_xvfb()
+{
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2> /dev/null || true
+    xvfb_pid=""
 }
 
 # Starts the application with this run's settings folders and any NAME=value given,

@@ -2,7 +2,10 @@
 # The real application under a virtual X server: waits for its window, clicks through
 # next sound, a category, the language button, the size button and the resize corner,
 # saves a screenshot after each step, then restarts the application and checks that it
-# comes back in the language chosen. Fails when a step shows no effect.
+# comes back in the language chosen. Then, on a 1366 x 768 screen, steps the size button
+# through all its steps and checks that the window lies on the screen at every one, and
+# at the largest shows LFO 3 and "Env 3" and switches the language, which keeps them
+# shown. Fails when a step shows no effect.
 #
 #   scripts/screenshots.sh [--readme] [output folder]    (default build/screenshots)
 #
@@ -131,6 +134,59 @@ if [ "$WW" -eq "$english_width" ]; then
 else
     echo "screenshots: restarted at another size ($WW); language checked through the settings file only"
 fi
+
+# Closed through its close button, the application stores its state, the window's scale
+# (100 %) with it.
+[ "$WW" -eq $((1280 + 8)) ] || fail "restart: expected the window at 100 % before closing, got $((WW - 8))"
+measure
+xdotool mousemove $((X + WW - 17)) $((Y + 17)) click 1    # the title bar's close button
+for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2> /dev/null && fail "the close button did not end the application"
+app_pid=""
+
+# A laptop's screen, 1366 x 768, with the scale (100 %) and the language stored above:
+# the window opens within the screen, and no size step takes it beyond.
+stop_xvfb
+start_xvfb 1366x768
+start_app
+measure
+on_screen()
+{
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WW)) -le 1366 ] && [ $((Y + WH)) -le 768 ] \
+        || fail "1366x768: $1: the window ${WW}x${WH} at ($X, $Y) is not on the screen"
+}
+on_screen "opened"
+largest=$WW
+for _ in $(seq 6); do
+    click 1223 57                             # the size button: the next step
+    measure
+    on_screen "a size step"
+    [ "$WW" -gt "$largest" ] && largest=$WW
+done
+for _ in $(seq 6); do
+    [ "$WW" -eq "$largest" ] && break
+    click 1223 57
+    measure
+done
+[ "$WW" -eq "$largest" ] || fail "1366x768: the size button did not come back to its largest step"
+[ "$WW" -gt $((896 + 8)) ] || fail "1366x768: the largest step is no larger than 70 % ($((WW - 8)))"
+click 866 408                                 # LFO 3
+click 868 586                                 # "Env 3"
+shot 08-1366x768-largest
+echo "screenshots: on 1366x768 the largest window is ${WW}x${WH} at ($X, $Y)"
+
+click 181 66                                  # the language button: the other language
+sleep 0.5
+measure
+on_screen "after the language switch"
+shot 09-1366x768-largest-other-language
+differs 08-1366x768-largest 09-1366x768-largest-other-language 725 34 92 28 \
+    || fail "1366x768: language: the header did not change"
+# The same LFO and envelope lit: their select buttons read alike in both languages.
+differs 08-1366x768-largest 09-1366x768-largest-other-language 792 397 118 22 \
+    && fail "1366x768: language: another LFO is shown"
+differs 08-1366x768-largest 09-1366x768-largest-other-language 840 575 56 22 \
+    && fail "1366x768: language: another envelope is shown"
 
 stop_app
 echo "screenshots: all steps showed their effect; images in $out"

@@ -184,20 +184,20 @@ TEST (Header, PickingTheCurrentEntryAgainReloadsASoundThatWasChanged)
     EXPECT_FLOAT_EQ (f.processor.apvts.getRawParameterValue ("cutoff")->load(), cutoff);
 }
 
-TEST (Header, GeneratedSoundNamesShowAsTextWithTheirPrefixTranslated)
+TEST (Header, GeneratedSoundNamesShowAsTextWithTheirPrefixAndCategoryTranslated)
 {
     const LanguageScope swedish (false);
     EditorFixture f;
     f.processor.applyRandomSound();
     f.tick();
     const auto stored = f.processor.presetName;
-    ASSERT_TRUE (stored.startsWith ("Slumpat "));
+    ASSERT_TRUE (stored.startsWith ("Slumpat BAS ")); // the first factory sound's category
     EXPECT_EQ (f.content.soundBox.getText(), stored);
     EXPECT_EQ (f.content.soundBox.getSelectedId(), 0);
 
     const LanguageScope english (true);
     f.content.refreshPresetBoxes();
-    EXPECT_EQ (f.content.soundBox.getText(), "Random" + stored.fromFirstOccurrenceOf ("Slumpat", false, false));
+    EXPECT_EQ (f.content.soundBox.getText(), "Random BASS" + stored.fromFirstOccurrenceOf ("Slumpat BAS", false, false));
     EXPECT_EQ (f.processor.presetName, stored); // the stored name keeps its Swedish prefix
 }
 
