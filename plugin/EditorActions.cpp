@@ -17,7 +17,7 @@ constexpr const char* kCategoryNames[slg4::kFactoryCategories] = { "BAS",     "L
 // The stored name of a generated sound keeps the Swedish prefix; only the display translates it.
 const char kRandomPrefix[] = "Slumpat";
 
-unsigned freshSeed() { return (unsigned) juce::Random::getSystemRandom().nextInt(); }
+unsigned freshSeed (juce::Random& random) { return (unsigned) random.nextInt(); }
 
 // Every parameter that writePatch writes, as (identifier, value) pairs.
 std::vector<std::pair<juce::String, float>> patchValues (const slg4::Patch& p)
@@ -129,7 +129,7 @@ void SlingrevProcessor::markChanged()
 void SlingrevProcessor::applyRandomSound()
 {
     const int category = currentCategory();
-    const unsigned seed = freshSeed();
+    const unsigned seed = freshSeed (diceRandom);
     pushHistory();
     writeAll (slg4::generate (category, seed));
     renameSound (juce::String (kRandomPrefix) + " " + kCategoryNames[category] + " " + juce::String (seed));
@@ -137,7 +137,7 @@ void SlingrevProcessor::applyRandomSound()
 
 void SlingrevProcessor::sparka()
 {
-    const auto generated = slg4::generate (currentCategory(), freshSeed());
+    const auto generated = slg4::generate (currentCategory(), freshSeed (diceRandom));
     pushHistory();
     for (const auto& [id, value] : patchValues (generated))
         if (isMovement (id))
@@ -149,7 +149,7 @@ void SlingrevProcessor::randomiseSection (int section, int shown)
 {
     if (section < 1 || section > 8)
         return;
-    const auto generated = slg4::generate (currentCategory(), freshSeed());
+    const auto generated = slg4::generate (currentCategory(), freshSeed (diceRandom));
     pushHistory();
     for (const auto& [id, value] : patchValues (generated))
         if (belongsToSection (id, section, shown))
