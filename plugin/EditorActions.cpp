@@ -130,8 +130,10 @@ void SlingrevProcessor::applyRandomSound()
 {
     const int category = currentCategory();
     const unsigned seed = freshSeed (diceRandom);
+    auto sound = slg4::generate (category, seed);
+    sound.level *= slg4::generatedLevelMul (category);
     pushHistory();
-    writeAll (slg4::generate (category, seed));
+    writeAll (sound);
     renameSound (juce::String (kRandomPrefix) + " " + kCategoryNames[category] + " " + juce::String (seed));
 }
 

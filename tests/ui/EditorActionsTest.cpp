@@ -109,9 +109,12 @@ TEST (EditorActions, WholeDiceMakesAGeneratedSoundOfTheSameCategory)
     ASSERT_TRUE (name.startsWith ("Slumpat LEAD ")) << name;
     const auto seed = (unsigned) name.fromLastOccurrenceOf (" ", false, false).getLargeIntValue();
 
-    // Every parameter but the tempo is the generated patch of that category and seed.
+    // Every parameter but the tempo is the generated patch of that category and seed,
+    // at the level generated sounds of the category take.
+    auto sound = slg4::generate (1, seed);
+    sound.level *= slg4::generatedLevelMul (1);
     SlingrevProcessor reference;
-    reference.writeAll (slg4::generate (1, seed));
+    reference.writeAll (sound);
     auto expected = valuesOf (reference);
     auto actual = valuesOf (f.processor);
     expected.erase ("bpm");

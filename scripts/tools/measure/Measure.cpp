@@ -131,6 +131,12 @@ const Phrase& trimsPhrase()
     return phrase;
 }
 
+const Phrase& heldNote()
+{
+    static const Phrase phrase { { { 0.0, 60, true }, { 1.5, 60, false } }, 2.0 };
+    return phrase;
+}
+
 Measurement measure (const slg4::Patch& p, const std::vector<slg4::Table>& bank, const Phrase& phrase)
 {
     FlushDenormals flush;

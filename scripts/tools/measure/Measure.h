@@ -33,6 +33,9 @@ struct Phrase
 // a half, then a held three-note chord and a tail long enough for releases and echoes.
 const Phrase& trimsPhrase();
 
+// One middle C held for 1.5 s, then half a second of its release.
+const Phrase& heldNote();
+
 Measurement measure (const slg4::Patch& p, const std::vector<slg4::Table>& bank,
                      const Phrase& phrase = trimsPhrase());
 
