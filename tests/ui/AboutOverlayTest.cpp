@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "Language.h"
 #include "Palette.h"
 
 // The About card: opened by a click on the title, closed by any click on it, its card
 // and stripe where the design draws them, its story in both languages.
-namespace
-{
-juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> at)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return juce::MouseEvent (source, at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at,
-                             juce::Time::getCurrentTime(), 1, false);
-}
-
-} // namespace
 
 TEST (About, ATitleClickOpensItAndAnyClickOnItClosesIt)
 {
@@ -29,7 +19,7 @@ TEST (About, ATitleClickOpensItAndAnyClickOnItClosesIt)
     for (size_t i = 0; i < std::size (cases); ++i)
     {
         EditorFixture f;
-        f.content.mouseDown (pressAt (f.content, { cases[i].x, cases[i].y }));
+        f.content.mouseDown (kit::mouseAt (f.content, { cases[i].x, cases[i].y }));
         EXPECT_EQ (f.content.aboutOverlay.isVisible(), expected[i]) << cases[i].x << "," << cases[i].y;
         if (expected[i])
         {
@@ -37,7 +27,7 @@ TEST (About, ATitleClickOpensItAndAnyClickOnItClosesIt)
                 if (! child->isAlwaysOnTop())
                     EXPECT_LE (f.content.getIndexOfChildComponent (child),
                                f.content.getIndexOfChildComponent (&f.content.aboutOverlay));
-            f.content.aboutOverlay.mouseDown (pressAt (f.content.aboutOverlay, { 5, 5 })); // on the veil
+            f.content.aboutOverlay.mouseDown (kit::mouseAt (f.content.aboutOverlay, { 5, 5 })); // on the veil
             EXPECT_FALSE (f.content.aboutOverlay.isVisible());
         }
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KitTestSupport.h"
+#include "EditorTestKit.h"
 #include "LookAndFeel.h"
 #include "ParamIds.h"
 #include "widgets/BarField.h"
@@ -134,14 +134,14 @@ TEST (BarField, CaptionColumnIsEmptyWithoutALabelWidthAndTheFillIsTheTrackColour
 
     auto image = kit::paintOver (bar, SlgColours::panel);
     const auto filled = SlgColours::panel.overlaidWith (SlgColours::sodium.withAlpha ((juce::uint8) 0x59));
-    EXPECT_TRUE (kit::near (image.getPixelAt (4, 4), filled, 2)); // the bar begins at 0
+    EXPECT_TRUE (kit::near (image.getPixelAt (4, 4), filled)); // the bar begins at 0
 
     bar.labelWidth = 40;
     bar.resized();
     kit::setPlain (pid::glide, 0.0f); // empty bar: nothing of the track left of the value
     image = kit::paintOver (bar, SlgColours::panel);
-    EXPECT_TRUE (kit::near (image.getPixelAt (2, 2), SlgColours::panel, 1)); // caption column, away from text
-    EXPECT_TRUE (kit::near (image.getPixelAt (44, 4), SlgColours::panel, 2));
+    EXPECT_TRUE (kit::near (image.getPixelAt (2, 2), SlgColours::panel)); // caption column, away from text
+    EXPECT_TRUE (kit::near (image.getPixelAt (44, 4), SlgColours::panel));
     bar.setLookAndFeel (nullptr);
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KitTestSupport.h"
+#include "EditorTestKit.h"
 #include "widgets/DiceButton.h"
 
 // DiceButton: construction, the pips of every face, state colours, caption layout, roll.
@@ -46,11 +46,11 @@ TEST (Dice, EveryFaceShowsItsPips)
         DiceButton dice ("", "");
         dice.setSize (40, 40);
         dice.face = face;
-        const auto image = kit::paintAlone (dice);
+        const auto image = kit::paint (dice);
         for (int i = 0; i < 7; ++i)
         {
             const auto expected = pips[face][i] ? SlgColours::ground : SlgColours::sodiumDk;
-            EXPECT_TRUE (kit::near (image.getPixelAt (spots[i].x, spots[i].y), expected, 1))
+            EXPECT_TRUE (kit::near (image.getPixelAt (spots[i].x, spots[i].y), expected))
                 << "face " << face << ", " << spots[i].name;
         }
     }
@@ -71,8 +71,8 @@ TEST (Dice, DieBrightensUnderThePointerAndWhilePressed)
         DiceButton dice ("", "");
         dice.setSize (40, 40);
         dice.setState (c.state);
-        const auto image = kit::paintAlone (dice);
-        EXPECT_TRUE (kit::near (image.getPixelAt (20, 5), juce::Colour (c.die), 1)) << (int) c.state;
+        const auto image = kit::paint (dice);
+        EXPECT_TRUE (kit::near (image.getPixelAt (20, 5), juce::Colour (c.die))) << (int) c.state;
     }
 }
 
@@ -80,11 +80,11 @@ TEST (Dice, WideAreaGivesASquareDieInItsMiddle)
 {
     DiceButton dice ("", "");
     dice.setSize (60, 30); // b = (1, 1, 58, 28): a 28-unit die from x 16 to 44
-    const auto image = kit::paintAlone (dice);
+    const auto image = kit::paint (dice);
     EXPECT_EQ (image.getPixelAt (10, 15).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (50, 15).getAlpha(), 0);
-    EXPECT_TRUE (kit::near (image.getPixelAt (30, 5), SlgColours::sodiumDk, 1));
-    EXPECT_TRUE (kit::near (image.getPixelAt (30, 15), SlgColours::ground, 1)); // face 5: centre pip
+    EXPECT_TRUE (kit::near (image.getPixelAt (30, 5), SlgColours::sodiumDk));
+    EXPECT_TRUE (kit::near (image.getPixelAt (30, 15), SlgColours::ground)); // face 5: centre pip
 }
 
 // With a caption: body (1, 1, 118, 28), the die in the square (1, 1, 28, 28) less 4 on
@@ -104,11 +104,11 @@ TEST (Dice, CaptionedDiceHasABodyAndTheDieAtItsLeft)
         DiceButton dice ("", "ALLT");
         dice.setSize (120, 30);
         dice.setState (c.state);
-        const auto image = kit::paintAlone (dice);
-        EXPECT_TRUE (kit::near (image.getPixelAt (112, 15), juce::Colour (c.body), 1)) << (int) c.state;
-        EXPECT_TRUE (kit::near (image.getPixelAt (15, 6), juce::Colour (c.die), 1)) << (int) c.state;
-        EXPECT_TRUE (kit::near (image.getPixelAt (15, 15), SlgColours::ground, 1)) << (int) c.state;
-        EXPECT_TRUE (kit::near (image.getPixelAt (3, 15), juce::Colour (c.body), 1)) << "left of the die";
+        const auto image = kit::paint (dice);
+        EXPECT_TRUE (kit::near (image.getPixelAt (112, 15), juce::Colour (c.body))) << (int) c.state;
+        EXPECT_TRUE (kit::near (image.getPixelAt (15, 6), juce::Colour (c.die))) << (int) c.state;
+        EXPECT_TRUE (kit::near (image.getPixelAt (15, 15), SlgColours::ground)) << (int) c.state;
+        EXPECT_TRUE (kit::near (image.getPixelAt (3, 15), juce::Colour (c.body))) << "left of the die";
     }
 }
 

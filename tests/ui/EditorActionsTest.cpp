@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "FactoryList.h"
 #include "Generator.h"
 #include "Names.h"
@@ -22,7 +22,7 @@ Values valuesOf (SlingrevProcessor& p)
     Values v;
     for (auto* param : p.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-            v[ranged->paramID] = p.apvts.getRawParameterValue (ranged->paramID)->load();
+            v[ranged->paramID] = kit::raw (p, ranged->paramID);
     return v;
 }
 

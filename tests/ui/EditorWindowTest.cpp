@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "Language.h"
 
 // The window: start scale from the display or the stored scale, limits, aspect, the
@@ -203,7 +203,7 @@ TEST (EditorWindow, OnEveryScreenTheWindowStaysWithinTheLargestThatFits)
         auto& content = *editor->content;
         for (const int width : screen.stepWidths)
         {
-            EditorFixture::click (content.sizeButton);
+            kit::click (content.sizeButton);
             EXPECT_EQ (editor->getWidth(), width);
             EXPECT_LE (editor->getHeight(), screen.largestH);
             content.timerCallback();
@@ -222,7 +222,7 @@ TEST (EditorWindow, SizeButtonResizesTheEditorAndThePollShowsIt)
                                                   { 1152, "90 %" }, { 1280, "100 %" }, { 768, "60 %" } };
     for (const auto& [width, text] : steps)
     {
-        EditorFixture::click (content.sizeButton);
+        kit::click (content.sizeButton);
         EXPECT_EQ (editor->getWidth(), width);
         EXPECT_EQ (editor->getHeight(), juce::roundToInt (820.0f * (float) width / 1280.0f));
         content.timerCallback();
@@ -278,12 +278,7 @@ TEST (EditorWindow, LanguageButtonLightsTheActiveLanguageOnly)
         sprak::laddat() = true;
         sprak::lage() = english;
         auto& button = editor->languageButton;
-        juce::Image image (juce::Image::ARGB, 38 * 4, 14 * 4, true, juce::SoftwareImageType());
-        {
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (4.0f));
-            button.paintEntireComponent (g, true);
-        }
+        const auto image = kit::paint (button, 4.0f);
         int lit[2] = { 0, 0 };
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 4; x < image.getWidth() - 4; ++x)

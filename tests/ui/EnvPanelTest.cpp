@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "Language.h"
 #include "ParamIds.h"
-#include "PbTestSupport.h"
 #include "panels/EnvPanel.h"
 
 // The envelope panel: layout, the select buttons that re-bind the knobs and the view,
 // mono and glide.
 namespace
 {
-using pbtest::Box;
-using pbtest::raw;
+using kit::Box;
+using kit::raw;
 
 // The design's layout of the 330 x 240 panel.
 constexpr Box kSelect[3] = { { 60, 7, 56, 22 }, { 120, 7, 56, 22 }, { 180, 7, 56, 22 } };
@@ -29,7 +28,7 @@ struct Env : EditorFixture
     Env() { content.stopTimer(); } // the tests run the poll themselves
 
     std::array<ModKnob*, 4> knobs() { return { &panel.attackKnob, &panel.decayKnob, &panel.sustainKnob, &panel.releaseKnob }; }
-    int toggled() const { return pbtest::toggledIndex (panel.envButtons); }
+    int toggled() const { return kit::toggledIndex (panel.envButtons); }
 };
 } // namespace
 
@@ -76,7 +75,7 @@ TEST (EnvPanel, SelectRebindsKnobsColoursAndView)
     p.setParam (slg4::pid::env (3).A, 1200.0f);
     p.setParam (slg4::pid::env (3).S, 0.25f);
     const float env1Attack = raw (p, slg4::pid::env (1).A);
-    EditorFixture::click (*f.panel.envButtons[2]);
+    kit::click (*f.panel.envButtons[2]);
     EXPECT_EQ (f.toggled(), 2);
     EXPECT_EQ (f.panel.shownIndex(), 2);
     EXPECT_EQ (f.panel.envView.index, 2);
@@ -92,41 +91,41 @@ TEST (EnvPanel, SelectRebindsKnobsColoursAndView)
     EXPECT_NEAR (raw (p, slg4::pid::env (3).A), 50.0f, 0.5f);
     EXPECT_EQ (raw (p, slg4::pid::env (1).A), env1Attack);
 
-    EditorFixture::click (*f.panel.envButtons[1]);
-    EditorFixture::click (*f.panel.envButtons[0]);
+    kit::click (*f.panel.envButtons[1]);
+    kit::click (*f.panel.envButtons[0]);
     EXPECT_EQ (f.toggled(), 0);
     for (auto* k : f.knobs())
         EXPECT_EQ (k->slider.findColour (juce::Slider::rotarySliderFillColourId), kConcrete);
     // The curve is drawn in the envelope's colour: the view's stroke over the ground.
-    EditorFixture::click (*f.panel.envButtons[1]);
+    kit::click (*f.panel.envButtons[1]);
     p.setParam (slg4::pid::env (2).S, 1.0f); // sustain on the peak line, y 8 of the view
-    const auto image = EditorFixture::paint (f.panel.envView);
+    const auto image = kit::paint (f.panel.envView);
     EXPECT_EQ (image.getPixelAt (200, 8), kCold);
 }
 
 TEST (EnvPanel, TurningAKnobRepaintsTheViewAtOnce)
 {
     Env f;
-    pbtest::RepaintRecorder recorder (f.content);
-    pbtest::settle (f, recorder);
-    const auto view = pbtest::boundsIn (f.content, f.panel.envView);
+    kit::RepaintRecorder recorder (f.content);
+    kit::settle (f, recorder);
+    const auto view = kit::boundsIn (f.content, f.panel.envView);
     for (auto* k : f.knobs())
     {
-        recorder.take();
+        recorder.flush();
         k->slider.setValue (k->slider.getValue() == k->slider.getMinimum() ? k->slider.getMaximum()
                                                                            : k->slider.getMinimum(),
                             juce::sendNotificationSync);
-        const auto painted = recorder.take();
+        const auto painted = recorder.flush();
         EXPECT_TRUE (painted.containsRectangle (view)) << k->label;
-        EXPECT_TRUE (painted.containsRectangle (pbtest::boundsIn (f.content, *k))) << k->label;
+        EXPECT_TRUE (painted.containsRectangle (kit::boundsIn (f.content, *k))) << k->label;
     }
     // A change from elsewhere reaches the knob through its binding and repaints the view too.
-    recorder.take();
+    recorder.flush();
     f.processor.setParam (slg4::pid::env (1).D, 2000.0f);
-    EXPECT_TRUE (recorder.take().containsRectangle (view));
+    EXPECT_TRUE (recorder.flush().containsRectangle (view));
     // A quiet tick repaints nothing.
-    pbtest::settle (f, recorder);
-    EXPECT_TRUE (pbtest::recordedTick (f, recorder).isEmpty());
+    kit::settle (f, recorder);
+    EXPECT_TRUE (kit::recordedTick (f, recorder).isEmpty());
 }
 
 TEST (EnvPanel, MonoGlideAndNoDrops)
@@ -135,7 +134,7 @@ TEST (EnvPanel, MonoGlideAndNoDrops)
     auto& p = f.processor;
     const bool wasMono = raw (p, slg4::pid::mono) > 0.5f;
     EXPECT_EQ (f.panel.monoButton.getToggleState(), wasMono);
-    EditorFixture::click (f.panel.monoButton);
+    kit::click (f.panel.monoButton);
     EXPECT_EQ (raw (p, slg4::pid::mono) > 0.5f, ! wasMono);
     p.setParam (slg4::pid::mono, 1.0f);
     EXPECT_TRUE (f.panel.monoButton.getToggleState());
@@ -143,7 +142,7 @@ TEST (EnvPanel, MonoGlideAndNoDrops)
     EXPECT_FALSE (f.panel.monoButton.getToggleState());
     f.panel.glideBar.slider.setValue (120.0, juce::sendNotificationSync);
     EXPECT_NEAR (raw (p, slg4::pid::glide), 120.0f, 0.5f);
-    EditorFixture::click (*f.panel.envButtons[2]); // mono and glide stay bound
+    kit::click (*f.panel.envButtons[2]); // mono and glide stay bound
     p.setParam (slg4::pid::glide, 250.0f);
     EXPECT_NEAR (f.panel.glideBar.slider.getValue(), 250.0, 0.5);
     for (auto* k : f.knobs())
@@ -159,7 +158,7 @@ TEST (EnvPanel, ShownButtonIsLit)
     Env f;
     f.panel.envButtons[1]->onClick(); // its click action, without the pressed flash of a click
     ASSERT_EQ (f.panel.envButtons.size(), 3);
-    pbtest::expectOnlyShownLit (f.paint(), f.content, f.panel.envButtons, 1);
+    kit::expectOnlyShownLit (f.paint(), f.content, f.panel.envButtons, 1);
 }
 
 // With English active the tree walk translates the buttons; captions translate as they

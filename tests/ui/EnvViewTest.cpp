@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "EditorTestKit.h"
 #include "ParamIds.h"
-#include "PbTestSupport.h"
 #include "PluginProcessor.h"
 #include "views/EnvView.h"
 
@@ -12,12 +12,6 @@ namespace
 const juce::Colour kConcrete { 0xffb9b6ae };
 const juce::Colour kCold { 0xff4fd1e0 };
 const juce::Colour kGround { 0xff121314 };
-
-SlingrevProcessor& sharedProcessor()
-{
-    static auto* p = new SlingrevProcessor();
-    return *p;
-}
 
 void setEnvelope (SlingrevProcessor& p, int index, float a, float d, float s, float r)
 {
@@ -79,7 +73,7 @@ TEST (EnvCurve, MissingValuesAndTinyViewsDrawWithoutDividingByZero)
 
 TEST (EnvView, ColourByEnvelopeAndTheFillUnderTheLine)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     for (int index = 0; index < 3; ++index)
         setEnvelope (p, index, 3.0f, 300.0f, 0.7f, 200.0f);
     EnvView view (&p, 0);
@@ -89,12 +83,12 @@ TEST (EnvView, ColourByEnvelopeAndTheFillUnderTheLine)
     for (int index = 0; index < 3; ++index)
     {
         view.index = index;
-        const auto image = EditorFixture::paint (view);
+        const auto image = kit::paint (view);
         // The sustain line at y 23 between x 117 and 217, 2 units thick.
         EXPECT_EQ (image.getPixelAt (170, 22), expected[index]) << index;
         // Under it the fill: the colour at alpha 0x1f over the ground.
         const auto fill = kGround.overlaidWith (expected[index].withAlpha ((juce::uint8) 0x1f));
-        EXPECT_TRUE (pbtest::near (image.getPixelAt (170, 45), fill, 2)) << index;
+        EXPECT_TRUE (kit::near (image.getPixelAt (170, 45), fill)) << index;
         // Above the curve only the ground.
         EXPECT_EQ (image.getPixelAt (170, 14), kGround) << index;
     }
@@ -102,40 +96,40 @@ TEST (EnvView, ColourByEnvelopeAndTheFillUnderTheLine)
 
 TEST (EnvView, ReadsTheEnvelopeItIsPointedAt)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     setEnvelope (p, 0, 3.0f, 300.0f, 1.0f, 200.0f); // sustain on the peak line (y 8)
     setEnvelope (p, 2, 3.0f, 300.0f, 0.0f, 200.0f); // sustain on the base line (y 58)
     EnvView view (&p, 0);
     view.setSize (306, 66);
-    auto image = EditorFixture::paint (view);
+    auto image = kit::paint (view);
     EXPECT_EQ (image.getPixelAt (170, 8), kConcrete);
     view.index = 2;
-    image = EditorFixture::paint (view);
+    image = kit::paint (view);
     EXPECT_EQ (image.getPixelAt (170, 57), kCold);
     EXPECT_EQ (image.getPixelAt (170, 20), kGround);
 }
 
 TEST (EnvView, UpdateRepaintsOnlyWhenTheEnvelopeChanged)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     setEnvelope (p, 1, 3.0f, 300.0f, 0.7f, 200.0f);
     juce::Component root;
     root.setSize (330, 100);
     EnvView view (&p, 1);
     root.addAndMakeVisible (view);
     view.setBounds (12, 10, 306, 66);
-    pbtest::RepaintRecorder recorder (root);
+    kit::RepaintRecorder recorder (root);
 
     view.update();
-    EXPECT_EQ (recorder.take().getBounds(), view.getBounds());
+    EXPECT_EQ (recorder.flush().getBounds(), view.getBounds());
     view.update();
-    EXPECT_TRUE (recorder.take().isEmpty());
+    EXPECT_TRUE (recorder.flush().isEmpty());
     p.setParam (slg4::pid::env (1).A, 40.0f); // another envelope: nothing
     view.update();
-    EXPECT_TRUE (recorder.take().isEmpty());
+    EXPECT_TRUE (recorder.flush().isEmpty());
     p.setParam (slg4::pid::env (2).R, 900.0f);
     view.update();
-    EXPECT_EQ (recorder.take().getBounds(), view.getBounds());
+    EXPECT_EQ (recorder.flush().getBounds(), view.getBounds());
     view.update (true);
-    EXPECT_EQ (recorder.take().getBounds(), view.getBounds());
+    EXPECT_EQ (recorder.flush().getBounds(), view.getBounds());
 }

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "EditorTestKit.h"
 #include "LanguageTestSupport.h"
 #include "Palette.h"
 #include "ParamIds.h"
 #include "Patch.h"
-#include "PaTestSupport.h"
 #include "panels/FilterPanel.h"
 
 // The filter panel against its design: places, bindings, the one lit type button,
 // the curve drawn from the parameters, and which changes repaint the curve.
-using namespace patest;
+using kit::raw;
 
 namespace
 {
@@ -49,28 +49,20 @@ const char* const kTypeTips[] = {
     "Kam: metalliska toner, f\xc3\xb6ljer tonh\xc3\xb6jden",
 };
 
-int litCount (FilterPanel& f)
+void filterSettings (SlingrevProcessor& p, bool on, int type, float cutoff, float res, float drive)
 {
-    int n = 0;
-    for (auto* b : f.typeButtons)
-        n += b->getToggleState() ? 1 : 0;
-    return n;
-}
-
-void filterSettings (bool on, int type, float cutoff, float res, float drive)
-{
-    set (pid::filterOn, on ? 1.0f : 0.0f);
-    set (pid::filter, (float) type);
-    set (pid::cutoff, cutoff);
-    set (pid::res, res);
-    set (pid::drive, drive);
+    p.setParam (pid::filterOn, on ? 1.0f : 0.0f);
+    p.setParam (pid::filter, (float) type);
+    p.setParam (pid::cutoff, cutoff);
+    p.setParam (pid::res, res);
+    p.setParam (pid::drive, drive);
 }
 } // namespace
 
 TEST (FilterPanel, PlacesMatchTheDesign)
 {
-    Content c;
-    auto& f = c->filterPanel;
+    EditorFixture c;
+    auto& f = c.content.filterPanel;
     ASSERT_EQ (f.getWidth(), 352);
     ASSERT_EQ (f.getHeight(), 300);
     EXPECT_EQ (f.dice.getBounds(), kDice);
@@ -87,21 +79,21 @@ TEST (FilterPanel, PlacesMatchTheDesign)
 
 TEST (FilterPanel, TooLowForACurveLeavesItEmpty)
 {
-    Content c;
-    auto& f = c->filterPanel;
+    EditorFixture c;
+    auto& f = c.content.filterPanel;
     f.setSize (352, 64); // 28 below the title row: the buttons take 24, the gap 4 of 6
     EXPECT_TRUE (f.curveArea.isEmpty());
     EXPECT_TRUE (f.cutoffKnob.getBounds().isEmpty());
     // A curve knob then repaints only itself, which has no area left either.
-    RepaintWatch watch (*c.content);
+    kit::RepaintRecorder recorder (c.content);
     f.cutoffKnob.slider.setValue (f.cutoffKnob.slider.getValue() * 0.5, juce::sendNotificationSync);
-    EXPECT_TRUE (watch.flush().isEmpty());
+    EXPECT_TRUE (recorder.flush().isEmpty());
 }
 
 TEST (FilterPanel, ButtonsKnobsCaptionsColoursAndDestinations)
 {
-    Content c;
-    auto& f = c->filterPanel;
+    EditorFixture c;
+    auto& f = c.content.filterPanel;
     EXPECT_EQ (f.title, "FILTER");
     EXPECT_TRUE (f.dice.isVisible());
     EXPECT_EQ (f.onButton.getButtonText(), juce::String::fromUTF8 ("P\xc3\xa5"));
@@ -123,87 +115,81 @@ TEST (FilterPanel, ButtonsKnobsCaptionsColoursAndDestinations)
 
 TEST (FilterPanel, ControlsAndParametersFollowEachOtherBothWays)
 {
-    Content c;
-    auto& f = c->filterPanel;
+    EditorFixture c;
+    auto& f = c.content.filterPanel;
     for (const auto& k : kKnobs)
-        expectFollowsBothWays ((f.*(k.knob)).slider, k.id);
-    set (pid::filterOn, 0.0f);
+        kit::expectFollowsBothWays (c.processor, (f.*(k.knob)).slider, k.id);
+    c.processor.setParam (pid::filterOn, 0.0f);
     EXPECT_FALSE (f.onButton.getToggleState());
     f.onButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_GT (raw (pid::filterOn), 0.5f);
+    EXPECT_GT (raw (c.processor, pid::filterOn), 0.5f);
 }
 
 TEST (FilterPanel, ClickingATypeLightsThatButtonOnly)
 {
-    Content c;
-    auto& f = c->filterPanel;
+    EditorFixture c;
+    auto& f = c.content.filterPanel;
     for (int i : { 2, 4, 0, 0, 3 })
     {
         f.typeButtons[i]->onClick();
-        EXPECT_EQ ((int) raw (pid::filter), i);
-        EXPECT_TRUE (f.typeButtons[i]->getToggleState());
-        EXPECT_EQ (litCount (f), 1);
+        EXPECT_EQ ((int) raw (c.processor, pid::filter), i);
+        EXPECT_EQ (kit::toggledIndex (f.typeButtons), i);
     }
     // A change from elsewhere moves the light at the next refresh.
-    set (pid::filter, 1.0f);
+    c.processor.setParam (pid::filter, 1.0f);
     f.refresh();
-    EXPECT_TRUE (f.typeButtons[1]->getToggleState());
-    EXPECT_EQ (litCount (f), 1);
+    EXPECT_EQ (kit::toggledIndex (f.typeButtons), 1);
 }
 
 TEST (FilterPanel, CurveIsDrawnFromTheParameters)
 {
-    Content c;
-    auto& f = c->filterPanel;
+    EditorFixture c;
+    auto& f = c.content.filterPanel;
     const auto origin = f.getPosition() + kCurve.getPosition();
     const int zeroDbY = origin.y + 25; // 0 dB at 35 % of 74: 25.9 below the top, the line 1.8 thick
     const int lowX = origin.x + 30;    // far below a high cutoff: 0 dB there
 
     // Off: a flat muted line over a faint muted fill.
-    filterSettings (false, 0, 16000.0f, 0.5f, 0.0f);
-    auto img = snapshot (*c.content);
-    EXPECT_TRUE (near (img.getPixelAt (lowX, zeroDbY), SlgColours::muted, 30));
-    EXPECT_TRUE (near (img.getPixelAt (origin.x + 300, zeroDbY), SlgColours::muted, 30));
+    filterSettings (c.processor, false, 0, 16000.0f, 0.5f, 0.0f);
+    auto img = c.paint();
+    EXPECT_TRUE (kit::near (img.getPixelAt (lowX, zeroDbY), SlgColours::muted));
+    EXPECT_TRUE (kit::near (img.getPixelAt (origin.x + 300, zeroDbY), SlgColours::muted));
     const auto faintMuted = SlgColours::ground.interpolatedWith (SlgColours::muted, 0x1f / 255.0f);
-    EXPECT_TRUE (near (img.getPixelAt (lowX, origin.y + 60), faintMuted, 6));
-    EXPECT_TRUE (near (img.getPixelAt (lowX, origin.y + 10), SlgColours::ground, 6)); // above the line
+    EXPECT_TRUE (kit::near (img.getPixelAt (lowX, origin.y + 60), faintMuted));
+    EXPECT_TRUE (kit::near (img.getPixelAt (lowX, origin.y + 10), SlgColours::ground)); // above the line
 
     // On, ladder at the highest cutoff: sodium at 0 dB at the low end.
-    filterSettings (true, 0, 16000.0f, 0.0f, 0.0f);
-    img = snapshot (*c.content);
-    EXPECT_TRUE (near (img.getPixelAt (lowX, zeroDbY), SlgColours::sodium, 30));
+    filterSettings (c.processor, true, 0, 16000.0f, 0.0f, 0.0f);
+    img = c.paint();
+    EXPECT_TRUE (kit::near (img.getPixelAt (lowX, zeroDbY), SlgColours::sodium));
     const auto faintSodium = SlgColours::ground.interpolatedWith (SlgColours::sodium, 0x1f / 255.0f);
-    EXPECT_TRUE (near (img.getPixelAt (lowX, origin.y + 60), faintSodium, 6));
+    EXPECT_TRUE (kit::near (img.getPixelAt (lowX, origin.y + 60), faintSodium));
 
     // Comb at res 0: -6 dB - 3 log10 (1 + r), about 6 dB low at the low end: the 0 dB row is empty there.
-    filterSettings (true, 4, 16000.0f, 0.0f, 0.0f);
-    img = snapshot (*c.content);
-    EXPECT_FALSE (near (img.getPixelAt (lowX, zeroDbY - 1), SlgColours::sodium, 60));
-    EXPECT_TRUE (near (img.getPixelAt (lowX, origin.y + 32), SlgColours::sodium, 40)); // 25.9 + 6.3 dB * 74 / 70
+    filterSettings (c.processor, true, 4, 16000.0f, 0.0f, 0.0f);
+    img = c.paint();
+    EXPECT_FALSE (kit::near (img.getPixelAt (lowX, zeroDbY - 1), SlgColours::sodium));
+    EXPECT_TRUE (kit::near (img.getPixelAt (lowX, origin.y + 32), SlgColours::sodium)); // 25.9 + 6.3 dB * 74 / 70
 }
 
 TEST (FilterPanel, TheLitButtonIsSodium)
 {
-    Content c;
-    auto& f = c->filterPanel;
+    EditorFixture c;
+    auto& f = c.content.filterPanel;
     f.typeButtons[3]->onClick();
-    const auto img = snapshot (*c.content);
-    const auto lit = f.typeButtons[3]->getBounds() + f.getPosition();
-    const auto unlit = f.typeButtons[1]->getBounds() + f.getPosition();
-    EXPECT_TRUE (near (img.getPixelAt (lit.getX() + 4, lit.getCentreY()), SlgColours::sodium, 12));
-    EXPECT_TRUE (near (img.getPixelAt (unlit.getX() + 4, unlit.getCentreY()), SlgColours::raised, 12));
+    kit::expectOnlyShownLit (c.paint(), c.content, f.typeButtons, 3);
 }
 
 // Cutoff, resonance and drive repaint the curve; the others, and a switch that is not
 // moved, only their own knob. The switch and the type repaint the curve from anywhere.
 TEST (FilterPanel, WhatRepaintsTheCurve)
 {
-    Content c;
-    auto& f = c->filterPanel;
-    filterSettings (true, 0, 3000.0f, 0.2f, 0.1f);
-    RepaintWatch watch (*c.content);
+    EditorFixture c;
+    auto& f = c.content.filterPanel;
+    filterSettings (c.processor, true, 0, 3000.0f, 0.2f, 0.1f);
+    kit::RepaintRecorder recorder (c.content);
     f.refresh();
-    watch.flush();
+    recorder.flush();
     const auto curve = f.curveArea + f.getPosition();
 
     for (const auto& k : kKnobs)
@@ -211,46 +197,46 @@ TEST (FilterPanel, WhatRepaintsTheCurve)
         SCOPED_TRACE (k.id);
         auto& s = (f.*(k.knob)).slider;
         s.setValue (s.getMinimum() + 0.61 * (s.getMaximum() - s.getMinimum()), juce::sendNotificationSync);
-        const auto painted = watch.flush();
-        EXPECT_TRUE (within (painted, f.getBounds()));
+        const auto painted = recorder.flush();
+        EXPECT_TRUE (kit::within (painted, f.getBounds()));
         EXPECT_EQ (painted.containsRectangle (curve), k.drawsCurve) << painted.getBounds().toString();
     }
 
     // The switch, from the panel and from elsewhere.
     f.onButton.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_TRUE (watch.flush().containsRectangle (curve));
-    set (pid::filterOn, 1.0f);
-    EXPECT_TRUE (watch.flush().containsRectangle (curve));
+    EXPECT_TRUE (recorder.flush().containsRectangle (curve));
+    c.processor.setParam (pid::filterOn, 1.0f);
+    EXPECT_TRUE (recorder.flush().containsRectangle (curve));
 
     // A type set from elsewhere (a sound, a dice): the next refresh repaints the curve.
-    set (pid::filter, 2.0f);
+    c.processor.setParam (pid::filter, 2.0f);
     f.refresh();
-    EXPECT_TRUE (watch.flush().containsRectangle (curve));
+    EXPECT_TRUE (recorder.flush().containsRectangle (curve));
     f.refresh();
-    EXPECT_TRUE (watch.flush().isEmpty());
+    EXPECT_TRUE (recorder.flush().isEmpty());
 
     // A type button repaints the whole panel.
     f.typeButtons[4]->onClick();
-    EXPECT_TRUE (watch.flush().containsRectangle (f.getBounds()));
+    EXPECT_TRUE (recorder.flush().containsRectangle (f.getBounds()));
 }
 
 TEST (FilterPanel, DiceRandomisesTheFilterOnly)
 {
-    Content c;
+    EditorFixture c;
     for (const char* id : { pid::cutoff, pid::res, pid::drive, pid::keytrack, pid::fenvAmt, pid::warmth })
-        set (id, processor().apvts.getParameter (id)->getNormalisableRange().convertFrom0to1 (0.123f));
-    set (slg4::pid::osc (0).pos, 0.321f);
+        c.processor.setParam (id, c.processor.apvts.getParameter (id)->getNormalisableRange().convertFrom0to1 (0.123f));
+    c.processor.setParam (slg4::pid::osc (0).pos, 0.321f);
     std::vector<float> before;
     for (const char* id : { pid::cutoff, pid::res, pid::drive, pid::keytrack, pid::fenvAmt, pid::warmth })
-        before.push_back (raw (id));
+        before.push_back (raw (c.processor, id));
 
-    c->filterPanel.dice.onClick();
+    c.content.filterPanel.dice.onClick();
 
     int changed = 0, i = 0;
     for (const char* id : { pid::cutoff, pid::res, pid::drive, pid::keytrack, pid::fenvAmt, pid::warmth })
-        changed += std::abs (raw (id) - before[(size_t) i++]) > 1.0e-4f ? 1 : 0;
+        changed += std::abs (raw (c.processor, id) - before[(size_t) i++]) > 1.0e-4f ? 1 : 0;
     EXPECT_GT (changed, 0);
-    EXPECT_NEAR (raw (slg4::pid::osc (0).pos), 0.321f, 1.0e-4f);
+    EXPECT_NEAR (raw (c.processor, slg4::pid::osc (0).pos), 0.321f, 1.0e-4f);
 }
 
 // The switch, two captions and the tooltips are put into the active language when built.
@@ -258,8 +244,8 @@ TEST (FilterPanel, BuiltWithEnglishActive)
 {
     LanguageScope flags;
     flags.engelska();
-    Content c;
-    auto& f = c->filterPanel;
+    EditorFixture c;
+    auto& f = c.content.filterPanel;
     EXPECT_EQ (f.onButton.getButtonText(), "On");
     EXPECT_EQ (f.keytrackKnob.label, "Key track");
     EXPECT_EQ (f.warmthKnob.label, "Warmth");

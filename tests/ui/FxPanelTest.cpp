@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "EditorTestKit.h"
 #include "LanguageTestSupport.h"
 #include "Palette.h"
 #include "ParamIds.h"
 #include "Patch.h"
-#include "PaTestSupport.h"
 #include "panels/FxPanel.h"
 
 // The effects panel against its design: places, bindings, captions, arc colours, the
 // echo-time box, the level knob as the only modulation target, and its dice.
-using namespace patest;
+using kit::raw;
 
 namespace
 {
@@ -41,8 +41,8 @@ const KnobRow kKnobs[] = {
 
 TEST (FxPanel, PlacesMatchTheDesign)
 {
-    Content c;
-    auto& f = c->fxPanel;
+    EditorFixture c;
+    auto& f = c.content.fxPanel;
     ASSERT_EQ (f.getWidth(), 270);
     ASSERT_EQ (f.getHeight(), 240);
     EXPECT_EQ (f.dice.getBounds(), kDice);
@@ -55,8 +55,8 @@ TEST (FxPanel, PlacesMatchTheDesign)
 
 TEST (FxPanel, LowPanelGivesTheRowsWhatIsLeft)
 {
-    Content c;
-    auto& f = c->fxPanel;
+    EditorFixture c;
+    auto& f = c.content.fxPanel;
     f.setSize (270, 150); // 114 below the title row: row 1 takes 88, the gap 6, row 2 the last 20
     EXPECT_EQ (f.distKnob.getBounds(), juce::Rectangle<int> (12, 36, 61, 88));
     EXPECT_EQ (f.levelKnob.getBounds(), juce::Rectangle<int> (195, 130, 61, 20));
@@ -65,8 +65,8 @@ TEST (FxPanel, LowPanelGivesTheRowsWhatIsLeft)
 
 TEST (FxPanel, CaptionsColoursDestinationsAndBox)
 {
-    Content c;
-    auto& f = c->fxPanel;
+    EditorFixture c;
+    auto& f = c.content.fxPanel;
     EXPECT_EQ (f.title, "FX");
     EXPECT_TRUE (f.dice.isVisible());
     for (const auto& k : kKnobs)
@@ -93,48 +93,48 @@ TEST (FxPanel, CaptionsColoursDestinationsAndBox)
 
 TEST (FxPanel, ControlsAndParametersFollowEachOtherBothWays)
 {
-    Content c;
-    auto& f = c->fxPanel;
+    EditorFixture c;
+    auto& f = c.content.fxPanel;
     for (const auto& k : kKnobs)
-        expectFollowsBothWays ((f.*(k.knob)).slider, k.id);
+        kit::expectFollowsBothWays (c.processor, (f.*(k.knob)).slider, k.id);
 
-    set (pid::delayTime, 3.0f);
+    c.processor.setParam (pid::delayTime, 3.0f);
     EXPECT_EQ (f.delayTimeBox.getText(), "1/4");
     f.delayTimeBox.setSelectedId (5, juce::sendNotificationSync); // "3/8"
-    EXPECT_EQ ((int) raw (pid::delayTime), 4);
+    EXPECT_EQ ((int) raw (c.processor, pid::delayTime), 4);
 }
 
 TEST (FxPanel, KnobTurnRepaintsOnlyItsKnob)
 {
-    Content c;
-    auto& f = c->fxPanel;
-    RepaintWatch watch (*c.content);
+    EditorFixture c;
+    auto& f = c.content.fxPanel;
+    kit::RepaintRecorder recorder (c.content);
     for (auto* knob : { &f.chorusKnob, &f.levelKnob })
     {
         auto& s = knob->slider;
         s.setValue (s.getMinimum() + 0.42 * (s.getMaximum() - s.getMinimum()), juce::sendNotificationSync);
-        EXPECT_TRUE (within (watch.flush(), knob->getBounds() + f.getPosition()));
+        EXPECT_TRUE (kit::within (recorder.flush(), knob->getBounds() + f.getPosition()));
     }
 }
 
 // The dice draws new effects but keeps the output level.
 TEST (FxPanel, DiceRandomisesTheEffectsButNotTheLevel)
 {
-    Content c;
+    EditorFixture c;
     const char* const effects[] = { pid::dist, pid::chorus, pid::delayMix, pid::delayFb, pid::revMix, pid::revSize };
     for (const char* id : effects)
-        set (id, 0.123f);
-    set (pid::level, 0.456f);
-    set (pid::cutoff, 1234.0f);
+        c.processor.setParam (id, 0.123f);
+    c.processor.setParam (pid::level, 0.456f);
+    c.processor.setParam (pid::cutoff, 1234.0f);
 
-    c->fxPanel.dice.onClick();
+    c.content.fxPanel.dice.onClick();
 
     int changed = 0;
     for (const char* id : effects)
-        changed += std::abs (raw (id) - 0.123f) > 1.0e-4f ? 1 : 0;
+        changed += std::abs (raw (c.processor, id) - 0.123f) > 1.0e-4f ? 1 : 0;
     EXPECT_GT (changed, 0);
-    EXPECT_NEAR (raw (pid::level), 0.456f, 1.0e-4f);
-    EXPECT_NEAR (raw (pid::cutoff), 1234.0f, 1.0f);
+    EXPECT_NEAR (raw (c.processor, pid::level), 0.456f, 1.0e-4f);
+    EXPECT_NEAR (raw (c.processor, pid::cutoff), 1234.0f, 1.0f);
 }
 
 // The feedback caption and the box's tooltip are put into the active language when built.
@@ -142,8 +142,8 @@ TEST (FxPanel, BuiltWithEnglishActive)
 {
     LanguageScope flags;
     flags.engelska();
-    Content c;
-    auto& f = c->fxPanel;
+    EditorFixture c;
+    auto& f = c.content.fxPanel;
     EXPECT_EQ (f.delayFbKnob.label, "Feedback");
     EXPECT_EQ (f.delayTimeBox.getTooltip(), "Echo time in tempo");
     EXPECT_EQ (f.revMixKnob.label, "Rum"); // translated when painted

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "FactoryList.h"
 #include "Language.h"
 #include "Palette.h"
@@ -140,11 +140,11 @@ TEST (Header, ChoosingACategoryLoadsItsFirstSoundUnlessAlreadyThere)
     f.tick();
     const int counter = f.processor.presetCounter.load();
 
-    EditorFixture::choose (f.content.categoryBox, 1); // BAS: the current sound's own
+    kit::choose (f.content.categoryBox, 1); // BAS: the current sound's own
     EXPECT_EQ (f.processor.presetIndex, 5);
     EXPECT_EQ (f.processor.presetCounter.load(), counter);
 
-    EditorFixture::choose (f.content.categoryBox, 8); // KLONK
+    kit::choose (f.content.categoryBox, 8); // KLONK
     EXPECT_EQ (f.processor.presetIndex, 875);
     EXPECT_EQ (f.processor.presetCounter.load(), counter + 1);
 }
@@ -155,10 +155,10 @@ TEST (Header, ChoosingASoundLoadsItOnceAndTheRefreshLoadsNothing)
     f.tick();
     const int counter = f.processor.presetCounter.load();
 
-    EditorFixture::choose (f.content.soundBox, 1); // sound 0, already current
+    kit::choose (f.content.soundBox, 1); // sound 0, already current
     EXPECT_EQ (f.processor.presetCounter.load(), counter);
 
-    EditorFixture::choose (f.content.soundBox, 42);
+    kit::choose (f.content.soundBox, 42);
     EXPECT_EQ (f.processor.presetIndex, 41);
     EXPECT_EQ (f.processor.presetCounter.load(), counter + 1);
     f.tick(); // refills and reselects the boxes without running their actions
@@ -171,17 +171,17 @@ TEST (Header, PickingTheCurrentEntryAgainReloadsASoundThatWasChanged)
 {
     EditorFixture f;
     f.processor.applyFactory (10);
-    const auto cutoff = f.processor.apvts.getRawParameterValue ("cutoff")->load();
+    const auto cutoff = kit::raw (f.processor, "cutoff");
     f.processor.randomiseSection (3, 0); // the filter of another sound; name gains "*"
     f.tick();
     ASSERT_TRUE (f.processor.presetName.endsWith ("*"));
     EXPECT_EQ (f.content.soundBox.getText(), f.processor.presetName); // shown as text
     EXPECT_EQ (f.content.soundBox.getSelectedId(), 0);
 
-    EditorFixture::choose (f.content.soundBox, 11);
+    kit::choose (f.content.soundBox, 11);
     EXPECT_EQ (f.processor.presetIndex, 10);
     EXPECT_EQ (f.processor.presetName, nameOf (10));
-    EXPECT_FLOAT_EQ (f.processor.apvts.getRawParameterValue ("cutoff")->load(), cutoff);
+    EXPECT_FLOAT_EQ (kit::raw (f.processor, "cutoff"), cutoff);
 }
 
 TEST (Header, GeneratedSoundNamesShowAsTextWithTheirPrefixAndCategoryTranslated)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KitTestSupport.h"
+#include "EditorTestKit.h"
 #include "LookAndFeel.h"
 #include "ParamIds.h"
 #include "widgets/Knob.h"

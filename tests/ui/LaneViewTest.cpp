@@ -4,9 +4,9 @@
 #include <limits>
 #include <set>
 
+#include "EditorTestKit.h"
 #include "ParamIds.h"
 #include "PatchBinding.h"
-#include "PbTestSupport.h"
 #include "PluginProcessor.h"
 #include "Rhythm.h"
 #include "Synth.h"
@@ -16,7 +16,7 @@
 // colours of its cells, and its agreement with the engine's rhythm generators.
 namespace
 {
-using pbtest::raw;
+using kit::raw;
 
 // Colours of the design.
 const juce::Colour kHitColour { 0xffe0c14f };     // a hit of a lane that is on
@@ -25,12 +25,6 @@ const juce::Colour kEmptyColour { 0xff2c2f32 };   // a cell without a hit
 const juce::Colour kCurrentHit { 0xffffffff };
 const juce::Colour kCurrentEmpty { 0xff6e7073 };
 const juce::Colour kGround { 0xff121314 };
-
-SlingrevProcessor& sharedProcessor()
-{
-    static auto* p = new SlingrevProcessor(); // the bank is costly; each test sets what it reads
-    return *p;
-}
 
 struct LaneSettings
 {
@@ -98,7 +92,7 @@ void expectTheLaneShowsWhatIsHeard (SlingrevProcessor& p, int lane, const LaneSe
             const auto state = view.currentState();
             ASSERT_EQ (state.current, (int) (step % steps));
             ASSERT_EQ (state.pattern.steps, steps);
-            const auto shown = cellColour (EditorFixture::paint (view), state.current, state.pattern.steps);
+            const auto shown = cellColour (kit::paint (view), state.current, state.pattern.steps);
             ASSERT_TRUE (shown == kCurrentHit || shown == kCurrentEmpty);
             EXPECT_EQ (shown == kCurrentHit, played) << "lane " << lane << ", bar " << bar << ", step " << s;
         }
@@ -151,7 +145,7 @@ TEST (LaneHits, BarVariationOfTheDesignExamples)
         { 1, 0.5f, 0, 0 },      // applies, and both additions are 0
         { 1, 0.0f, 0, 0 },
     };
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     for (const auto& c : cases)
     {
         setLane (p, c.lane, { 16, 6, 3, 0 });
@@ -254,14 +248,14 @@ TEST (LaneView, CellGeometry)
 
 TEST (LaneView, ColoursOfHitsEmptyCellsAndThePlayhead)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     p.setParam (slg4::pid::magi, 0.0f);
     setLane (p, 0, { 8, 3, 0, 0, true });
     LaneView view (&p, 0);
     view.setSize (200, 26);
 
     setClock (p, false, false, 0.0);
-    auto image = EditorFixture::paint (view);
+    auto image = kit::paint (view);
     const bool hits[8] = { true, false, false, true, false, false, true, false };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (cellColour (image, i, 8), hits[i] ? kHitColour : kEmptyColour) << "cell " << i;
@@ -269,24 +263,24 @@ TEST (LaneView, ColoursOfHitsEmptyCellsAndThePlayhead)
 
     // Clock running at step 3 (a hit) and at step 4 (no hit); 1/16: four steps a beat.
     setClock (p, false, true, 3.5 / 4.0);
-    image = EditorFixture::paint (view);
+    image = kit::paint (view);
     EXPECT_EQ (cellColour (image, 3, 8), kCurrentHit);
     EXPECT_EQ (cellColour (image, 0, 8), kHitColour);
     setClock (p, false, true, 4.5 / 4.0);
-    image = EditorFixture::paint (view);
+    image = kit::paint (view);
     EXPECT_EQ (cellColour (image, 4, 8), kCurrentEmpty);
     EXPECT_EQ (cellColour (image, 3, 8), kHitColour);
 
     // A lane that is off shows its hits muted; its playhead still runs.
     setLane (p, 0, { 8, 3, 0, 0, false });
-    image = EditorFixture::paint (view);
+    image = kit::paint (view);
     EXPECT_EQ (cellColour (image, 0, 8), kOffHitColour);
     EXPECT_EQ (cellColour (image, 4, 8), kCurrentEmpty);
 
     // The host's transport runs the playhead as well.
     setLane (p, 0, { 8, 8, 0, 0, true });
     setClock (p, true, false, 6.5 / 4.0);
-    image = EditorFixture::paint (view);
+    image = kit::paint (view);
     EXPECT_EQ (cellColour (image, 6, 8), kCurrentHit);
     EXPECT_EQ (cellColour (image, 5, 8), kHitColour);
     setClock (p, false, false, 0.0);
@@ -294,7 +288,7 @@ TEST (LaneView, ColoursOfHitsEmptyCellsAndThePlayhead)
 
 TEST (LaneView, NoClockShowsBarZeroWithoutPlayhead)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     setLane (p, 0, { 16, 6, 3, 0, true });
     p.setParam (slg4::pid::magi, 0.5f);  // bar 0 of lane 0 varies at this magi
     setClock (p, false, false, 9.0);     // a stale position of a clock that stopped
@@ -303,7 +297,7 @@ TEST (LaneView, NoClockShowsBarZeroWithoutPlayhead)
     const auto state = view.currentState();
     EXPECT_EQ (state.current, -1);
     EXPECT_EQ (state.pattern, (lanes::Pattern { 16, 5, 7 }));
-    const auto image = EditorFixture::paint (view);
+    const auto image = kit::paint (view);
     for (int i = 0; i < 16; ++i)
     {
         const auto c = cellColour (image, i, 16);
@@ -314,7 +308,7 @@ TEST (LaneView, NoClockShowsBarZeroWithoutPlayhead)
 
 TEST (LaneView, PositionsOutOfRangeStand)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     setLane (p, 1, { 16, 4, 0, 3, true });
     LaneView view (&p, 1);
     view.setSize (200, 26);
@@ -323,7 +317,7 @@ TEST (LaneView, PositionsOutOfRangeStand)
     {
         setClock (p, false, true, beat);
         EXPECT_EQ (view.currentState().current, -1) << beat;
-        const auto image = EditorFixture::paint (view);
+        const auto image = kit::paint (view);
         EXPECT_EQ (cellColour (image, 0, 16), kHitColour);
     }
     setClock (p, false, false, 0.0);
@@ -331,7 +325,7 @@ TEST (LaneView, PositionsOutOfRangeStand)
 
 TEST (LaneView, NegativeBeatCountsBackFromTheEndWithoutVariation)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     setLane (p, 0, { 16, 6, 3, 0, true });
     p.setParam (slg4::pid::magi, 1.0f);
     setClock (p, true, false, -0.1);
@@ -350,7 +344,7 @@ TEST (LaneView, NegativeBeatCountsBackFromTheEndWithoutVariation)
 // show the same: white for a hit, the brightened empty colour otherwise.
 TEST (LaneView, ShowsTheHitsTheEngineGeneratorsPlayInEveryBar)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     const LaneSettings settings[3] = { { 16, 5, 2, 0 }, { 12, 7, 0, 4 }, { 8, 3, 1, 1 } };
     for (int lane = 0; lane < 3; ++lane)
         setLane (p, lane, settings[lane]);
@@ -393,7 +387,7 @@ TEST (LaneView, ShowsTheHitsTheEngineGeneratorsPlayInEveryBar)
 // playhead on that step shows a hit exactly where the synth played one.
 TEST (LaneView, TheSynthPlaysTheHitsTheLaneShowsInEveryBar)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     const LaneSettings settings[3] = { { 16, 5, 2, 0 }, { 12, 7, 0, 4 }, { 8, 3, 1, 1 } };
     for (int lane = 0; lane < 3; ++lane)
     {
@@ -459,7 +453,7 @@ TEST (LaneView, TheSynthPlaysTheHitsTheLaneShowsInEveryBar)
 
 TEST (LaneView, UpdateRepaintsOnlyThePlayheadCellsAndNothingWhileThePositionStands)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     p.setParam (slg4::pid::magi, 0.0f);
     setLane (p, 2, { 16, 4, 0, 0, true });
     juce::Component root;
@@ -467,35 +461,35 @@ TEST (LaneView, UpdateRepaintsOnlyThePlayheadCellsAndNothingWhileThePositionStan
     LaneView view (&p, 2);
     root.addAndMakeVisible (view);
     view.setBounds (50, 10, 200, 26);
-    pbtest::RepaintRecorder recorder (root);
+    kit::RepaintRecorder recorder (root);
 
     setClock (p, false, true, 0.6 / 4.0);
     view.update();
-    EXPECT_EQ (recorder.take().getBounds(), view.getBounds()); // first update: whole lane
+    EXPECT_EQ (recorder.flush().getBounds(), view.getBounds()); // first update: whole lane
 
     view.update();
-    EXPECT_TRUE (recorder.take().isEmpty()); // nothing moved
+    EXPECT_TRUE (recorder.flush().isEmpty()); // nothing moved
 
     setClock (p, false, true, 0.9 / 4.0); // still step 0
     view.update();
-    EXPECT_TRUE (recorder.take().isEmpty());
+    EXPECT_TRUE (recorder.flush().isEmpty());
 
     setClock (p, false, true, 1.2 / 4.0); // step 1: cells 0 and 1
     view.update();
-    const auto moved = recorder.take();
+    const auto moved = recorder.flush();
     const auto cell0 = LaneView::cellBounds (0, 16, 200.0f, 26.0f).getSmallestIntegerContainer() + view.getPosition();
     const auto cell1 = LaneView::cellBounds (1, 16, 200.0f, 26.0f).getSmallestIntegerContainer() + view.getPosition();
     EXPECT_TRUE (moved.containsRectangle (cell0));
     EXPECT_TRUE (moved.containsRectangle (cell1));
     ASSERT_FALSE (cell0.intersects (cell1));
-    EXPECT_EQ (pbtest::RepaintRecorder::area (moved),
+    EXPECT_EQ (kit::RepaintRecorder::area (moved),
                cell0.getWidth() * cell0.getHeight() + cell1.getWidth() * cell1.getHeight());
 
     setClock (p, false, false, 0.0); // the clock stops: only the old playhead cell
     view.update();
-    EXPECT_EQ (recorder.take().getBounds(), cell1);
+    EXPECT_EQ (recorder.flush().getBounds(), cell1);
 
     p.setParam (slg4::pid::eu (3).hits, 5.0f); // a new pattern: the whole lane
     view.update();
-    EXPECT_EQ (recorder.take().getBounds(), view.getBounds());
+    EXPECT_EQ (recorder.flush().getBounds(), view.getBounds());
 }

@@ -1,4 +1,5 @@
 // The "SV | EN" button: construction and its look in each language and mouse state.
+#include "EditorTestKit.h"
 #include "LanguageButton.h"
 #include "LanguageTestSupport.h"
 
@@ -20,19 +21,13 @@ juce::Image mala (sprak::Knapp& k, bool markerad, bool nere)
     return bild;
 }
 
-bool nara (juce::Colour a, juce::Colour b, int tol = 6)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tol && std::abs (a.getGreen() - b.getGreen()) <= tol
-           && std::abs (a.getBlue() - b.getBlue()) <= tol && std::abs (a.getAlpha() - b.getAlpha()) <= tol;
-}
-
 // Opaque pixels of colour c in the columns [x0, x1), away from the frame.
 int rakna (const juce::Image& bild, int x0, int x1, juce::Colour c)
 {
     int n = 0;
     for (int y = 2 * kSkala; y < bild.getHeight() - 2 * kSkala; ++y)
         for (int x = x0; x < x1; ++x)
-            n += nara (bild.getPixelAt (x, y), c, 3) ? 1 : 0;
+            n += kit::near (bild.getPixelAt (x, y), c) ? 1 : 0;
     return n;
 }
 
@@ -72,7 +67,7 @@ TEST (LanguageButton, LitLanguageAndFrameFollowLanguageAndMouse)
 
         // The frame's top edge, halfway along: 1 unit thick around y 0.5.
         const auto ram = bild.getPixelAt (mitt, kSkala / 2);
-        EXPECT_TRUE (nara (ram, f.markerad ? kAccent.withAlpha ((juce::uint8) 0xb2) : kBorder))
+        EXPECT_TRUE (kit::near (ram, f.markerad ? kAccent.withAlpha ((juce::uint8) 0xb2) : kBorder))
             << ram.toDisplayString (true);
         // Nothing is filled inside the frame except the letters.
         EXPECT_EQ (bild.getPixelAt (mitt, 7 * kSkala).getAlpha(), 0);

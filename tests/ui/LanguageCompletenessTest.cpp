@@ -1,6 +1,6 @@
 // After a language switch no text of the window is left in the other language, except
 // those the table leaves alike. Runs over whatever the content holds.
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "Language.h"
 #include "LanguageTestSupport.h"
 
@@ -194,12 +194,6 @@ juce::StringArray svenskaMalade (const juce::StringArray& texter)
     return ut;
 }
 
-void klickaSprak (SlingrevEditor& ed)
-{
-    ed.languageButton.triggerClick();
-    EditorFixture::pump (60);
-}
-
 // The poll's view of the processor (the size text follows the window's scale).
 SlingrevContent& aktuell (SlingrevEditor& ed)
 {
@@ -236,7 +230,7 @@ TEST (LanguageCompleteness, SwitchLeavesNoTextOfTheOtherLanguage)
     EXPECT_FALSE (svenskaHallna (svHallna).isEmpty());
 
     // To English: nothing held or painted is left in Swedish.
-    klickaSprak (*ed);
+    kit::switchLanguage (*ed);
     ASSERT_TRUE (sprak::engelska());
     EXPECT_EQ (sprak::lasSprak(), "en");
     const auto enHallna = hallnaTexter (aktuell (*ed));
@@ -254,7 +248,7 @@ TEST (LanguageCompleteness, SwitchLeavesNoTextOfTheOtherLanguage)
     }
 
     // And back: the same texts as the window first opened in Swedish.
-    klickaSprak (*ed);
+    kit::switchLanguage (*ed);
     ASSERT_FALSE (sprak::engelska());
     EXPECT_EQ (sprak::lasSprak(), "sv");
     EXPECT_EQ (skillnad (hallnaTexter (aktuell (*ed)), svHallna), "");

@@ -1,4 +1,5 @@
 // The language switch: the click's order of steps, the posted rebuild, the stored value.
+#include "EditorTestKit.h"
 #include "LanguageButton.h"
 #include "LanguageTestSupport.h"
 
@@ -50,11 +51,6 @@ struct ProvEditor : juce::Component
     std::vector<bool> byggen;
 };
 
-void korMeddelanden()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-}
-
 class LanguageSwitch : public ::testing::Test
 {
 protected:
@@ -80,12 +76,12 @@ TEST_F (LanguageSwitch, ClickFlipsWritesAtOnceThenRebuildsLater)
     EXPECT_EQ (sprak::lasSprak(), "sv");
     EXPECT_TRUE (editor.byggen.empty());
 
-    korMeddelanden();
+    kit::pump (30);
     EXPECT_EQ (editor.byggen, std::vector<bool> { false });
 
     klicka();
     EXPECT_EQ (sprak::lasSprak(), "en");
-    korMeddelanden();
+    kit::pump (30);
     EXPECT_EQ (editor.byggen, (std::vector<bool> { false, true }));
 }
 
@@ -99,7 +95,7 @@ TEST_F (LanguageSwitch, TwoClicksBeforeARebuildWriteTwiceAndRebuildTwice)
     EXPECT_FALSE (sprak::engelska());
     EXPECT_TRUE (editor.byggen.empty());
 
-    korMeddelanden();
+    kit::pump (30);
     // Each posted rebuild builds in the language active when it runs.
     EXPECT_EQ (editor.byggen, (std::vector<bool> { false, false }));
 }
@@ -114,7 +110,7 @@ TEST_F (LanguageSwitch, EditorClosedBeforeItsRebuildIsLeftAlone)
     kortKlick();
     kort.reset();
 
-    korMeddelanden(); // the rebuilds find no editor; under the sanitizers nothing is touched
+    kit::pump (30); // the rebuilds find no editor; under the sanitizers nothing is touched
     EXPECT_TRUE (sprak::engelska());
     EXPECT_EQ (sprak::lasSprak(), "en");
     EXPECT_TRUE (editor.byggen.empty());
@@ -151,7 +147,7 @@ TEST_F (LanguageSwitch, StartLanguageAndFirstClickForEachStoredValue)
         klicka();
         EXPECT_EQ (sprak::engelska(), ! f.engelsktVidStart);
         EXPECT_EQ (sprak::lasSprak(), f.engelsktVidStart ? "sv" : "en");
-        korMeddelanden();
+        kit::pump (30);
     }
     EXPECT_EQ (editor.byggen.size(), std::size (fall));
 }
@@ -164,7 +160,7 @@ TEST_F (LanguageSwitch, NeverLoadedClickChoosesEnglish)
     EXPECT_TRUE (sprak::laddat());
     EXPECT_TRUE (sprak::lage());
     EXPECT_EQ (sprak::lasSprak(), "en");
-    korMeddelanden();
+    kit::pump (30);
 }
 
 TEST_F (LanguageSwitch, UnwritableSettingsDoNotStopTheSwitch)
@@ -175,7 +171,7 @@ TEST_F (LanguageSwitch, UnwritableSettingsDoNotStopTheSwitch)
 
     klicka();
     EXPECT_TRUE (sprak::engelska());
-    korMeddelanden();
+    kit::pump (30);
     EXPECT_EQ (editor.byggen, std::vector<bool> { true });
     EXPECT_EQ (sprak::lasSprak(), "");
     EXPECT_EQ (installningar.fil().getParentDirectory().loadFileAsString(), "x");
@@ -192,7 +188,7 @@ TEST_F (LanguageSwitch, DamagedSettingsDoNotStopTheSwitch)
     klicka();
     EXPECT_TRUE (sprak::engelska());
     EXPECT_EQ (sprak::lasSprak(), "en");
-    korMeddelanden();
+    kit::pump (30);
     EXPECT_EQ (editor.byggen, std::vector<bool> { true });
 }
 } // namespace

@@ -1,4 +1,5 @@
 // The retranslation walk over a finished component tree.
+#include "EditorTestKit.h"
 #include "LanguageTestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -112,7 +113,7 @@ TEST (LanguageWalk, EnglishTranslatesEveryStandardWidgetText)
     vakt.engelska();
     Trad t;
     sprak::oversattAllt (t.rot);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    kit::pump (20);
 
     EXPECT_EQ (t.knapp.getButtonText(), "  On ");
     EXPECT_EQ (t.knapp.getTooltip(), "KICK IT: new movement (LFO, rhythm, modulation) but the same base sound");
@@ -174,7 +175,7 @@ TEST (LanguageWalk, SelectionByAnAttachedParameterSurvives)
     ASSERT_EQ (box.getSelectedId(), 3);
 
     sprak::oversattAllt (box);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    kit::pump (20);
     EXPECT_EQ (box.getSelectedId(), 3);
     EXPECT_EQ (box.getText(), "Square");
     EXPECT_EQ (val.getIndex(), 2);

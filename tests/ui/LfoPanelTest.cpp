@@ -2,17 +2,16 @@
 
 #include <map>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "ParamIds.h"
 #include "Patch.h"
-#include "PbTestSupport.h"
 #include "panels/LfoPanel.h"
 
 // The LFO panel: layout, the select buttons that re-bind it, and its refresh rules.
 namespace
 {
-using pbtest::Box;
-using pbtest::raw;
+using kit::Box;
+using kit::raw;
 
 // The design's layout of the 528 x 170 panel.
 constexpr Box kView { 12, 36, 170, 124 };
@@ -31,7 +30,7 @@ struct Lfo : EditorFixture
 {
     LfoPanel& panel = content.lfoPanel;
     Lfo() { content.stopTimer(); } // the tests run the poll themselves
-    int toggled() const { return pbtest::toggledIndex (panel.lfoButtons); }
+    int toggled() const { return kit::toggledIndex (panel.lfoButtons); }
 };
 } // namespace
 
@@ -96,7 +95,7 @@ TEST (LfoPanel, SelectingAnLfoShowsItsValuesAndLeavesTheOthers)
     for (const auto* id : { &l1.shape, &l1.beats, &l1.sync, &l1.retrig, &l1.rate, &l1.smooth, &l1.euHits, &l1.euSteps })
         lfo1[*id] = raw (p, *id);
 
-    EditorFixture::click (*f.panel.lfoButtons[2]);
+    kit::click (*f.panel.lfoButtons[2]);
     EXPECT_EQ (f.toggled(), 2);
     EXPECT_EQ (f.panel.shownIndex(), 2);
     EXPECT_EQ (f.panel.shapeBox.getSelectedId(), 5);
@@ -115,9 +114,9 @@ TEST (LfoPanel, SelectingAnLfoShowsItsValuesAndLeavesTheOthers)
     // The controls now write LFO 3 and nothing of LFO 1.
     f.panel.rateKnob.slider.setValue (1.25, juce::sendNotificationSync);
     EXPECT_NEAR (raw (p, l3.rate), 1.25f, 1.0e-3f);
-    EditorFixture::choose (f.panel.shapeBox, 2);
+    kit::choose (f.panel.shapeBox, 2);
     EXPECT_FLOAT_EQ (raw (p, l3.shape), 1.0f);
-    EditorFixture::click (f.panel.syncButton);
+    kit::click (f.panel.syncButton);
     EXPECT_FLOAT_EQ (raw (p, l3.sync), 1.0f);
     for (const auto& [id, value] : lfo1)
         EXPECT_EQ (raw (p, id), value) << id;
@@ -132,13 +131,13 @@ TEST (LfoPanel, SelectButtonsFormARadioGroup)
     Lfo f;
     for (int k : { 3, 1, 1, 0, 2, 3 })
     {
-        EditorFixture::click (*f.panel.lfoButtons[k]);
+        kit::click (*f.panel.lfoButtons[k]);
         EXPECT_EQ (f.toggled(), k);
         EXPECT_EQ (f.panel.lfoTile.index, k);
     }
     // The button of the LFO shown binds the same parameters again; nothing changes.
     const float rate = raw (f.processor, slg4::pid::lfo (4).rate);
-    EditorFixture::click (*f.panel.lfoButtons[3]);
+    kit::click (*f.panel.lfoButtons[3]);
     EXPECT_EQ (raw (f.processor, slg4::pid::lfo (4).rate), rate);
     EXPECT_EQ (f.toggled(), 3);
 }
@@ -147,7 +146,7 @@ TEST (LfoPanel, SyncChoosesBetweenRateAndCycleLength)
 {
     Lfo f;
     auto& p = f.processor;
-    EditorFixture::click (*f.panel.lfoButtons[1]);
+    kit::click (*f.panel.lfoButtons[1]);
     p.setParam (slg4::pid::lfo (2).sync, 1.0f);
     f.tick();
     EXPECT_TRUE (f.panel.beatsBox.isEnabled());
@@ -187,7 +186,7 @@ TEST (LfoPanel, KnobColoursAndNoDrops)
     Lfo f;
     for (int k : { 0, 3 })
     {
-        EditorFixture::click (*f.panel.lfoButtons[k]);
+        kit::click (*f.panel.lfoButtons[k]);
         EXPECT_EQ (f.panel.hitsKnob.slider.findColour (juce::Slider::rotarySliderFillColourId), kRytm);
         EXPECT_EQ (f.panel.stepsKnob.slider.findColour (juce::Slider::rotarySliderFillColourId), kRytm);
         EXPECT_FALSE (f.panel.rateKnob.slider.isColourSpecified (juce::Slider::rotarySliderFillColourId));
@@ -200,12 +199,12 @@ TEST (LfoPanel, KnobColoursAndNoDrops)
 TEST (LfoPanel, TickRepaintsTheViewOnlyWhenItsLfoChanged)
 {
     Lfo f;
-    pbtest::RepaintRecorder recorder (f.content);
-    pbtest::settle (f, recorder);
-    EXPECT_TRUE (pbtest::recordedTick (f, recorder).isEmpty());
+    kit::RepaintRecorder recorder (f.content);
+    kit::settle (f, recorder);
+    EXPECT_TRUE (kit::recordedTick (f, recorder).isEmpty());
     f.processor.setParam (slg4::pid::lfo (1).smooth, 0.5f);
-    const auto painted = pbtest::recordedTick (f, recorder);
-    EXPECT_TRUE (painted.containsRectangle (pbtest::boundsIn (f.content, f.panel.lfoView)));
+    const auto painted = kit::recordedTick (f, recorder);
+    EXPECT_TRUE (painted.containsRectangle (kit::boundsIn (f.content, f.panel.lfoView)));
 }
 
 // Colour probes in the painted content, away from any text.
@@ -215,8 +214,8 @@ TEST (LfoPanel, ShownButtonIsLitAndTheOthersAreNot)
     f.panel.lfoButtons[2]->onClick(); // its click action, without the pressed flash of a click
     ASSERT_EQ (f.panel.lfoButtons.size(), 4);
     const auto image = f.paint();
-    pbtest::expectOnlyShownLit (image, f.content, f.panel.lfoButtons, 2);
+    kit::expectOnlyShownLit (image, f.content, f.panel.lfoButtons, 2);
     // The preview's ground inside the view, away from the curve's middle band.
-    const auto view = pbtest::boundsIn (f.content, f.panel.lfoView);
+    const auto view = kit::boundsIn (f.content, f.panel.lfoView);
     EXPECT_EQ (image.getPixelAt (view.getX() + 3, view.getY() + 3), juce::Colour (0xff121314));
 }

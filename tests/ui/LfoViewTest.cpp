@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "EditorTestKit.h"
 #include "ParamIds.h"
 #include "Patch.h"
-#include "PbTestSupport.h"
 #include "PluginProcessor.h"
 #include "views/LfoView.h"
 
@@ -12,24 +12,18 @@
 // in the main accent on the view's ground.
 namespace
 {
-using pbtest::raw;
+using kit::raw;
 
 const juce::Colour kCurve { 0xffff8a1f };
 const juce::Colour kGround { 0xff121314 };
 const juce::Colour kFrame { 0xff2c2f32 };
-
-SlingrevProcessor& sharedProcessor()
-{
-    static auto* p = new SlingrevProcessor();
-    return *p;
-}
 
 // Whether the curve's colour is drawn at or right beside (x, y) (edges are antialiased).
 bool curveNear (const juce::Image& image, int x, int y)
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (pbtest::near (image.getPixelAt (x + dx, y + dy), kCurve, 40))
+            if (kit::near (image.getPixelAt (x + dx, y + dy), kCurve))
                 return true;
     return false;
 }
@@ -152,7 +146,7 @@ TEST (LfoView, CurvePlacesPointsInThePlotArea)
 
 TEST (LfoView, PaintsTheLfoItIsPointedAt)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     p.setParam (slg4::pid::lfo (1).shape, (float) slg4::shapeSquare);
     p.setParam (slg4::pid::lfo (1).smooth, 0.0f);
     p.setParam (slg4::pid::lfo (3).shape, (float) slg4::shapeSaw);
@@ -161,14 +155,14 @@ TEST (LfoView, PaintsTheLfoItIsPointedAt)
     LfoView view (&p, 0);
     view.setSize (170, 124);
     // Square: the top run lies at y 62 - 48.6 = 13.4 through the first half cycle.
-    auto image = EditorFixture::paint (view);
+    auto image = kit::paint (view);
     EXPECT_EQ (image.getPixelAt (40, 13), kCurve); // fully covered by the 2-unit line
     EXPECT_EQ (image.getPixelAt (40, 62), kGround);
     EXPECT_EQ (image.getPixelAt (85, 0), kFrame);
 
     // LFO 3's saw crosses the centre line a quarter of the way along (t 0.5).
     view.index = 2;
-    image = EditorFixture::paint (view);
+    image = kit::paint (view);
     EXPECT_TRUE (curveNear (image, 45, 62));
     EXPECT_EQ (image.getPixelAt (40, 13), kGround);
 
@@ -178,33 +172,33 @@ TEST (LfoView, PaintsTheLfoItIsPointedAt)
 
 TEST (LfoView, UpdateRepaintsOnlyWhenWhatItShowsChanged)
 {
-    auto& p = sharedProcessor();
+    auto& p = kit::processor();
     juce::Component root;
     root.setSize (200, 140);
     LfoView view (&p, 1);
     root.addAndMakeVisible (view);
     view.setBounds (10, 10, 170, 124);
-    pbtest::RepaintRecorder recorder (root);
+    kit::RepaintRecorder recorder (root);
 
     view.update();
-    EXPECT_EQ (recorder.take().getBounds(), view.getBounds());
+    EXPECT_EQ (recorder.flush().getBounds(), view.getBounds());
     view.update();
-    EXPECT_TRUE (recorder.take().isEmpty());
+    EXPECT_TRUE (recorder.flush().isEmpty());
 
     // Rate, sync and retrigger do not change the preview.
     p.setParam (slg4::pid::lfo (2).rate, 7.0f);
     p.setParam (slg4::pid::lfo (2).sync, 0.0f);
     view.update();
-    EXPECT_TRUE (recorder.take().isEmpty());
+    EXPECT_TRUE (recorder.flush().isEmpty());
 
     for (const auto* id : { &slg4::pid::lfo (2).smooth, &slg4::pid::lfo (2).euHits, &slg4::pid::lfo (2).euSteps,
                             &slg4::pid::lfo (2).shape })
     {
         p.setParam (*id, raw (p, *id) > 1.5f ? 1.0f : 2.0f);
         view.update();
-        EXPECT_EQ (recorder.take().getBounds(), view.getBounds()) << *id;
+        EXPECT_EQ (recorder.flush().getBounds(), view.getBounds()) << *id;
     }
     view.index = 3;
     view.update();
-    EXPECT_EQ (recorder.take().getBounds(), view.getBounds());
+    EXPECT_EQ (recorder.flush().getBounds(), view.getBounds());
 }

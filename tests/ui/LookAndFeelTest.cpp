@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KitTestSupport.h"
+#include "EditorTestKit.h"
 #include "LookAndFeel.h"
 #include "widgets/Knob.h"
 
@@ -150,14 +150,14 @@ TEST (LookAndFeel, ButtonBackgroundFaceAndOutlineByState)
         lnf.drawButtonBackground (g, button, lnf.findColour (juce::TextButton::buttonColourId), c.over, c.down);
 
         button.setLookAndFeel (nullptr);
-        EXPECT_TRUE (kit::near (image.getPixelAt (40, 14), juce::Colour (c.face), 1)) << c.what;
+        EXPECT_TRUE (kit::near (image.getPixelAt (40, 14), juce::Colour (c.face))) << c.what;
         if (c.outline != 0)
-            EXPECT_TRUE (kit::near (image.getPixelAt (40, 0), juce::Colour (c.outline), 1)) << c.what;
+            EXPECT_TRUE (kit::near (image.getPixelAt (40, 0), juce::Colour (c.outline))) << c.what;
         else
         {
             // The sodium hover outline at alpha 99 lies over the half-covered face edge.
             const auto under = SlgColours::ground.interpolatedWith (juce::Colour (c.face), 0.5f);
-            EXPECT_TRUE (kit::near (image.getPixelAt (40, 0), under.overlaidWith (SlgColours::sodium.withAlpha ((juce::uint8) 0x99)), 4))
+            EXPECT_TRUE (kit::near (image.getPixelAt (40, 0), under.overlaidWith (SlgColours::sodium.withAlpha ((juce::uint8) 0x99))))
                 << c.what;
         }
     }
@@ -174,8 +174,8 @@ TEST (LookAndFeel, ButtonOwnOnColourFillsAndOutlinesIt)
     juce::Image image (juce::Image::ARGB, 60, 22, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     lnf.drawButtonBackground (g, button, SlgColours::raised, false, false);
-    EXPECT_TRUE (kit::near (image.getPixelAt (30, 11), SlgColours::cold, 1));
-    EXPECT_TRUE (kit::near (image.getPixelAt (30, 0), SlgColours::cold, 1));
+    EXPECT_TRUE (kit::near (image.getPixelAt (30, 11), SlgColours::cold));
+    EXPECT_TRUE (kit::near (image.getPixelAt (30, 0), SlgColours::cold));
 }
 
 TEST (LookAndFeel, ComboBoxKeepsPaletteColoursAndPlacesItsText)
@@ -190,9 +190,9 @@ TEST (LookAndFeel, ComboBoxKeepsPaletteColoursAndPlacesItsText)
     box.setSize (120, 24);
 
     const auto image = kit::paintOver (box, SlgColours::ground);
-    EXPECT_TRUE (kit::near (image.getPixelAt (60, 12), SlgColours::raised, 1));
-    EXPECT_TRUE (kit::near (image.getPixelAt (60, 0), SlgColours::line2, 1));
-    EXPECT_TRUE (kit::near (image.getPixelAt (105, 11), SlgColours::sodium, 1)); // the arrow, centred 14 from the right
+    EXPECT_TRUE (kit::near (image.getPixelAt (60, 12), SlgColours::raised));
+    EXPECT_TRUE (kit::near (image.getPixelAt (60, 0), SlgColours::line2));
+    EXPECT_TRUE (kit::near (image.getPixelAt (105, 11), SlgColours::sodium)); // the arrow, centred 14 from the right
 
     juce::Label* label = nullptr;
     for (auto* child : box.getChildren())
@@ -256,8 +256,8 @@ TEST (LookAndFeel, RotaryValueArcRunsFromItsOriginToTheValue)
         knob.setEnabled (c.enabled);
 
         const auto image = kit::paintOver (knob, SlgColours::panel);
-        EXPECT_TRUE (kit::near (image.getPixelAt (10, 24), c.nine, 1)) << c.what << " (nine o'clock)";
-        EXPECT_TRUE (kit::near (image.getPixelAt (49, 24), c.three, 1)) << c.what << " (three o'clock)";
+        EXPECT_TRUE (kit::near (image.getPixelAt (10, 24), c.nine)) << c.what << " (nine o'clock)";
+        EXPECT_TRUE (kit::near (image.getPixelAt (49, 24), c.three)) << c.what << " (three o'clock)";
         knob.setLookAndFeel (nullptr);
     }
 }
@@ -274,19 +274,19 @@ TEST (LookAndFeel, RotaryTakesTheSlidersOwnFillAndDrawsBodyAndPointer)
     // Pointing up (value angle 2 pi): the pointer bar spans x 28.5..31.5, y 11.7..21.5.
     knob.slider.setValue (0.5, juce::dontSendNotification);
     auto image = kit::paintOver (knob, SlgColours::panel);
-    EXPECT_TRUE (kit::near (image.getPixelAt (10, 24), SlgColours::cold, 1));
-    EXPECT_TRUE (kit::near (image.getPixelAt (49, 24), SlgColours::line, 1));
-    EXPECT_TRUE (kit::near (image.getPixelAt (29, 16), SlgColours::pointer, 1));
-    EXPECT_TRUE (kit::near (image.getPixelAt (40, 24), SlgColours::raised, 1)); // body, off the pointer
+    EXPECT_TRUE (kit::near (image.getPixelAt (10, 24), SlgColours::cold));
+    EXPECT_TRUE (kit::near (image.getPixelAt (49, 24), SlgColours::line));
+    EXPECT_TRUE (kit::near (image.getPixelAt (29, 16), SlgColours::pointer));
+    EXPECT_TRUE (kit::near (image.getPixelAt (40, 24), SlgColours::raised)); // body, off the pointer
 
     // At the start of the range the pointer turns away to the lower left.
     knob.slider.setValue (0.0, juce::dontSendNotification);
     image = kit::paintOver (knob, SlgColours::panel);
-    EXPECT_TRUE (kit::near (image.getPixelAt (29, 16), SlgColours::raised, 1));
+    EXPECT_TRUE (kit::near (image.getPixelAt (29, 16), SlgColours::raised));
     const float a = 1.25f * kPi;
     const float x = 30.0f + 10.0f * std::sin (a);
     const float y = 24.0f - 10.0f * std::cos (a);
-    EXPECT_TRUE (kit::near (image.getPixelAt ((int) x, (int) y), SlgColours::pointer, 1));
+    EXPECT_TRUE (kit::near (image.getPixelAt ((int) x, (int) y), SlgColours::pointer));
     knob.setLookAndFeel (nullptr);
 }
 } // namespace

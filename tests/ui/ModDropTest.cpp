@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "ParamIds.h"
 #include "widgets/ModKnob.h"
 #include "widgets/SourceTile.h"
@@ -20,31 +20,17 @@ struct Slot
 Slot slot (SlingrevProcessor& p, int n)
 {
     const auto& m = pid::mod (n);
-    auto raw = [&p] (const juce::String& id) { return p.apvts.getRawParameterValue (id)->load(); };
-    return { (int) raw (m.src), (int) raw (m.dst), raw (m.amt) };
+    return { (int) kit::raw (p, m.src), (int) kit::raw (p, m.dst), kit::raw (p, m.amt) };
 }
 
-void setSlot (SlingrevProcessor& p, int n, int src, int dst, float amt)
-{
-    const auto& m = pid::mod (n);
-    p.setParam (m.src, (float) src);
-    p.setParam (m.dst, (float) dst);
-    p.setParam (m.amt, amt);
-}
-
-void clearSlots (SlingrevProcessor& p)
-{
-    for (int n = 1; n <= 16; ++n)
-        setSlot (p, n, 0, 0, 0.0f);
-}
 } // namespace
 
 TEST (ModDrop, TakesTheFirstFreeSlotAtHalfAmount)
 {
     SlingrevProcessor p;
-    clearSlots (p);
-    setSlot (p, 1, 3, slg4::dstAPos, 0.2f);
-    setSlot (p, 3, 5, slg4::dstRes, -0.4f);
+    kit::clearModSlots (p);
+    kit::setModSlot (p, 1, 3, slg4::dstAPos, 0.2f);
+    kit::setModSlot (p, 3, 5, slg4::dstRes, -0.4f);
 
     EXPECT_TRUE (p.addModRoute (slg4::srcRandom, slg4::dstCutoff));
     const auto s = slot (p, 2);
@@ -59,8 +45,8 @@ TEST (ModDrop, TakesTheFirstFreeSlotAtHalfAmount)
 TEST (ModDrop, AnExistingRouteChangesNothing)
 {
     SlingrevProcessor p;
-    clearSlots (p);
-    setSlot (p, 4, slg4::srcLfo2 + 1, slg4::dstDrive, -0.3f);
+    kit::clearModSlots (p);
+    kit::setModSlot (p, 4, slg4::srcLfo2 + 1, slg4::dstDrive, -0.3f);
     const auto hash = SlingrevContent::modHash (p.apvts);
     EXPECT_FALSE (p.addModRoute (slg4::srcLfo2, slg4::dstDrive));
     EXPECT_EQ (SlingrevContent::modHash (p.apvts), hash);
@@ -74,7 +60,7 @@ TEST (ModDrop, AllSixteenSlotsInUseChangesNothing)
 {
     SlingrevProcessor p;
     for (int n = 1; n <= 16; ++n)
-        setSlot (p, n, 1 + (n % 18), slg4::dstAPos, 0.1f);
+        kit::setModSlot (p, n, 1 + (n % 18), slg4::dstAPos, 0.1f);
     const auto hash = SlingrevContent::modHash (p.apvts);
     const int counter = p.presetCounter.load();
     EXPECT_FALSE (p.addModRoute (slg4::srcMacro1, slg4::dstVolume));
@@ -85,7 +71,7 @@ TEST (ModDrop, AllSixteenSlotsInUseChangesNothing)
 TEST (ModDrop, SourcesAndDestinationsOutOfRangeAreRefused)
 {
     SlingrevProcessor p;
-    clearSlots (p);
+    kit::clearModSlots (p);
     const std::pair<int, int> bad[] = { { -1, 0 }, { slg4::kNumSources, 0 }, { 0, -1 }, { 0, slg4::kNumDestinations } };
     for (const auto& [src, dst] : bad)
         EXPECT_FALSE (p.addModRoute (src, dst)) << src << " " << dst;
@@ -95,9 +81,9 @@ TEST (ModDrop, SourcesAndDestinationsOutOfRangeAreRefused)
 TEST (ModDrop, DroppingATileOnTheCutoffKnobRoutesItAndThePollSeesIt)
 {
     EditorFixture f;
-    clearSlots (f.processor);
+    kit::clearModSlots (f.processor);
     f.tick();
-    auto* cutoff = EditorFixture::modKnob (f.content, slg4::dstCutoff);
+    auto* cutoff = kit::modKnob (f.content, slg4::dstCutoff);
     ASSERT_NE (cutoff, nullptr);
     SourceTile tile (slg4::srcRandom);
     const juce::DragAndDropTarget::SourceDetails details (juce::var ("src:14"), &tile, {});
@@ -124,7 +110,7 @@ TEST (ModDrop, KnobsWithoutADestinationTakeNoDrop)
     SourceTile tile (0);
     const juce::DragAndDropTarget::SourceDetails details (juce::var ("src:0"), &tile, {});
     int plain = 0;
-    for (auto* knob : EditorFixture::all<ModKnob> (f.content))
+    for (auto* knob : kit::all<ModKnob> (f.content))
         if (knob->dst < 0)
         {
             ++plain;

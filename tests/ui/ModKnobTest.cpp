@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KitTestSupport.h"
+#include "EditorTestKit.h"
 #include "LookAndFeel.h"
 #include "Patch.h"
 #include "ParamIds.h"
@@ -14,18 +14,12 @@ namespace pid = slg4::pid;
 void clearSlots()
 {
     for (int n = 1; n <= pid::kNumModSlots; ++n)
-    {
-        kit::setPlain (pid::mod (n).src, 0.0f);
-        kit::setPlain (pid::mod (n).dst, 10.0f);
-        kit::setPlain (pid::mod (n).amt, 0.0f);
-    }
+        kit::setModSlot (kit::processor(), n, 0.0f, 10.0f, 0.0f);
 }
 
 void route (int slot, int sourceChoice, int dst, float amount)
 {
-    kit::setPlain (pid::mod (slot).src, (float) sourceChoice);
-    kit::setPlain (pid::mod (slot).dst, (float) dst);
-    kit::setPlain (pid::mod (slot).amt, amount);
+    kit::setModSlot (kit::processor(), slot, (float) sourceChoice, (float) dst, amount);
 }
 
 // Slots in use, as (source choice, destination, amount).
@@ -156,16 +150,16 @@ TEST (ModKnob, DragOverShowsTheColdDiscUntilItLeaves)
     clearSlots();
     // (65, 40) lies between the dial's body and its track: only the disc covers it.
     const auto calm = kit::paintOver (k.knob, SlgColours::panel);
-    EXPECT_TRUE (kit::near (calm.getPixelAt (65, 40), SlgColours::panel, 1));
+    EXPECT_TRUE (kit::near (calm.getPixelAt (65, 40), SlgColours::panel));
 
     k.knob.itemDragEnter (details ("src:4"));
     const auto lit = kit::paintOver (k.knob, SlgColours::panel);
-    EXPECT_TRUE (kit::near (lit.getPixelAt (65, 40), SlgColours::panel.overlaidWith (SlgColours::cold.withAlpha ((juce::uint8) 0x40)), 2));
+    EXPECT_TRUE (kit::near (lit.getPixelAt (65, 40), SlgColours::panel.overlaidWith (SlgColours::cold.withAlpha ((juce::uint8) 0x40))));
 
     k.knob.itemDragExit (details ("src:4"));
     EXPECT_FALSE (k.knob.hover);
     const auto after = kit::paintOver (k.knob, SlgColours::panel);
-    EXPECT_TRUE (kit::near (after.getPixelAt (65, 40), SlgColours::panel, 1));
+    EXPECT_TRUE (kit::near (after.getPixelAt (65, 40), SlgColours::panel));
 }
 
 // One slot at amount 1 on a knob at 0: the ring runs from seven-thirty to twelve, in
@@ -186,9 +180,9 @@ TEST (ModKnob, RingTakesTheColourOfItsSource)
         clearSlots();
         route (5, c.source, slg4::dstCutoff, 1.0f);
 
-        const auto image = kit::paintAlone (k.knob);
-        EXPECT_TRUE (kit::near (image.getPixelAt (1, 40), juce::Colour (c.argb), 1)) << "nine o'clock, source " << c.source;
-        EXPECT_TRUE (kit::near (image.getPixelAt (39, 1), juce::Colour (c.argb), 1)) << "dot, source " << c.source;
+        const auto image = kit::paint (k.knob);
+        EXPECT_TRUE (kit::near (image.getPixelAt (1, 40), juce::Colour (c.argb))) << "nine o'clock, source " << c.source;
+        EXPECT_TRUE (kit::near (image.getPixelAt (39, 1), juce::Colour (c.argb))) << "dot, source " << c.source;
         EXPECT_EQ (image.getPixelAt (78, 40).getAlpha(), 0) << "three o'clock, source " << c.source;
     }
 }
@@ -199,7 +193,7 @@ TEST (ModKnob, NoRingForOtherDestinationsOrEmptySlots)
     clearSlots();
     route (1, 0, slg4::dstCutoff, 1.0f);  // no source
     route (2, 3, slg4::dstRes, 1.0f);     // another knob
-    const auto image = kit::paintAlone (k.knob);
+    const auto image = kit::paint (k.knob);
     EXPECT_EQ (image.getPixelAt (1, 40).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (39, 1).getAlpha(), 0);
 }
@@ -213,10 +207,10 @@ TEST (ModKnob, LaterRingsStepInwardsAndTheFourthLiesOnTheThird)
     route (9, 8, slg4::dstCutoff, 1.0f);   // concrete, 33.5
     route (16, 15, slg4::dstCutoff, 1.0f); // random, 33.5 again, drawn last
 
-    const auto image = kit::paintAlone (k.knob);
-    EXPECT_TRUE (kit::near (image.getPixelAt (1, 40), SlgColours::sodium, 1));
-    EXPECT_TRUE (kit::near (image.getPixelAt (3, 40), SlgColours::cold, 1));
-    EXPECT_TRUE (kit::near (image.getPixelAt (6, 40), SlgColours::random, 1));
+    const auto image = kit::paint (k.knob);
+    EXPECT_TRUE (kit::near (image.getPixelAt (1, 40), SlgColours::sodium));
+    EXPECT_TRUE (kit::near (image.getPixelAt (3, 40), SlgColours::cold));
+    EXPECT_TRUE (kit::near (image.getPixelAt (6, 40), SlgColours::random));
 }
 
 TEST (ModKnob, NegativeAmountAtTheBottomLeavesOnlyTheDot)
@@ -224,9 +218,9 @@ TEST (ModKnob, NegativeAmountAtTheBottomLeavesOnlyTheDot)
     CutoffKnob k;
     clearSlots();
     route (1, 16, slg4::dstCutoff, -0.6f);
-    const auto image = kit::paintAlone (k.knob);
+    const auto image = kit::paint (k.knob);
     // The dot sits on the first ring at the start angle 1.25 pi: (40 - 27.22, 40 + 27.22).
-    EXPECT_TRUE (kit::near (image.getPixelAt (12, 67), SlgColours::rytm, 1));
+    EXPECT_TRUE (kit::near (image.getPixelAt (12, 67), SlgColours::rytm));
     EXPECT_EQ (image.getPixelAt (1, 40).getAlpha(), 0);
 }
 
@@ -236,12 +230,12 @@ TEST (ModKnob, RingFollowsTheKnobsOwnValue)
     clearSlots();
     route (1, 2, slg4::dstCutoff, 1.0f);
     kit::setPlain (pid::cutoff, 16000.0f); // p = 1: the ring is clamped to nothing at the end
-    auto image = kit::paintAlone (k.knob);
+    auto image = kit::paint (k.knob);
     EXPECT_EQ (image.getPixelAt (1, 40).getAlpha(), 0);
 
     k.knob.slider.setValue (k.knob.slider.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
-    image = kit::paintAlone (k.knob); // from twelve (p 0.5) to the end (e 1)
-    EXPECT_TRUE (kit::near (image.getPixelAt (78, 40), SlgColours::sodium, 1));
+    image = kit::paint (k.knob); // from twelve (p 0.5) to the end (e 1)
+    EXPECT_TRUE (kit::near (image.getPixelAt (78, 40), SlgColours::sodium));
     EXPECT_EQ (image.getPixelAt (1, 40).getAlpha(), 0);
 }
 
@@ -255,7 +249,7 @@ TEST (ModKnob, KnobWithoutDestinationDrawsNoRings)
     knob.setSize (80, 106);
     knob.attach (kit::processor().apvts, pid::keytrack, "Key");
     kit::setPlain (pid::keytrack, 0.0f);
-    const auto image = kit::paintAlone (knob);
+    const auto image = kit::paint (knob);
     EXPECT_EQ (image.getPixelAt (1, 40).getAlpha(), 0);
     knob.setLookAndFeel (nullptr);
 }

@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "ParamIds.h"
 #include "Patch.h"
-#include "PbTestSupport.h"
 #include "panels/FilterPanel.h"
 #include "panels/ModPanel.h"
 
 // The modulation panel: tiles, slot rows, "Rensa", and the rows' colours and dimming.
 namespace
 {
-using pbtest::Box;
-using pbtest::raw;
+using kit::Box;
+using kit::raw;
 
 // The design's layout of the 640 x 240 panel.
 constexpr int kTileW = 64, kTileH = 18, kTilePitch = 68, kTileRowY[2] = { 34, 55 };
@@ -83,11 +82,11 @@ TEST (ModPanel, RowsWriteAndFollowTheirSlot)
 {
     Mod f;
     auto& p = f.processor;
-    EditorFixture::choose (*f.panel.srcBoxes[4], 19); // item 19: "Rytm 3", choice 18
+    kit::choose (*f.panel.srcBoxes[4], 19); // item 19: "Rytm 3", choice 18
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (5).src), 18.0f);
-    EditorFixture::choose (*f.panel.srcBoxes[4], 1);  // "-": no source
+    kit::choose (*f.panel.srcBoxes[4], 1);  // "-": no source
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (5).src), 0.0f);
-    EditorFixture::choose (*f.panel.dstBoxes[15], 16); // "Fin": destination 15
+    kit::choose (*f.panel.dstBoxes[15], 16); // "Fin": destination 15
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (16).dst), (float) slg4::dstFine);
     f.panel.amountBars[11]->setValue (-0.4, juce::sendNotificationSync);
     EXPECT_NEAR (raw (p, slg4::pid::mod (12).amt), -0.4f, 1.0e-4f);
@@ -140,9 +139,9 @@ TEST (ModPanel, RensaClearsEverySourceAndKeepsTheRoutes)
     f.tick();
     EXPECT_FLOAT_EQ (f.panel.amountBars[5]->getAlpha(), 1.0f);
 
-    pbtest::RepaintRecorder recorder (f.content);
-    EditorFixture::click (f.panel.clearButton);
-    const auto painted = recorder.take();
+    kit::RepaintRecorder recorder (f.content);
+    kit::click (f.panel.clearButton);
+    const auto painted = recorder.flush();
     EXPECT_TRUE (painted.containsRectangle (f.content.getLocalBounds())); // the whole content at once
     for (int n = 1; n <= 16; ++n)
     {
@@ -158,14 +157,14 @@ TEST (ModPanel, RensaClearsEverySourceAndKeepsTheRoutes)
         EXPECT_FLOAT_EQ (f.panel.amountBars[k]->getAlpha(), kDimmed);
     }
     // Choosing a source again brings back the old route.
-    EditorFixture::choose (*f.panel.srcBoxes[3], 3);
+    kit::choose (*f.panel.srcBoxes[3], 3);
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (4).dst), 4.0f);
     EXPECT_NEAR (raw (p, slg4::pid::mod (4).amt), -0.5f, 1.0e-5f);
 
     // With no source anywhere it still clears and repaints.
-    EditorFixture::click (f.panel.clearButton);
-    EditorFixture::click (f.panel.clearButton);
-    EXPECT_TRUE (recorder.take().containsRectangle (f.content.getLocalBounds()));
+    kit::click (f.panel.clearButton);
+    kit::click (f.panel.clearButton);
+    EXPECT_TRUE (recorder.flush().containsRectangle (f.content.getLocalBounds()));
 }
 
 TEST (ModPanel, DoubleClickOnAnAmountBarSetsZero)
@@ -174,12 +173,7 @@ TEST (ModPanel, DoubleClickOnAnAmountBarSetsZero)
     auto& p = f.processor;
     p.setParam (slg4::pid::mod (2).amt, 0.8f);
     auto& bar = *f.panel.amountBars[1];
-    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::Point<float> at { 20.0f, 8.0f };
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent e (mouse, at, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &bar, &bar, now, at, now,
-                              2, false);
-    bar.mouseDoubleClick (e);
+    bar.mouseDoubleClick (kit::mouseAt (bar, { 20.0f, 8.0f }, 2));
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (2).amt), 0.0f);
 }
 
@@ -191,12 +185,12 @@ TEST (ModPanel, EveryTileOnEveryTargetKnobShowsInTheMatrix)
     Mod f;
     auto& p = f.processor;
     juce::Array<ModKnob*> targets;
-    for (auto* k : EditorFixture::all<ModKnob> (f.content))
+    for (auto* k : kit::all<ModKnob> (f.content))
         if (k->dst >= 0)
             targets.add (k);
     ASSERT_GE (targets.size(), 10);
 
-    pbtest::RepaintRecorder recorder (f.content);
+    kit::RepaintRecorder recorder (f.content);
     int slot = 0; // the slot the next drop fills; all are cleared when full
     for (auto* tile : f.panel.tiles)
         for (auto* target : targets)
@@ -212,16 +206,14 @@ TEST (ModPanel, EveryTileOnEveryTargetKnobShowsInTheMatrix)
                                                                    tile, {} };
             ASSERT_TRUE (target->isInterestedInDragSource (details));
             target->itemDropped (details);
-            recorder.take();
-            f.tick();
-            const auto painted = recorder.take();
+            const auto painted = kit::recordedTick (f, recorder);
             const auto where = "tile " + juce::String (tile->index) + " on destination " + juce::String (target->dst);
             EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (slot + 1).src), (float) (tile->index + 1)) << where;
             EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (slot + 1).dst), (float) target->dst) << where;
             EXPECT_EQ (f.panel.srcBoxes[slot]->getSelectedId(), tile->index + 2) << where;
             EXPECT_EQ (f.panel.dstBoxes[slot]->getSelectedId(), target->dst + 1) << where;
             EXPECT_FLOAT_EQ (f.panel.amountBars[slot]->getAlpha(), 1.0f) << where;
-            EXPECT_TRUE (painted.containsRectangle (pbtest::boundsIn (f.content, *target))) << where;
+            EXPECT_TRUE (painted.containsRectangle (kit::boundsIn (f.content, *target))) << where;
             ++slot;
         }
 }
@@ -231,7 +223,7 @@ TEST (ModPanel, ARouteThatExistsOrAFullMatrixChangesNothing)
     Mod f;
     auto& p = f.processor;
     ModKnob* cutoff = nullptr;
-    for (auto* k : EditorFixture::all<ModKnob> (f.content))
+    for (auto* k : kit::all<ModKnob> (f.content))
         if (k->dst == slg4::dstCutoff)
             cutoff = k;
     ASSERT_NE (cutoff, nullptr);

@@ -1,31 +1,28 @@
 #include <gtest/gtest.h>
 
+#include "EditorTestKit.h"
 #include "LanguageTestSupport.h"
 #include "Names.h"
 #include "Palette.h"
 #include "ParamIds.h"
 #include "Patch.h"
-#include "PaTestSupport.h"
 #include "panels/OscPanel.h"
 
 // The oscillator panels against their design: places, bindings both ways, captions,
 // colours and modulation destinations, the dimming and wave-view refresh rules, what a
 // knob turn repaints, and the panel dice.
-using namespace patest;
+using kit::Box;
+using kit::raw;
 
 namespace
 {
-struct Expected { int x, y, w, h; };
-
 // Design places of a 444 x 300 oscillator panel, relative to the panel.
-constexpr Expected kDice { 410, 7, 22, 22 };
-constexpr Expected kOn { 78, 7, 50, 22 };
-constexpr Expected kTableBox { 12, 36, 140, 24 };
-constexpr Expected kWarpBox { 160, 36, 120, 24 };
-constexpr Expected kWave { 12, 66, 420, 82 };
+constexpr Box kDice { 410, 7, 22, 22 };
+constexpr Box kOn { 78, 7, 50, 22 };
+constexpr Box kTableBox { 12, 36, 140, 24 };
+constexpr Box kWarpBox { 160, 36, 120, 24 };
+constexpr Box kWave { 12, 66, 420, 82 };
 constexpr int kRow1Y = 152, kRow2Y = 226, kRowH = 74, kColW = 70;
-
-juce::Rectangle<int> rect (Expected e) { return { e.x, e.y, e.w, e.h }; }
 
 OscPanel& panel (SlingrevContent& c, int index) { return index == 0 ? c.oscPanelA : c.oscPanelB; }
 
@@ -54,29 +51,29 @@ const KnobRow kKnobs[] = {
 
 juce::String idOf (const KnobRow& k, int osc) { return slg4::pid::osc (osc).*(k.field); }
 
-void plainOsc (int osc)
+void plainOsc (SlingrevProcessor& p, int osc)
 {
     const auto& ids = slg4::pid::osc (osc);
-    set (ids.on, 1.0f);
-    set (ids.table, 0.0f);
-    set (ids.pos, 0.25f);
+    p.setParam (ids.on, 1.0f);
+    p.setParam (ids.table, 0.0f);
+    p.setParam (ids.pos, 0.25f);
 }
 } // namespace
 
 TEST (OscPanel, PlacesMatchTheDesign)
 {
-    Content c;
+    EditorFixture c;
     for (int osc : { 0, 1 })
     {
         SCOPED_TRACE (osc == 0 ? "A" : "B");
-        auto& p = panel (*c.content, osc);
+        auto& p = panel (c.content, osc);
         ASSERT_EQ (p.getWidth(), 444);
         ASSERT_EQ (p.getHeight(), 300);
-        EXPECT_EQ (p.dice.getBounds(), rect (kDice));
-        EXPECT_EQ (p.onButton.getBounds(), rect (kOn));
-        EXPECT_EQ (p.tableBox.getBounds(), rect (kTableBox));
-        EXPECT_EQ (p.warpBox.getBounds(), rect (kWarpBox));
-        EXPECT_EQ (p.waveView.getBounds(), rect (kWave));
+        EXPECT_EQ (p.dice.getBounds(), kDice.rect());
+        EXPECT_EQ (p.onButton.getBounds(), kOn.rect());
+        EXPECT_EQ (p.tableBox.getBounds(), kTableBox.rect());
+        EXPECT_EQ (p.warpBox.getBounds(), kWarpBox.rect());
+        EXPECT_EQ (p.waveView.getBounds(), kWave.rect());
         for (const auto& k : kKnobs)
             EXPECT_EQ ((p.*(k.knob)).getBounds(),
                        juce::Rectangle<int> (12 + kColW * k.column, k.row == 0 ? kRow1Y : kRow2Y, kColW, kRowH))
@@ -89,8 +86,8 @@ TEST (OscPanel, PlacesMatchTheDesign)
 // A panel narrower than its margins gets a working area and knob columns of width 0.
 TEST (OscPanel, NarrowPanelGetsEmptyColumns)
 {
-    Content c;
-    auto& p = c->oscPanelB;
+    EditorFixture c;
+    auto& p = c.content.oscPanelB;
     p.setSize (20, 120);
     EXPECT_EQ (p.tableBox.getWidth(), 0);
     EXPECT_EQ (p.waveView.getWidth(), 0);
@@ -104,11 +101,11 @@ TEST (OscPanel, NarrowPanelGetsEmptyColumns)
 
 TEST (OscPanel, TitlesCaptionsColoursAndDestinations)
 {
-    Content c;
+    EditorFixture c;
     for (int osc : { 0, 1 })
     {
         SCOPED_TRACE (osc == 0 ? "A" : "B");
-        auto& p = panel (*c.content, osc);
+        auto& p = panel (c.content, osc);
         EXPECT_EQ (p.title, osc == 0 ? "OSC A" : "OSC B");
         EXPECT_TRUE (p.dice.isVisible());
         EXPECT_EQ (p.onButton.getButtonText(), juce::String::fromUTF8 ("P\xc3\xa5"));
@@ -131,11 +128,11 @@ TEST (OscPanel, TitlesCaptionsColoursAndDestinations)
     }
 
     // Sub and noise show on B only, with the concrete arc and their destinations.
-    auto& a = c->oscPanelA;
+    auto& a = c.content.oscPanelA;
     EXPECT_EQ (a.subKnob.getParentComponent(), nullptr);
     EXPECT_EQ (a.noiseKnob.getParentComponent(), nullptr);
     EXPECT_EQ (a.subKnob.attachment, nullptr);
-    auto& b = c->oscPanelB;
+    auto& b = c.content.oscPanelB;
     for (auto [knob, caption, dst] : { std::tuple { &b.subKnob, "Sub", (int) slg4::dstSub },
                                        std::tuple { &b.noiseKnob, "Brus", (int) slg4::dstNoise } })
     {
@@ -150,77 +147,77 @@ TEST (OscPanel, TitlesCaptionsColoursAndDestinations)
 // A source tile's drag is taken by the knobs that stand for a destination, and only by them.
 TEST (OscPanel, OnlyDestinationKnobsTakeASource)
 {
-    Content c;
+    EditorFixture c;
     const juce::DragAndDropTarget::SourceDetails drag { juce::var ("src:3"), nullptr, {} };
-    EXPECT_TRUE (c->oscPanelA.fineKnob.isInterestedInDragSource (drag));
-    EXPECT_TRUE (c->oscPanelB.semiKnob.isInterestedInDragSource (drag));
-    for (auto* k : { &c->oscPanelB.fineKnob, &c->oscPanelB.octKnob, &c->oscPanelB.uniKnob,
-                     &c->oscPanelB.detuneKnob, &c->oscPanelB.blendKnob, &c->oscPanelB.widthKnob,
-                     &c->oscPanelA.octKnob })
+    EXPECT_TRUE (c.content.oscPanelA.fineKnob.isInterestedInDragSource (drag));
+    EXPECT_TRUE (c.content.oscPanelB.semiKnob.isInterestedInDragSource (drag));
+    for (auto* k : { &c.content.oscPanelB.fineKnob, &c.content.oscPanelB.octKnob, &c.content.oscPanelB.uniKnob,
+                     &c.content.oscPanelB.detuneKnob, &c.content.oscPanelB.blendKnob, &c.content.oscPanelB.widthKnob,
+                     &c.content.oscPanelA.octKnob })
         EXPECT_FALSE (k->isInterestedInDragSource (drag));
 }
 
 TEST (OscPanel, ControlsAndParametersFollowEachOtherBothWays)
 {
-    Content c;
+    EditorFixture c;
     for (int osc : { 0, 1 })
     {
-        auto& p = panel (*c.content, osc);
+        auto& p = panel (c.content, osc);
         const auto& ids = slg4::pid::osc (osc);
         for (const auto& k : kKnobs)
         {
             SCOPED_TRACE (idOf (k, osc));
             auto& slider = (p.*(k.knob)).slider;
-            const auto* param = processor().apvts.getParameter (idOf (k, osc));
+            const auto* param = c.processor.apvts.getParameter (idOf (k, osc));
             ASSERT_NE (param, nullptr);
             const auto range = param->getNormalisableRange();
 
             // Parameter to control.
             const float v1 = range.convertFrom0to1 (0.3f);
-            set (idOf (k, osc), v1);
-            EXPECT_NEAR (slider.getValue(), raw (idOf (k, osc)), 1.0e-4);
+            c.processor.setParam (idOf (k, osc), v1);
+            EXPECT_NEAR (slider.getValue(), raw (c.processor, idOf (k, osc)), 1.0e-4);
             // Control to parameter.
             const float v2 = range.snapToLegalValue (range.convertFrom0to1 (0.8f));
             slider.setValue (v2, juce::sendNotificationSync);
-            EXPECT_NEAR (raw (idOf (k, osc)), v2, 1.0e-3f * (range.end - range.start));
+            EXPECT_NEAR (raw (c.processor, idOf (k, osc)), v2, 1.0e-3f * (range.end - range.start));
         }
 
-        set (ids.table, 5.0f);
+        c.processor.setParam (ids.table, 5.0f);
         EXPECT_EQ (p.tableBox.getSelectedItemIndex(), 5);
         p.tableBox.setSelectedItemIndex (9, juce::sendNotificationSync);
-        EXPECT_EQ ((int) raw (ids.table), 9);
+        EXPECT_EQ ((int) raw (c.processor, ids.table), 9);
 
-        set (ids.warp, 3.0f);
+        c.processor.setParam (ids.warp, 3.0f);
         EXPECT_EQ (p.warpBox.getSelectedItemIndex(), 3);
         p.warpBox.setSelectedItemIndex (6, juce::sendNotificationSync);
-        EXPECT_EQ ((int) raw (ids.warp), 6);
+        EXPECT_EQ ((int) raw (c.processor, ids.warp), 6);
 
-        set (ids.on, 0.0f);
+        c.processor.setParam (ids.on, 0.0f);
         EXPECT_FALSE (p.onButton.getToggleState());
         p.onButton.setToggleState (true, juce::sendNotificationSync);
-        EXPECT_GT (raw (ids.on), 0.5f);
+        EXPECT_GT (raw (c.processor, ids.on), 0.5f);
     }
 
-    for (auto [knob, id] : { std::pair { &c->oscPanelB.subKnob, slg4::pid::sub },
-                             std::pair { &c->oscPanelB.noiseKnob, slg4::pid::noise } })
+    for (auto [knob, id] : { std::pair { &c.content.oscPanelB.subKnob, slg4::pid::sub },
+                             std::pair { &c.content.oscPanelB.noiseKnob, slg4::pid::noise } })
     {
-        set (id, 0.37f);
-        EXPECT_NEAR (knob->slider.getValue(), raw (id), 1.0e-4);
+        c.processor.setParam (id, 0.37f);
+        EXPECT_NEAR (knob->slider.getValue(), raw (c.processor, id), 1.0e-4);
         knob->slider.setValue (0.61, juce::sendNotificationSync);
-        EXPECT_NEAR (raw (id), 0.61f, 1.0e-3f);
+        EXPECT_NEAR (raw (c.processor, id), 0.61f, 1.0e-3f);
     }
 }
 
 TEST (OscPanel, OscillatorOffDimsItsTenDialsOnly)
 {
-    Content c;
-    auto& b = c->oscPanelB;
-    plainOsc (1);
+    EditorFixture c;
+    auto& b = c.content.oscPanelB;
+    plainOsc (c.processor, 1);
     b.refresh();
     for (const auto& k : kKnobs)
         EXPECT_EQ ((b.*(k.knob)).getAlpha(), 1.0f);
 
-    set (slg4::pid::osc (1).on, 0.0f);
+    c.processor.setParam (slg4::pid::osc (1).on, 0.0f);
     b.refresh();
     for (const auto& k : kKnobs)
         EXPECT_NEAR ((b.*(k.knob)).getAlpha(), 0.45f, 1.0f / 255.0f) << k.caption;
@@ -228,10 +225,10 @@ TEST (OscPanel, OscillatorOffDimsItsTenDialsOnly)
              &b.subKnob, &b.noiseKnob, &b.tableBox, &b.warpBox, &b.waveView, &b.onButton })
         EXPECT_EQ (other->getAlpha(), 1.0f);
     // The other oscillator is not touched.
-    c->oscPanelA.refresh();
-    EXPECT_EQ (c->oscPanelA.posKnob.getAlpha(), 1.0f);
+    c.content.oscPanelA.refresh();
+    EXPECT_EQ (c.content.oscPanelA.posKnob.getAlpha(), 1.0f);
 
-    set (slg4::pid::osc (1).on, 1.0f);
+    c.processor.setParam (slg4::pid::osc (1).on, 1.0f);
     b.refresh();
     for (const auto& k : kKnobs)
         EXPECT_EQ ((b.*(k.knob)).getAlpha(), 1.0f);
@@ -241,83 +238,83 @@ TEST (OscPanel, OscillatorOffDimsItsTenDialsOnly)
 // leaves it alone otherwise; a knob turn repaints inside its own panel only.
 TEST (OscPanel, RefreshRepaintsTheWaveViewOnlyWhenStale)
 {
-    Content c;
-    auto& a = c->oscPanelA;
+    EditorFixture c;
+    auto& a = c.content.oscPanelA;
     const auto& ids = slg4::pid::osc (0);
-    plainOsc (0);
-    RepaintWatch watch (*c.content);
+    plainOsc (c.processor, 0);
+    kit::RepaintRecorder recorder (c.content);
     a.refresh();
-    watch.flush();
+    recorder.flush();
     ASSERT_EQ (a.waveView.lastTable, 0);
     ASSERT_NEAR (a.waveView.lastPos, 0.25f, 1.0e-6f);
 
     const auto wave = a.waveView.getBoundsInParent() + a.getPosition();
 
     a.refresh(); // nothing changed
-    EXPECT_TRUE (watch.flush().isEmpty());
+    EXPECT_TRUE (recorder.flush().isEmpty());
 
-    set (ids.pos, 0.2515f); // within the tolerance: the knob repaints, the view does not
+    c.processor.setParam (ids.pos, 0.2515f); // within the tolerance: the knob repaints, the view does not
     a.refresh();
-    auto painted = watch.flush();
+    auto painted = recorder.flush();
     EXPECT_FALSE (painted.intersects (wave)) << painted.getBounds().toString();
     EXPECT_NEAR (a.waveView.lastPos, 0.25f, 1.0e-6f);
 
     // Dimmed and drawn: further ticks repaint nothing.
-    set (ids.on, 0.0f);
+    c.processor.setParam (ids.on, 0.0f);
     a.refresh();
-    watch.flush();
+    recorder.flush();
     a.refresh();
-    EXPECT_TRUE (watch.flush().isEmpty());
-    set (ids.on, 1.0f);
+    EXPECT_TRUE (recorder.flush().isEmpty());
+    c.processor.setParam (ids.on, 1.0f);
     a.refresh();
-    watch.flush();
+    recorder.flush();
 
     struct Change { const juce::String* id; float value; };
     for (const auto& ch : { Change { &ids.pos, 0.6f }, Change { &ids.table, 4.0f }, Change { &ids.on, 0.0f },
                             Change { &ids.on, 1.0f } })
     {
         SCOPED_TRACE (*ch.id);
-        set (*ch.id, ch.value);
+        c.processor.setParam (*ch.id, ch.value);
         a.refresh();
-        painted = watch.flush();
+        painted = recorder.flush();
         EXPECT_TRUE (painted.containsRectangle (wave)) << painted.getBounds().toString();
-        EXPECT_TRUE (within (painted, a.getBounds()));
+        EXPECT_TRUE (kit::within (painted, a.getBounds()));
         EXPECT_FALSE (a.waveView.isStale());
     }
 }
 
 TEST (OscPanel, KnobTurnRepaintsOnlyItsPanel)
 {
-    Content c;
-    plainOsc (0);
-    plainOsc (1);
-    RepaintWatch watch (*c.content);
-    c->oscPanelA.refresh();
-    c->oscPanelB.refresh();
-    watch.flush();
+    EditorFixture c;
+    plainOsc (c.processor, 0);
+    plainOsc (c.processor, 1);
+    kit::RepaintRecorder recorder (c.content);
+    c.content.oscPanelA.refresh();
+    c.content.oscPanelB.refresh();
+    recorder.flush();
 
-    for (auto* knob : { &c->oscPanelA.detuneKnob, &c->oscPanelB.semiKnob, &c->oscPanelB.noiseKnob })
+    for (auto* knob : { &c.content.oscPanelA.detuneKnob, &c.content.oscPanelB.semiKnob, &c.content.oscPanelB.noiseKnob })
     {
         auto* p = static_cast<OscPanel*> (knob->getParentComponent());
         auto& s = knob->slider;
         s.setValue (s.getMinimum() + 0.37 * (s.getMaximum() - s.getMinimum()), juce::sendNotificationSync);
         p->refresh();
-        const auto painted = watch.flush();
-        EXPECT_TRUE (within (painted, knob->getBounds() + p->getPosition()));
+        const auto painted = recorder.flush();
+        EXPECT_TRUE (kit::within (painted, knob->getBounds() + p->getPosition()));
     }
 }
 
 // The table box repaints the view at once, before any refresh.
 TEST (OscPanel, ChoosingATableRepaintsTheViewAtOnce)
 {
-    Content c;
-    auto& b = c->oscPanelB;
-    plainOsc (1);
-    RepaintWatch watch (*c.content);
+    EditorFixture c;
+    auto& b = c.content.oscPanelB;
+    plainOsc (c.processor, 1);
+    kit::RepaintRecorder recorder (c.content);
     b.refresh();
-    watch.flush();
+    recorder.flush();
     b.tableBox.setSelectedItemIndex (7, juce::sendNotificationSync);
-    const auto painted = watch.flush();
+    const auto painted = recorder.flush();
     EXPECT_TRUE (painted.containsRectangle (b.waveView.getBounds() + b.getPosition()));
     EXPECT_EQ (b.waveView.lastTable, 7);
 }
@@ -325,7 +322,7 @@ TEST (OscPanel, ChoosingATableRepaintsTheViewAtOnce)
 // Each oscillator's dice randomises that oscillator (B with sub and noise), nothing else.
 TEST (OscPanel, DiceRandomisesItsOwnOscillator)
 {
-    Content c;
+    EditorFixture c;
     for (int osc : { 0, 1 })
     {
         SCOPED_TRACE (osc);
@@ -333,27 +330,27 @@ TEST (OscPanel, DiceRandomisesItsOwnOscillator)
         const auto& other = slg4::pid::osc (1 - osc);
         // Unusual values that a generated sound is most unlikely to repeat everywhere.
         for (const auto* id : { &mine.pos, &mine.warpAmt, &mine.detune, &mine.blend, &mine.width, &mine.level })
-            set (*id, 0.123f);
+            c.processor.setParam (*id, 0.123f);
         for (const auto* id : { &other.pos, &other.level })
-            set (*id, 0.321f);
-        set (slg4::pid::sub, 0.111f);
-        set (slg4::pid::noise, 0.111f);
-        set (slg4::pid::cutoff, 1234.0f);
+            c.processor.setParam (*id, 0.321f);
+        c.processor.setParam (slg4::pid::sub, 0.111f);
+        c.processor.setParam (slg4::pid::noise, 0.111f);
+        c.processor.setParam (slg4::pid::cutoff, 1234.0f);
 
-        auto& p = panel (*c.content, osc);
+        auto& p = panel (c.content, osc);
         ASSERT_TRUE (p.dice.onClick != nullptr);
         p.dice.onClick();
 
         int changed = 0;
         for (const auto* id : { &mine.pos, &mine.warpAmt, &mine.detune, &mine.blend, &mine.width, &mine.level })
-            changed += std::abs (raw (*id) - 0.123f) > 1.0e-4f ? 1 : 0;
+            changed += std::abs (raw (c.processor, *id) - 0.123f) > 1.0e-4f ? 1 : 0;
         EXPECT_GT (changed, 0);
-        EXPECT_NEAR (raw (other.pos), 0.321f, 1.0e-4f);
-        EXPECT_NEAR (raw (other.level), 0.321f, 1.0e-4f);
-        EXPECT_NEAR (raw (slg4::pid::cutoff), 1234.0f, 1.0f);
+        EXPECT_NEAR (raw (c.processor, other.pos), 0.321f, 1.0e-4f);
+        EXPECT_NEAR (raw (c.processor, other.level), 0.321f, 1.0e-4f);
+        EXPECT_NEAR (raw (c.processor, slg4::pid::cutoff), 1234.0f, 1.0f);
         // Sub and noise belong to B's section.
-        const bool subOrNoiseMoved = std::abs (raw (slg4::pid::sub) - 0.111f) > 1.0e-4f
-                                     || std::abs (raw (slg4::pid::noise) - 0.111f) > 1.0e-4f;
+        const bool subOrNoiseMoved = std::abs (raw (c.processor, slg4::pid::sub) - 0.111f) > 1.0e-4f
+                                     || std::abs (raw (c.processor, slg4::pid::noise) - 0.111f) > 1.0e-4f;
         EXPECT_EQ (subOrNoiseMoved, osc == 1);
     }
 }
@@ -363,10 +360,10 @@ TEST (OscPanel, BuiltWithEnglishActive)
 {
     LanguageScope flags;
     flags.engelska();
-    Content c;
+    EditorFixture c;
     for (int osc : { 0, 1 })
     {
-        auto& p = panel (*c.content, osc);
+        auto& p = panel (c.content, osc);
         EXPECT_EQ (p.onButton.getButtonText(), "On");
         EXPECT_EQ (p.levelKnob.label, "Level");
         EXPECT_EQ (p.octKnob.label, "Oktav"); // stored in Swedish, translated when painted

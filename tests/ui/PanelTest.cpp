@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
-#include "KitTestSupport.h"
+#include "EditorTestKit.h"
 #include "Language.h"
 #include "ParamIds.h"
 #include "panels/Panel.h"
@@ -11,22 +10,6 @@
 namespace
 {
 namespace pid = slg4::pid;
-
-// The language flags for one test, restored afterwards.
-struct Language
-{
-    explicit Language (bool english) : loaded (sprak::laddat()), chosen (sprak::lage())
-    {
-        sprak::laddat() = true;
-        sprak::lage() = english;
-    }
-    ~Language()
-    {
-        sprak::laddat() = loaded;
-        sprak::lage() = chosen;
-    }
-    bool loaded, chosen;
-};
 
 struct Row
 {
@@ -46,7 +29,7 @@ std::vector<Row> panelsOf (SlingrevContent& c)
 
 TEST (Panel, EightPanelsWithTheirTitlesAndDice)
 {
-    Language swedish (false);
+    const LanguageScope swedish (false);
     EditorFixture f;
     for (const auto& row : panelsOf (f.content))
     {
@@ -64,7 +47,7 @@ TEST (Panel, EightPanelsWithTheirTitlesAndDice)
 
 TEST (Panel, DiceTooltipIsEnglishWhenEnglishIsActive)
 {
-    Language english (true);
+    const LanguageScope english (true);
     EditorFixture f;
     EXPECT_EQ (f.content.oscPanelA.dice.getTooltip(), "Randomize this section");
 }
@@ -88,7 +71,7 @@ TEST (Panel, DiceRollsItsFaceAndRandomisesOnlyTheShownPartOfItsSection)
         {
             const auto& ids = pid::lfo (n);
             for (const auto* id : { &ids.shape, &ids.sync, &ids.beats, &ids.rate, &ids.retrig, &ids.smooth, &ids.euHits, &ids.euSteps })
-                now.push_back (f.processor.apvts.getRawParameterValue (*id)->load());
+                now.push_back (kit::raw (f.processor, *id));
         }
         return now;
     };
@@ -96,28 +79,28 @@ TEST (Panel, DiceRollsItsFaceAndRandomisesOnlyTheShownPartOfItsSection)
 
     const auto historyBefore = f.processor.history.size();
     const int counterBefore = f.processor.presetCounter.load();
-    const float cutoffBefore = f.processor.apvts.getRawParameterValue (pid::cutoff)->load();
+    const float cutoffBefore = kit::raw (f.processor, pid::cutoff);
 
-    EditorFixture::click (panel.dice);
+    kit::click (panel.dice);
 
     EXPECT_GE (panel.dice.face, 1);
     EXPECT_LE (panel.dice.face, 6);
     EXPECT_EQ (f.processor.history.size(), historyBefore + 1);
     EXPECT_NE (f.processor.presetCounter.load(), counterBefore);
     EXPECT_EQ (readOthers(), others); // the LFOs not shown stay
-    EXPECT_EQ (f.processor.apvts.getRawParameterValue (pid::cutoff)->load(), cutoffBefore); // other sections stay
+    EXPECT_EQ (kit::raw (f.processor, pid::cutoff), cutoffBefore); // other sections stay
 }
 
 TEST (Panel, EffectsDiceKeepsTheOutputLevel)
 {
     EditorFixture f;
     f.processor.setParam (pid::level, 0.33f);
-    const float level = f.processor.apvts.getRawParameterValue (pid::level)->load();
+    const float level = kit::raw (f.processor, pid::level);
     const auto historyBefore = f.processor.history.size();
 
-    EditorFixture::click (f.content.fxPanel.dice);
+    kit::click (f.content.fxPanel.dice);
     EXPECT_EQ (f.processor.history.size(), historyBefore + 1);
-    EXPECT_EQ (f.processor.apvts.getRawParameterValue (pid::level)->load(), level);
+    EXPECT_EQ (kit::raw (f.processor, pid::level), level);
 }
 
 TEST (Panel, FramePaintsBodyOutlineAndNoTitleWhenEmpty)
@@ -125,32 +108,33 @@ TEST (Panel, FramePaintsBodyOutlineAndNoTitleWhenEmpty)
     EditorFixture f;
     Panel panel (f.content, "", -1);
     panel.setSize (200, 100);
-    const auto image = kit::paintAlone (panel);
+    const auto image = kit::paint (panel);
 
-    EXPECT_TRUE (kit::near (image.getPixelAt (100, 60), SlgColours::panel, 1));   // body
-    EXPECT_TRUE (kit::near (image.getPixelAt (0, 50), SlgColours::line, 1));      // left edge
-    EXPECT_TRUE (kit::near (image.getPixelAt (100, 99), SlgColours::line, 1));    // bottom edge
+    EXPECT_TRUE (kit::near (image.getPixelAt (100, 60), SlgColours::panel));   // body
+    EXPECT_TRUE (kit::near (image.getPixelAt (0, 50), SlgColours::line));      // left edge
+    EXPECT_TRUE (kit::near (image.getPixelAt (100, 99), SlgColours::line));    // bottom edge
     EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40);                          // rounded corner
     for (int x = 12; x < 188; x += 4)                                              // empty title row
-        ASSERT_TRUE (kit::near (image.getPixelAt (x, 16), SlgColours::panel, 1)) << x;
+        ASSERT_TRUE (kit::near (image.getPixelAt (x, 16), SlgColours::panel)) << x;
 }
 
 TEST (Panel, TitleAndSubtitleAreDrawnInTheirColoursInTheTitleRow)
 {
-    Language swedish (false);
+    const LanguageScope swedish (false);
     EditorFixture f;
     Panel panel (f.content, "FILTERRYTM", -1);
     panel.subtitle = "MMMM";
     panel.setSize (300, 100);
-    const auto image = kit::paintAlone (panel);
+    constexpr int kLarge = 4; // painted this much larger, glyph cores take their text's colour
+    const auto image = kit::paint (panel, (float) kLarge);
 
-    // Somewhere in the title row's left part a pixel is (nearly) the text colour, and
-    // in its right part one is (nearly) the muted colour; the rows below stay body.
+    // Somewhere in the title row's left part a pixel is the text colour, and in its right
+    // part one is the muted colour; the rows below stay body.
     auto anyNear = [&image] (int x0, int x1, juce::Colour c)
     {
-        for (int y = 8; y < 24; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (kit::near (image.getPixelAt (x, y), c, 12))
+        for (int y = 8 * kLarge; y < 24 * kLarge; ++y)
+            for (int x = x0 * kLarge; x < x1 * kLarge; ++x)
+                if (kit::near (image.getPixelAt (x, y), c))
                     return true;
         return false;
     };
@@ -158,6 +142,6 @@ TEST (Panel, TitleAndSubtitleAreDrawnInTheirColoursInTheTitleRow)
     EXPECT_TRUE (anyNear (200, 288, SlgColours::muted));
     EXPECT_FALSE (anyNear (200, 288, SlgColours::text));
     for (int x = 12; x < 288; x += 3)
-        ASSERT_TRUE (kit::near (image.getPixelAt (x, 30), SlgColours::panel, 1)) << x;
+        ASSERT_TRUE (kit::near (image.getPixelAt (x * kLarge, 30 * kLarge), SlgColours::panel)) << x;
 }
 } // namespace

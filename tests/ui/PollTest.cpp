@@ -1,33 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "FactoryList.h"
 #include "ParamIds.h"
 
 // The content's 33 ms poll: the sound counter, the modulation hash, undo, the size text
 // and the clock, and the button steps that already run in the constructor.
-namespace
-{
-void clearSlots (SlingrevProcessor& p)
-{
-    for (int n = 1; n <= 16; ++n)
-    {
-        const auto& m = slg4::pid::mod (n);
-        p.setParam (m.src, 0.0f);
-        p.setParam (m.dst, 0.0f);
-        p.setParam (m.amt, 0.0f);
-    }
-}
-
-void setSlot (SlingrevProcessor& p, int n, float src, float dst, float amt)
-{
-    const auto& m = slg4::pid::mod (n);
-    p.setParam (m.src, src);
-    p.setParam (m.dst, dst);
-    p.setParam (m.amt, amt);
-}
-} // namespace
-
 TEST (Poll, AMovedCounterRefillsTheBoxes)
 {
     EditorFixture f;
@@ -60,9 +38,9 @@ TEST (Poll, ModulationHashOverTheSixteenSlots)
     SlingrevProcessor p;
     for (const auto& c : cases)
     {
-        clearSlots (p);
+        kit::clearModSlots (p);
         EXPECT_EQ (SlingrevContent::modHash (p.apvts), 0u);
-        setSlot (p, c.slot, c.src, c.dst, c.amt);
+        kit::setModSlot (p, c.slot, c.src, c.dst, c.amt);
         EXPECT_EQ (SlingrevContent::modHash (p.apvts), c.hash) << "slot " << c.slot << " amt " << c.amt;
     }
 }
@@ -70,8 +48,8 @@ TEST (Poll, ModulationHashOverTheSixteenSlots)
 TEST (Poll, HashFollowsTheAmountInThousandths)
 {
     SlingrevProcessor p;
-    clearSlots (p);
-    setSlot (p, 3, 2.0f, 4.0f, 0.5f);
+    kit::clearModSlots (p);
+    kit::setModSlot (p, 3, 2.0f, 4.0f, 0.5f);
     const auto before = SlingrevContent::modHash (p.apvts);
     p.setParam (slg4::pid::mod (3).amt, 0.5005f);
     EXPECT_EQ (SlingrevContent::modHash (p.apvts), before);
@@ -82,10 +60,10 @@ TEST (Poll, HashFollowsTheAmountInThousandths)
 TEST (Poll, EmptySlotsLeaveTheInitialHashAndTheTickStoresChanges)
 {
     EditorFixture f;
-    clearSlots (f.processor);
+    kit::clearModSlots (f.processor);
     f.tick();
     EXPECT_EQ (f.content.lastModHash, 0u);
-    setSlot (f.processor, 1, 3.0f, 10.0f, 0.75f);
+    kit::setModSlot (f.processor, 1, 3.0f, 10.0f, 0.75f);
     f.tick();
     EXPECT_EQ (f.content.lastModHash, SlingrevContent::modHash (f.processor.apvts));
     EXPECT_NE (f.content.lastModHash, 0u);

@@ -4,17 +4,16 @@
 #include <map>
 #include <set>
 
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "ParamIds.h"
-#include "PbTestSupport.h"
 #include "panels/RytmPanel.h"
 
 // The rhythm panel: its layout, bindings, magi die, tiles, and what a poll tick with
 // the clock running repaints.
 namespace
 {
-using pbtest::Box;
-using pbtest::raw;
+using kit::Box;
+using kit::raw;
 
 // The design's layout of the 720 x 170 panel (relative to the panel).
 struct LaneRow
@@ -104,10 +103,10 @@ TEST (RytmPanel, WidgetsWriteTheirLanesParameters)
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::eu (1).rot), 5.0f);
     f.panel.decayBars[0]->slider.setValue (400.0, juce::sendNotificationSync);
     EXPECT_NEAR (raw (p, slg4::pid::eu (1).decay), 400.0f, 0.5f);
-    EditorFixture::choose (*f.panel.rateBoxes[2], 4); // item 4: "1/32", choice 3
+    kit::choose (*f.panel.rateBoxes[2], 4); // item 4: "1/32", choice 3
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::eu (3).rate), 3.0f);
     const bool wasOn = raw (p, slg4::pid::eu (2).on) > 0.5f;
-    EditorFixture::click (*f.panel.onButtons[1]);
+    kit::click (*f.panel.onButtons[1]);
     EXPECT_EQ (raw (p, slg4::pid::eu (2).on) > 0.5f, ! wasOn);
     f.panel.magiKnob.slider.setValue (0.3, juce::sendNotificationSync);
     EXPECT_NEAR (raw (p, slg4::pid::magi), 0.3f, 1.0e-4f);
@@ -187,7 +186,7 @@ TEST (RytmPanel, MagiDieRollsMagiAndRotationsOnly)
     std::set<int> lane3Rotations;
     for (int roll = 0; roll < 60; ++roll)
     {
-        EditorFixture::click (f.panel.magiDice);
+        kit::click (f.panel.magiDice);
         const float magi = raw (p, slg4::pid::magi);
         EXPECT_GE (magi, 0.25f);
         EXPECT_LT (magi, 0.9f);
@@ -228,20 +227,20 @@ TEST (RytmPanel, ClockTickRepaintsOnlyThePlayheads)
     p.setParam (slg4::pid::magi, 0.0f);
     p.clockRunning = true;
     p.currentBeat = 0.1;
-    pbtest::RepaintRecorder recorder (f.content);
-    pbtest::settle (f, recorder);
+    kit::RepaintRecorder recorder (f.content);
+    kit::settle (f, recorder);
 
-    EXPECT_TRUE (pbtest::recordedTick (f, recorder).isEmpty()); // the position stands
+    EXPECT_TRUE (kit::recordedTick (f, recorder).isEmpty()); // the position stands
 
     p.currentBeat = 0.35; // one step on in every lane
-    const auto painted = pbtest::recordedTick (f, recorder);
+    const auto painted = kit::recordedTick (f, recorder);
     ASSERT_FALSE (painted.isEmpty());
     juce::RectangleList<int> lanes;
     for (auto* lane : f.panel.laneViews)
-        lanes.add (pbtest::boundsIn (f.content, *lane));
+        lanes.add (kit::boundsIn (f.content, *lane));
     for (const auto& r : painted)
         EXPECT_TRUE (lanes.containsRectangle (r)) << r.toString();
-    const int area = pbtest::RepaintRecorder::area (painted);
+    const int area = kit::RepaintRecorder::area (painted);
     // Two cells of 12.25 x 20 (11 or 12 x 20 once rounded out) per lane.
     EXPECT_LE (area, 3 * 2 * 12 * 20);
     EXPECT_GE (area, 3 * 2 * 11 * 20);
@@ -263,7 +262,7 @@ TEST (RytmPanel, LaneCellsInThePaintedContent)
     p.setParam (slg4::pid::eu (1).on, 1.0f);
     p.setParam (slg4::pid::magi, 0.0f);
     const auto image = f.paint();
-    const auto lane = pbtest::boundsIn (f.content, *f.panel.laneViews[0]);
+    const auto lane = kit::boundsIn (f.content, *f.panel.laneViews[0]);
     const auto at = [&] (int cell)
     {
         const auto c = LaneView::cellBounds (cell, 4, (float) lane.getWidth(), (float) lane.getHeight()).getCentre();
@@ -280,10 +279,12 @@ TEST (RytmPanel, HeadingsStandOverTheirColumns)
 {
     Rytm f;
     const juce::Colour muted { 0xff8b8e91 }, panel { 0xff1a1c1e };
+    constexpr int kLarge = 4;
     for (int width : { 720, 660 })
     {
         f.panel.setSize (width, 170);
-        const auto image = EditorFixture::paint (f.panel);
+        const auto image = kit::paint (f.panel);
+        const auto large = kit::paint (f.panel, (float) kLarge); // glyph cores take the heading's colour
         const juce::Component* columns[] = { f.panel.laneViews[0], f.panel.stepsBars[0], f.panel.hitsBars[0],
                                              f.panel.rotBars[0],   f.panel.rateBoxes[0], f.panel.decayBars[0] };
         for (auto* c : columns)
@@ -291,11 +292,11 @@ TEST (RytmPanel, HeadingsStandOverTheirColumns)
             if (c->getWidth() < 24)
                 continue; // a column squeezed out by a narrow panel has no room for its heading
             juce::Colour brightest = panel;
-            for (int y = 18; y < 30; ++y)
-                for (int x = c->getX(); x < c->getRight(); ++x)
-                    if (image.getPixelAt (x, y).getBrightness() > brightest.getBrightness())
-                        brightest = image.getPixelAt (x, y);
-            EXPECT_TRUE (pbtest::near (brightest, muted, 40)) << width << " at x " << c->getX() << ": "
+            for (int y = 18 * kLarge; y < 30 * kLarge; ++y)
+                for (int x = c->getX() * kLarge; x < c->getRight() * kLarge; ++x)
+                    if (large.getPixelAt (x, y).getBrightness() > brightest.getBrightness())
+                        brightest = large.getPixelAt (x, y);
+            EXPECT_TRUE (kit::near (brightest, muted)) << width << " at x " << c->getX() << ": "
                                                              << brightest.toString();
         }
         // Between the lane view and the steps column nothing is drawn.

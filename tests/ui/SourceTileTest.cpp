@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KitTestSupport.h"
+#include "EditorTestKit.h"
 #include "widgets/SourceTile.h"
 
 // SourceTile: construction and its colours by source, with and without the pointer.
@@ -33,10 +33,10 @@ TEST (SourceTile, TileTakesTheColourOfItsSource)
         tile.setSize (90, 20);
         const juce::Colour colour (c.argb);
         const auto image = kit::paintOver (tile, SlgColours::panel);
-        EXPECT_TRUE (kit::near (image.getPixelAt (85, 10), SlgColours::panel.overlaidWith (colour.withAlpha ((juce::uint8) 0x2e)), 2))
+        EXPECT_TRUE (kit::near (image.getPixelAt (85, 10), SlgColours::panel.overlaidWith (colour.withAlpha ((juce::uint8) 0x2e))))
             << "face, index " << c.index;
-        EXPECT_TRUE (kit::near (image.getPixelAt (45, 0), colour, 1)) << "outline, index " << c.index;
-        EXPECT_TRUE (kit::near (image.getPixelAt (7, 9), colour, 1)) << "dot, index " << c.index;
+        EXPECT_TRUE (kit::near (image.getPixelAt (45, 0), colour)) << "outline, index " << c.index;
+        EXPECT_TRUE (kit::near (image.getPixelAt (7, 9), colour)) << "dot, index " << c.index;
     }
 }
 
@@ -46,7 +46,7 @@ TEST (SourceTile, ANewIndexShowsAtTheNextPaint)
     tile.setSize (90, 20);
     tile.index = 15; // the LFO panel re-points its tile
     const auto image = kit::paintOver (tile, SlgColours::panel);
-    EXPECT_TRUE (kit::near (image.getPixelAt (7, 9), SlgColours::rytm, 1));
+    EXPECT_TRUE (kit::near (image.getPixelAt (7, 9), SlgColours::rytm));
 }
 
 TEST (SourceTile, FaceLightsWhileThePointerIsOverIt)
@@ -64,10 +64,10 @@ TEST (SourceTile, FaceLightsWhileThePointerIsOverIt)
 
     desk.move ({ 60.0f, 30.0f });
     EXPECT_TRUE (tile.isMouseOver());
-    EXPECT_TRUE (kit::near (kit::paintOver (tile, SlgColours::panel).getPixelAt (85, 10), lit, 2));
+    EXPECT_TRUE (kit::near (kit::paintOver (tile, SlgColours::panel).getPixelAt (85, 10), lit));
 
     desk.move ({ 150.0f, 50.0f });
     EXPECT_FALSE (tile.isMouseOver());
-    EXPECT_TRUE (kit::near (kit::paintOver (tile, SlgColours::panel).getPixelAt (85, 10), calm, 2));
+    EXPECT_TRUE (kit::near (kit::paintOver (tile, SlgColours::panel).getPixelAt (85, 10), calm));
 }
 } // namespace

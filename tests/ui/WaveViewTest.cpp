@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "EditorTestKit.h"
 #include "LanguageTestSupport.h"
 #include "Palette.h"
 #include "ParamIds.h"
-#include "PaTestSupport.h"
 #include "PluginProcessor.h"
 #include "views/WaveView.h"
 
@@ -17,7 +17,7 @@ namespace
 {
 constexpr int kW = 420, kH = 82; // the view's size in a 444-wide oscillator panel
 
-SlingrevProcessor& proc() { return patest::processor(); }
+SlingrevProcessor& proc() { return kit::processor(); }
 
 void set (const juce::String& id, float v) { proc().setParam (id, v); }
 
@@ -27,20 +27,6 @@ void setOsc (int osc, int table, float pos, bool on)
     set (ids.table, (float) table);
     set (ids.pos, pos);
     set (ids.on, on ? 1.0f : 0.0f);
-}
-
-juce::Image paintView (WaveView& v)
-{
-    juce::Image img (juce::Image::ARGB, v.getWidth(), v.getHeight(), true);
-    juce::Graphics g (img);
-    v.paint (g);
-    return img;
-}
-
-bool near (juce::Colour a, juce::Colour b, int tol = 24)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tol && std::abs (a.getGreen() - b.getGreen()) <= tol
-           && std::abs (a.getBlue() - b.getBlue()) <= tol;
 }
 
 // The design's geometry of a view kW x kH.
@@ -115,13 +101,13 @@ TEST (WaveView, BoldFrameLandsAtItsPositionInTheOscillatorsColour)
         setOsc (c.osc, c.table, c.pos, c.on);
         WaveView v (&proc(), c.osc);
         v.setSize (kW, kH);
-        const auto img = paintView (v);
+        const auto img = kit::paint (v);
         const int j = flatPoint (c.table, c.pos);
         const auto at = pixelAt (img, framePoint (c.table, c.pos, j));
-        EXPECT_TRUE (near (at, c.colour)) << at.toDisplayString (true).toStdString() << " at j " << j;
+        EXPECT_TRUE (kit::near (at, c.colour)) << at.toDisplayString (true).toStdString() << " at j " << j;
         // Off, the frame must not be drawn lit either.
         if (! c.on)
-            EXPECT_FALSE (near (at, c.osc == 0 ? SlgColours::sodium : SlgColours::cold));
+            EXPECT_FALSE (kit::near (at, c.osc == 0 ? SlgColours::sodium : SlgColours::cold));
     }
 }
 
@@ -154,12 +140,12 @@ TEST (WaveView, InBetweenPositionsBlendNeighbouringFrames)
     setOsc (0, best.table, pos, true);
     WaveView v (&proc(), 0);
     v.setSize (kW, kH);
-    const auto img = paintView (v);
+    const auto img = kit::paint (v);
     const auto blend = framePoint (best.table, pos, best.j);
     const float sf = proc().tables[(size_t) best.table].samples[(size_t) best.frame * 1024 + (size_t) ((8 * best.j) & 1016)];
     const float yf = 6.0f + pos * gm.dyMax + gm.fh / 2.0f - 0.45f * gm.fh * sf;
-    EXPECT_TRUE (near (pixelAt (img, blend), SlgColours::sodium));
-    EXPECT_FALSE (near (pixelAt (img, { blend.x, yf }), SlgColours::sodium));
+    EXPECT_TRUE (kit::near (pixelAt (img, blend), SlgColours::sodium));
+    EXPECT_FALSE (kit::near (pixelAt (img, { blend.x, yf }), SlgColours::sodium));
 }
 
 TEST (WaveView, BackgroundAndOutline)
@@ -167,11 +153,11 @@ TEST (WaveView, BackgroundAndOutline)
     setOsc (0, 0, 0.5f, true);
     WaveView v (&proc(), 0);
     v.setSize (kW, kH);
-    const auto img = paintView (v);
-    EXPECT_TRUE (near (img.getPixelAt (3, kH / 2), SlgColours::ground, 3));       // left of the drawing area
-    EXPECT_TRUE (near (img.getPixelAt (kW / 2, kH - 2), SlgColours::ground, 3));  // below it
-    EXPECT_TRUE (near (img.getPixelAt (0, kH / 2), SlgColours::line, 3));         // the outline
-    EXPECT_TRUE (near (img.getPixelAt (kW - 1, kH / 2), SlgColours::line, 3));
+    const auto img = kit::paint (v);
+    EXPECT_TRUE (kit::near (img.getPixelAt (3, kH / 2), SlgColours::ground));       // left of the drawing area
+    EXPECT_TRUE (kit::near (img.getPixelAt (kW / 2, kH - 2), SlgColours::ground));  // below it
+    EXPECT_TRUE (kit::near (img.getPixelAt (0, kH / 2), SlgColours::line));         // the outline
+    EXPECT_TRUE (kit::near (img.getPixelAt (kW - 1, kH / 2), SlgColours::line));
 }
 
 TEST (WaveView, TooSmallForFramesStillDrawsItsFrame)
@@ -179,13 +165,13 @@ TEST (WaveView, TooSmallForFramesStillDrawsItsFrame)
     setOsc (1, 4, 0.6f, true);
     WaveView v (&proc(), 1);
     v.setSize (12, 10);
-    const auto img = paintView (v);
-    EXPECT_TRUE (near (img.getPixelAt (0, 5), SlgColours::line, 3));
+    const auto img = kit::paint (v);
+    EXPECT_TRUE (kit::near (img.getPixelAt (0, 5), SlgColours::line));
     EXPECT_EQ (v.lastTable, 4);
     EXPECT_NEAR (v.lastPos, 0.6f, 1.0e-6f);
     for (int x = 1; x < 11; ++x)
         for (int y = 1; y < 9; ++y)
-            EXPECT_FALSE (near (img.getPixelAt (x, y), SlgColours::cold, 60));
+            EXPECT_FALSE (kit::near (img.getPixelAt (x, y), SlgColours::cold));
 }
 
 TEST (WaveView, RecordsWhatItDrewAndKnowsWhenThatIsStale)
@@ -197,7 +183,7 @@ TEST (WaveView, RecordsWhatItDrewAndKnowsWhenThatIsStale)
     EXPECT_EQ (v.lastTable, -1);
     EXPECT_TRUE (v.isStale()); // before the first paint
 
-    paintView (v);
+    kit::paint (v);
     EXPECT_EQ (v.lastTable, 2);
     EXPECT_NEAR (v.lastPos, 0.40f, 1.0e-6f);
     EXPECT_EQ (v.lastOn, 1);
@@ -215,7 +201,7 @@ TEST (WaveView, RecordsWhatItDrewAndKnowsWhenThatIsStale)
     {
         SCOPED_TRACE (*s.id + " = " + juce::String (s.value));
         setOsc (0, 2, 0.40f, true);
-        paintView (v);
+        kit::paint (v);
         set (*s.id, s.value);
         EXPECT_EQ (v.isStale(), s.stale);
         set (ids.warp, 0.0f);

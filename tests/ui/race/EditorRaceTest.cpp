@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "AudioThread.h"
-#include "EditorFixture.h"
+#include "EditorTestKit.h"
 #include "Language.h"
 #include "ParamIds.h"
 #include "widgets/ModKnob.h"
@@ -28,6 +28,7 @@ std::unique_ptr<AudioThread> startAudio (SlingrevProcessor& p)
 TEST (EditorRace, PollAndControlsAgainstTheAudioThread)
 {
     EditorFixture f;
+    f.content.startTimer (SlingrevContent::kPollMs); // the poll also runs on its own timer
     const auto audio = startAudio (f.processor);
     SourceTile tile (slg4::srcLfo1);
 
@@ -35,27 +36,27 @@ TEST (EditorRace, PollAndControlsAgainstTheAudioThread)
     {
         switch (round % 10)
         {
-            case 0: EditorFixture::click (f.content.nextButton); break;
-            case 1: EditorFixture::click (f.content.clockButton); break;
-            case 2: EditorFixture::click (f.content.wholeDice); break;
-            case 3: EditorFixture::click (f.content.sparkaButton); break;
+            case 0: kit::click (f.content.nextButton); break;
+            case 1: kit::click (f.content.clockButton); break;
+            case 2: kit::click (f.content.wholeDice); break;
+            case 3: kit::click (f.content.sparkaButton); break;
             case 4: f.processor.randomiseSection (1 + round % 7, round % 4); break;
-            case 5: EditorFixture::click (f.content.undoButton); break;
+            case 5: kit::click (f.content.undoButton); break;
             case 6:
             {
                 const juce::DragAndDropTarget::SourceDetails details (juce::var ("src:" + juce::String (round % 18)),
                                                                       &tile, {});
-                if (auto* knob = EditorFixture::modKnob (f.content, round % 16))
+                if (auto* knob = kit::modKnob (f.content, round % 16))
                     knob->itemDropped (details);
                 break;
             }
             case 7: f.content.macroKnobs[round % 4]->slider.setValue (0.01 * round, juce::sendNotificationSync); break;
-            case 8: EditorFixture::choose (f.content.categoryBox, 1 + round % 8); break;
+            case 8: kit::choose (f.content.categoryBox, 1 + round % 8); break;
             default: f.content.tempoKnob.slider.setValue (90.0 + round, juce::sendNotificationSync); break;
         }
         f.tick();
-        EditorFixture::paint (f.content);
-        EditorFixture::pump (5); // the processor's and the content's own timers run too
+        kit::paint (f.content);
+        kit::pump (5); // the processor's and the content's own timers run too
     }
     EXPECT_GT (audio->blocks.load(), 0);
     EXPECT_FALSE (audio->nonFinite.load());
@@ -74,7 +75,7 @@ TEST (EditorSoak, OpenAndCloseEditorsWhileAudioRuns)
             // Some of them as real windows, painted by the window system.
             editor->addToDesktop (0);
             editor->setVisible (true);
-            EditorFixture::pump (10);
+            kit::pump (10);
         }
     }
     EXPECT_GT (audio->blocks.load(), 0);
@@ -92,10 +93,10 @@ TEST (EditorSoak, LanguageClicksAndClosingBeforeTheRebuildRuns)
         for (int click = 0; click < 1 + i % 7; ++click)
             editor->languageButton.onClick();   // each posts a rebuild
         if (i % 2 == 0)
-            EditorFixture::pump (20);           // some rebuilds run
+            kit::pump (20);           // some rebuilds run
         ASSERT_NE (editor->content, nullptr);
         editor.reset();                         // the rest find their editor gone
-        EditorFixture::pump (5);
+        kit::pump (5);
     }
     EXPECT_FALSE (audio->nonFinite.load());
 }
