@@ -25,8 +25,6 @@ const juce::Colour kCold { 0xff4fd1e0 };
 struct Env : EditorFixture
 {
     EnvPanel& panel = content.envPanel;
-    Env() { content.stopTimer(); } // the tests run the poll themselves
-
     std::array<ModKnob*, 4> knobs() { return { &panel.attackKnob, &panel.decayKnob, &panel.sustainKnob, &panel.releaseKnob }; }
     int toggled() const { return kit::toggledIndex (panel.envButtons); }
 };

@@ -29,7 +29,6 @@ const juce::Colour kRytm { 0xffe0c14f };
 struct Lfo : EditorFixture
 {
     LfoPanel& panel = content.lfoPanel;
-    Lfo() { content.stopTimer(); } // the tests run the poll themselves
     int toggled() const { return kit::toggledIndex (panel.lfoButtons); }
 };
 } // namespace

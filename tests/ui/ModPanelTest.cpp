@@ -26,7 +26,6 @@ struct Mod : EditorFixture
     ModPanel& panel = content.modPanel;
     Mod()
     {
-        content.stopTimer(); // the tests run the poll themselves
         for (int n = 1; n <= 16; ++n)
             processor.setParam (slg4::pid::mod (n).src, 0.0f);
     }

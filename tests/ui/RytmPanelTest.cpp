@@ -35,10 +35,6 @@ constexpr Box kPanelDice { 686, 7, 22, 22 };
 struct Rytm : EditorFixture
 {
     RytmPanel& panel = content.rytmPanel;
-    Rytm()
-    {
-        content.stopTimer(); // the tests run the poll themselves
-    }
 };
 } // namespace
 
