@@ -32,6 +32,7 @@ SlingrevEditor::SlingrevEditor (SlingrevProcessor& p, std::optional<juce::Rectan
 {
     sprak::laddaSprak();
     byggPanel();
+    languageButton.setComponentID ("languageButton");
     languageButton.accent = SlgColours::sodium;
     languageButton.onClick = sprak::klickHandlare (*this);
     addAndMakeVisible (languageButton);
