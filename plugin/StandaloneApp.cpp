@@ -47,7 +47,7 @@ void reportSettings (slg4::SettingsFileState state, const juce::File& file)
                               " and the application starts with default settings\n",
                       path.toRawUTF8(), slg4::damagedFileFor (file).getFullPathName().toRawUTF8());
     else if (state == slg4::SettingsFileState::leftAlone)
-        std::fprintf (stderr, "SLINGREV: %s is not a settings file that can be read or moved aside;"
+        std::fprintf (stderr, "SLINGREV: the settings file %s can be neither read nor set aside;"
                               " the application starts with default settings and does not save them\n",
                       path.toRawUTF8());
 }
