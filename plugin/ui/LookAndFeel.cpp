@@ -42,12 +42,13 @@ SlgLnF::SlgLnF()
     setColour (juce::ToggleButton::tickColourId, sodium);
 
     // JUCE resolves every font's typeface through the default look and feel, not the
-    // component's; naming DejaVu Sans there too makes the framework's own texts
-    // (labels, tooltips, toggle captions) match ours.
-    setDefaultSansSerifTypefaceName (kTypefaceName);
+    // component's; naming DejaVu Sans there makes the framework's own texts (labels,
+    // tooltips) match ours. Naming a face empties the framework's typeface and glyph
+    // caches, so it happens once per process: a new editor's look and feel names
+    // nothing, and its first paint finds the faces, glyphs and kerning loaded.
     auto& fallback = juce::LookAndFeel::getDefaultLookAndFeel();
     if (&fallback != this)
-        fallback.setDefaultSansSerifTypefaceName (kTypefaceName);
+        fallback.setDefaultSansSerifTypefaceName (kTypefaceName); // the same name again changes nothing
 }
 
 SlgLnF::~SlgLnF() = default;
