@@ -77,6 +77,16 @@ bool declaresUtf8OrNothing (const std::string& text)
     return juce::String (m[1].str()).equalsIgnoreCase ("UTF-8");
 }
 
+// Elements nested deeper than 64 levels, the root being the first, are refused.
+int levelsOf (xmlNodePtr element)
+{
+    int deepest = 0;
+    for (auto child = element->children; child != nullptr; child = child->next)
+        if (child->type == XML_ELEMENT_NODE)
+            deepest = std::max (deepest, levelsOf (child));
+    return 1 + deepest;
+}
+
 // What a block must do to the processor, or nothing when it must be refused.
 std::optional<Expected> expectedFrom (SlingrevProcessor& p, const std::string& bytes)
 {
@@ -95,7 +105,7 @@ std::optional<Expected> expectedFrom (SlingrevProcessor& p, const std::string& b
     std::optional<Expected> result;
     const auto root = xmlDocGetRootElement (doc);
     if (doc->intSubset == nullptr && declaresUtf8OrNothing (bytes.substr (8, length)) && root != nullptr && root->ns == nullptr
-        && std::strcmp (reinterpret_cast<const char*> (root->name), "SLINGREV") == 0)
+        && std::strcmp (reinterpret_cast<const char*> (root->name), "SLINGREV") == 0 && levelsOf (root) <= 64)
     {
         Expected e;
         std::map<juce::String, float> stored;
@@ -176,6 +186,18 @@ std::string realBlock()
     source->setParam ("lfo3Rate", 0.37f);
     source->uiScale = 0.8f;
     return bytesOf (blockOf (*source));
+}
+
+// A root of its own around elements nested the given number of levels.
+std::string nestedIn (const std::string& rootStart, int levels, const std::string& rootEnd)
+{
+    std::string open, close;
+    for (int i = 0; i < levels; ++i)
+    {
+        open += "<X>";
+        close += "</X>";
+    }
+    return rootStart + open + close + rootEnd;
 }
 
 std::string framed (const std::string& text)
@@ -280,6 +302,7 @@ TEST_F (DamageFixture, KnownBadBlocksChangeNothing)
         { "declared length beyond the block", good.substr (0, 4) + std::string ("\xff\xff\xff\x7f", 4) + good.substr (8) },
         { "no zero byte after the text", good.substr (0, good.size() - 1) + "x" },
         { "frame only", std::string ("VC2!\0\0\0\0\0", 9) },
+        { "elements nested deeper than 64 levels", framed (nestedIn ("<SLINGREV index=\"3\">", 64, "</SLINGREV>")) },
     };
     for (const auto& c : cases)
     {
@@ -304,6 +327,7 @@ TEST_F (DamageFixture, OddButWellFormedBlocksFollowTheRules)
         { "locale-style comma", "<SLINGREV index=\"7\"><PARAM id=\"noise\" value=\"0,5\"/></SLINGREV>", 7 },
         { "nested and foreign elements", "<SLINGREV index=\"8\"><X><PARAM id=\"noise\" value=\"0.9\"/></X>"
                                          "<param id=\"sub\" value=\"0.9\"/><PARAM value=\"0.9\"/></SLINGREV>", 8 },
+        { "elements nested 64 levels deep", nestedIn ("<SLINGREV index=\"10\">", 63, "</SLINGREV>"), 10 },
         { "repeated identifier", "<SLINGREV index=\"9\"><PARAM id=\"noise\" value=\"0.1\"/>"
                                  "<PARAM id=\"noise\" value=\"0.3\"/><PARAM id=\"noise\" value=\"x\"/></SLINGREV>", 9 },
     };
