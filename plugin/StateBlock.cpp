@@ -4,17 +4,22 @@
 #include <limits>
 #include <map>
 
-#include "ExactNormalised.h"
 #include "FactoryList.h"
 #include "NumberText.h"
 #include "ParamIds.h"
 #include "StateBlockReader.h"
 
-void SlingrevProcessor::recordSoundForSaving()
+void SlingrevProcessor::identifySound (int index, const juce::String& name)
 {
-    const juce::ScopedLock lock (saveLock);
-    apvts.state.setProperty (slg4::pid::state::name, presetName, nullptr);
-    savedSound = { presetName, presetIndex, uiScale };
+    {
+        const juce::ScopedLock lock (saveLock);
+        presetIndex = juce::jlimit (0, (int) slg4::factoryList().size() - 1, index);
+        presetName = name;
+        apvts.state.setProperty (slg4::pid::state::name, presetName, nullptr);
+        savedSound = { presetName, presetIndex, uiScale };
+    }
+    timerCallback();
+    ++presetCounter;
 }
 
 void SlingrevProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -66,17 +71,13 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (ranged == nullptr)
             continue;
         const auto found = stored.find (ranged->paramID);
-        const float wanted = found != stored.end() ? found->second
-                                                   : ranged->convertFrom0to1 (ranged->getDefaultValue());
-        const float legal = ranged->getNormalisableRange().snapToLegalValue (wanted);
-        ranged->setValueNotifyingHost (slg4::exactNormalised (*ranged, legal));
+        restoreParam (*ranged, found != stored.end() ? found->second
+                                                     : ranged->convertFrom0to1 (ranged->getDefaultValue()));
     }
 
     const auto& list = slg4::factoryList();
     const double storedIndex = slg4::readDecimal (block->index).value_or (0.0);
     const int index = (int) juce::jlimit (0.0, (double) list.size() - 1.0, storedIndex);
-    presetIndex = index;
-    presetName = juce::String::fromUTF8 (list[(size_t) index].name);
 
     // Compared in float, the type the editor stores, so that "0.55" is the smallest scale.
     double storedScale = slg4::readDecimal (block->uiScale).value_or (0.0);
@@ -85,7 +86,5 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto scale = (float) storedScale;
     uiScale = scale == 0.0f || (scale >= kMinUiScale && scale <= kMaxUiScale) ? scale : 0.0f;
 
-    recordSoundForSaving();
-    timerCallback();
-    ++presetCounter;
+    identifySound (index, juce::String::fromUTF8 (list[(size_t) index].name));
 }
