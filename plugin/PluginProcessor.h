@@ -79,6 +79,8 @@ public:
     static constexpr float kMinUiScale = 0.55f;
     static constexpr float kMaxUiScale = 1.0f;
     static constexpr int kHistoryLimit = 30;
+    // A restored sound keeps its stored name when it has at most this many characters.
+    static constexpr int kMaxSoundNameLength = 128;
     static constexpr int kPatchTimerMs = 16;
     // A host tempo is used only when finite and above 0, and then limited to this range.
     static constexpr double kMinHostBpm = 10.0;

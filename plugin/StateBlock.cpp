@@ -9,6 +9,21 @@
 #include "ParamIds.h"
 #include "StateBlockReader.h"
 
+namespace
+{
+// A stored name is kept when the header can show it: not only spaces, not overlong, and
+// without control characters (no name this editor makes has one).
+bool isShowableName (const juce::String& name)
+{
+    if (name.length() > SlingrevProcessor::kMaxSoundNameLength || name.removeCharacters (" ").isEmpty())
+        return false;
+    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c < 0x20 || (*c >= 0x7f && *c <= 0x9f))
+            return false;
+    return true;
+}
+} // namespace
+
 void SlingrevProcessor::identifySound (int index, const juce::String& name)
 {
     {
@@ -78,6 +93,11 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto& list = slg4::factoryList();
     const double storedIndex = slg4::readDecimal (block->index).value_or (0.0);
     const int index = (int) juce::jlimit (0.0, (double) list.size() - 1.0, storedIndex);
+    // A changed sound keeps its name (marked with "*", or a generated one), so that picking
+    // its factory entry again reloads that entry.
+    auto name = juce::String::fromUTF8 (block->name.data(), (int) block->name.size());
+    if (! isShowableName (name))
+        name = juce::String::fromUTF8 (list[(size_t) index].name);
 
     // Compared in float, the type the editor stores, so that "0.55" is the smallest scale.
     double storedScale = slg4::readDecimal (block->uiScale).value_or (0.0);
@@ -86,5 +106,5 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto scale = (float) storedScale;
     uiScale = scale == 0.0f || (scale >= kMinUiScale && scale <= kMaxUiScale) ? scale : 0.0f;
 
-    identifySound (index, juce::String::fromUTF8 (list[(size_t) index].name));
+    identifySound (index, name);
 }

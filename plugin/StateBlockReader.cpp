@@ -41,7 +41,9 @@ void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char*
             return r.refuse();
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
-            if (std::strcmp (a[0], "index") == 0)
+            if (std::strcmp (a[0], "name") == 0)
+                r.result.name = a[1];
+            else if (std::strcmp (a[0], "index") == 0)
                 r.result.index = a[1];
             else if (std::strcmp (a[0], "uiScale") == 0)
                 r.result.uiScale = a[1];
