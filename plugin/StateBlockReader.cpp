@@ -15,7 +15,9 @@ bool collect (StateBlockText& result, int depth, const char* name, const char** 
     {
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
-            if (std::strcmp (a[0], "index") == 0)
+            if (std::strcmp (a[0], "name") == 0)
+                result.name = a[1];
+            else if (std::strcmp (a[0], "index") == 0)
                 result.index = a[1];
             else if (std::strcmp (a[0], "uiScale") == 0)
                 result.uiScale = a[1];

@@ -19,6 +19,7 @@ namespace slg4
 struct StateBlockText
 {
     // Attributes of the root that a block carries; absent ones stay empty.
+    std::string name;
     std::string index;
     std::string uiScale;
     // Each direct child of the root named "PARAM" that has an "id" attribute, in block

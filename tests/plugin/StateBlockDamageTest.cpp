@@ -47,6 +47,7 @@ struct Expected
 {
     std::map<juce::String, float> values; // every parameter
     int index;
+    juce::String name;
     float scale;
 };
 
@@ -77,6 +78,7 @@ bool declaresUtf8OrNothing (const std::string& text)
     return juce::String (m[1].str()).equalsIgnoreCase ("UTF-8");
 }
 
+<<<<<<< HEAD
 // Elements nested deeper than 64 levels, the root being the first, are refused.
 int levelsOf (xmlNodePtr element)
 {
@@ -85,6 +87,18 @@ int levelsOf (xmlNodePtr element)
         if (child->type == XML_ELEMENT_NODE)
             deepest = std::max (deepest, levelsOf (child));
     return 1 + deepest;
+=======
+// The stored name when a header can show it (not only spaces, at most 128 characters, no
+// control character), else the name of the stored index's factory entry.
+juce::String nameFrom (const std::string& stored, int index)
+{
+    const auto name = juce::String::fromUTF8 (stored.data(), (int) stored.size());
+    bool showable = name.length() <= 128 && name.removeCharacters (" ").isNotEmpty();
+    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c < 0x20 || (*c >= 0x7f && *c <= 0x9f))
+            showable = false;
+    return showable ? name : juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name);
+>>>>>>> identity
 }
 
 // What a block must do to the processor, or nothing when it must be refused.
@@ -127,6 +141,7 @@ std::optional<Expected> expectedFrom (SlingrevProcessor& p, const std::string& b
         }
         const double index = number (propertyOf (root, "index")).value_or (0.0);
         e.index = (int) std::max (0.0, std::min (999.0, index));
+        e.name = nameFrom (propertyOf (root, "name"), e.index);
         double scale = number (propertyOf (root, "uiScale")).value_or (0.0);
         if (! (std::fabs (scale) <= 2.0))
             scale = 0.0;
@@ -168,7 +183,7 @@ bool handOverAndJudge (SlingrevProcessor& p, const std::string& bytes, const std
             ADD_FAILURE() << what << ": " << id << " is " << rawValue (p, id) << ", not " << value;
     }
     EXPECT_EQ (p.presetIndex, expected->index) << what;
-    EXPECT_EQ (p.presetName, juce::String::fromUTF8 (slg4::factoryList()[(size_t) expected->index].name)) << what;
+    EXPECT_EQ (p.presetName, expected->name) << what;
     EXPECT_EQ (p.apvts.state["name"].toString(), p.presetName) << what;
     EXPECT_EQ (p.uiScale, expected->scale) << what;
     return true;
