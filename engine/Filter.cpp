@@ -45,8 +45,8 @@ void makeCoeffs (Coeffs& c, int filterType, float res, float drive, float g, flo
         }
         case comb:
         {
-            // The cutoff is clamped to 20 .. 0.45 sr by the control tick; the limits
-            // here only keep a stray value from becoming an out-of-range delay.
+            // The control tick clamps the cutoff to 20 .. 0.45 sr (below 44.4 Hz to 0.45 sr);
+            // the limits here only keep a stray value from becoming an out-of-range delay.
             const float period = sr / std::max (cutoff, 40.0f);
             const int n = period < 4096.0f ? static_cast<int> (period) : 4096;
             c.delay = std::min (n, kCombSize - 1);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "FilterCore.h"
 #include "Synth.h"
 #include "SynthTestSupport.h"
 
@@ -116,6 +117,29 @@ TEST (SynthPrepare, EveryRateRendersFiniteAudio)
         EXPECT_TRUE (rendersFinite (s, busyPatch(), rate, 2.0f, peak)) << rate << " Hz";
         EXPECT_LT (peak, 1.0f) << rate << " Hz"; // the soft clipper's ceiling holds
     }
+}
+
+// Below 40 Hz the Nyquist frequency lies under the cutoff's usual floor of 20 Hz: a
+// cutoff held down there must stay below it, or every filter character feeds back
+// without bound. Modulation pulls the cutoff as low as it goes, for each character.
+TEST (SynthPrepare, CutoffAtItsFloorStaysFiniteAtRatesBelowForty)
+{
+    const float rates[] = { 1.0f, 19.0f, 21.0f, 25.0f, 30.0f, 33.0f, 39.0f, 40.0f, 41.0f };
+    for (int filter = slg4::filt::ladder; filter <= slg4::filt::comb; ++filter)
+        for (const float rate : rates)
+        {
+            Patch p;
+            p.filter = filter;
+            p.cutoff = 200.0f;
+            p.res = 0.98f;
+            p.keytrack = 0.0f;
+            p.mods.push_back ({ slg4::srcMacro1, slg4::dstCutoff, -1.0f });
+            p.mac[0] = 1.0f;
+            Synth s;
+            s.prepare (rate, &slg4test::sineBank());
+            float peak = 0.0f;
+            EXPECT_TRUE (rendersFinite (s, p, rate, 2.0f, peak)) << "filter " << filter << ", " << rate << " Hz";
+        }
 }
 
 TEST (SynthPrepare, SendFilterStaysStableBelowItsCorner)
