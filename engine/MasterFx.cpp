@@ -1,9 +1,9 @@
 #include "Synth.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
+#include "InstructionSets.h"
 #include "MasterFxKernels.h"
 
 // The master chain: distortion, chorus, ping-pong echo, eight-line reverb and a soft
@@ -157,8 +157,10 @@ struct Chain
         alignas (32) float echoOutL[fxkernel::kChunk];
         alignas (32) float echoOutR[fxkernel::kChunk];
 
+        // The form of every stage below, from the level in use.
+        const bool avx = cpu::active() >= cpu::Level::avx;
+
         // 1. Distortion (in the serial loop on the portable path).
-        const bool avx = fxkernel::path() == fxkernel::Path::avx;
         serial.distHere = distOn && ! avx;
         if (distOn && avx)
             for (float* side : { L, R })
@@ -378,8 +380,6 @@ struct Chain
         }
     }
 };
-
-std::atomic<int> pathInUse { (int) (fxkernel::avxAvailable() ? fxkernel::Path::avx : fxkernel::Path::portable) };
 } // namespace
 
 void Synth::updateFxCache (float revSize) noexcept
@@ -524,18 +524,6 @@ void serialDampPortable (bool echo, Serial& serial, float* L, float* R, float* d
         (serial.distHere ? serialDampLoop<true, true> : serialDampLoop<true, false>) (serial, L, R, damp, gain, taps, out, from, n);
     else
         (serial.distHere ? serialDampLoop<false, true> : serialDampLoop<false, false>) (serial, L, R, damp, gain, taps, out, from, n);
-}
-
-Path path() noexcept
-{
-    return (Path) pathInUse.load (std::memory_order_relaxed);
-}
-
-void usePath (Path p) noexcept
-{
-    if (p == Path::avx && ! avxAvailable())
-        p = Path::portable;
-    pathInUse.store ((int) p, std::memory_order_relaxed);
 }
 } // namespace fxkernel
 } // namespace slg4

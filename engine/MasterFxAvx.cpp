@@ -258,12 +258,6 @@ void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& o
 
 SLG4_END_AVX_FUNCTIONS
 
-// Outside the AVX region: it runs on every processor.
-bool slg4::fxkernel::avxAvailable() noexcept
-{
-    return cpu::hasAvx();
-}
-
 #else
 
 namespace slg4::fxkernel
@@ -298,8 +292,6 @@ void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, 
 {
     serialDampPortable (echo, serial, L, R, damp, gain, taps, out, 0, n);
 }
-
-bool avxAvailable() noexcept { return false; }
 } // namespace slg4::fxkernel
 
 #endif

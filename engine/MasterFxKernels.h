@@ -175,17 +175,4 @@ void serialDampPortable (bool echo, Serial& serial, float* L, float* R, float* d
 void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
                     const LineTaps& taps, LineBlock& out, int n) noexcept;
 
-// The AVX forms may run only where this is true.
-bool avxAvailable() noexcept;
-
-enum class Path
-{
-    portable,
-    avx,
-};
-
-// Chosen once at start-up (AVX where the processor has it). Tests switch it to compare
-// the paths; the engine only reads it.
-Path path() noexcept;
-void usePath (Path p) noexcept;
 } // namespace slg4::fxkernel

@@ -82,7 +82,7 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
 void makeSteps (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept
 {
     // Only the vector kernel reads them.
-    if (tick.sounding && vectorKernelAvailable())
+    if (tick.sounding && vectorKernelInUse())
         makeStepsVector (tick, plan, hz, sampleRate);
 }
 
@@ -180,7 +180,7 @@ void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, con
 void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                   const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
-    if (vectorKernelAvailable())
+    if (vectorKernelInUse())
         renderBlockVector (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
     else
         renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);

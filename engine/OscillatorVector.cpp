@@ -20,12 +20,6 @@ namespace
 {
 constexpr int kLanes = 8;
 
-// Decided once, before main, so that the audio thread never waits on it.
-const bool haveAvx2 = cpu::hasAvx2();
-const bool haveReduce = cpu::hasAvx512DqVl();
-// Whether the phase sums wrap with vreduceps; only tests turn it off.
-bool wrapByReduce = haveReduce;
-
 // The wrap of phases in [0, 2): p - 1 where p >= 1 (exact there), else p. The sums of
 // all unison voices wait on it sample after sample, so its latency is what counts: the
 // sign of p - 1 picks, which spares a comparison on the way.
@@ -46,10 +40,10 @@ SLG4_AVX2 inline __m256 wrapByReduceInstruction (__m256 p) noexcept
     return r;
 }
 
-// The wrap of phases in [0, 2) in whichever form this processor takes.
+// The wrap of phases in [0, 2) in the form of the level in use.
 SLG4_AVX2 inline __m256 wrapPhases (__m256 p) noexcept
 {
-    return wrapByReduce ? wrapByReduceInstruction (p) : wrapByBlend (p);
+    return cpu::active() >= cpu::Level::avx512 ? wrapByReduceInstruction (p) : wrapByBlend (p);
 }
 
 SLG4_AVX2 inline __m256 floorSmall8 (__m256 x) noexcept
@@ -819,7 +813,7 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
 }
 } // namespace
 
-bool vectorKernelAvailable() noexcept { return haveAvx2; }
+bool vectorKernelInUse() noexcept { return cpu::active() >= cpu::Level::avx2; }
 
 SLG4_AVX2 void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept
 {
@@ -831,10 +825,6 @@ SLG4_AVX2 void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sa
     tick.stepsHz = hz;
     tick.stepsRate = sampleRate;
 }
-
-bool reduceWrapAvailable() noexcept { return haveAvx2 && haveReduce; }
-
-void useReduceWrap (bool on) noexcept { wrapByReduce = on && haveReduce; }
 
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
@@ -865,11 +855,7 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float
 
 namespace slg4::osc
 {
-bool vectorKernelAvailable() noexcept { return false; }
-
-bool reduceWrapAvailable() noexcept { return false; }
-
-void useReduceWrap (bool) noexcept {}
+bool vectorKernelInUse() noexcept { return false; }
 
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept

@@ -27,11 +27,7 @@ struct Dry
 };
 
 // Filters and mixes the dry chunks of `count` (2..kGroup) voices into L and R, four
-// voices per AVX register; false (nothing done) where the processor has no AVX or the
-// filter type is not one of the lane kernels'.
+// voices per AVX register (its AVX-512VL instance at that level); false (nothing done)
+// where the level in use is below AVX or the filter type is not one of the lane kernels'.
 bool wetAvx (int filterType, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept;
-
-// Whether wetAvx may use its AVX-512VL instance (true unless told otherwise), so that
-// tests can run both instances on one machine; returns whether the processor has it.
-bool allowWideLanes (bool allowed) noexcept;
 } // namespace slg4::chunk

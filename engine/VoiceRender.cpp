@@ -6,6 +6,7 @@
 #include "Envelope.h"
 #include "FilterCore.h"
 #include "Hash.h"
+#include "InstructionSets.h"
 #include "OscillatorCore.h"
 #include "Rhythm.h"
 #include "Voice.h"
@@ -266,7 +267,7 @@ struct VoiceRenderer
     static void wetAny (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
     {
 #if SLG4_FILTER_LANES
-        if (count > 1)
+        if (count > 1 && cpu::active() >= cpu::Level::sse)
         {
             if (count > 2 && chunk::wetAvx (FilterType, voices, dry, count, level, L, R, len))
                 return;

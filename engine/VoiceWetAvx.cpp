@@ -2,7 +2,6 @@
 // headers come first: only this file's own functions are compiled for AVX (they all have
 // internal linkage), and they run only where the processor has AVX.
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 
 #include "FilterCore.h"
@@ -71,30 +70,19 @@ namespace slg4::chunk
 {
 namespace
 {
-// Decided once, before main, so that the audio thread never waits on it.
-const bool haveAvx = cpu::hasAvx();
-const bool haveAvx512 = cpu::hasAvx512Vl();
-std::atomic<bool> wideAllowed { true };
-
 template <int T>
 void pick (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
 {
-    if (haveAvx512 && wideAllowed.load (std::memory_order_relaxed))
+    if (cpu::active() >= cpu::Level::avx512)
         runWide<T> (voices, dry, count, level, L, R, len);
     else
         run<T> (voices, dry, count, level, L, R, len);
 }
 } // namespace
 
-bool allowWideLanes (bool allowed) noexcept
-{
-    wideAllowed.store (allowed, std::memory_order_relaxed);
-    return haveAvx512;
-}
-
 bool wetAvx (int filterType, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
 {
-    if (! haveAvx)
+    if (cpu::active() < cpu::Level::avx)
         return false;
     switch (filterType)
     {
@@ -114,7 +102,6 @@ bool wetAvx (int filterType, Voice* const* voices, Dry* dry, int count, float le
 namespace slg4::chunk
 {
 bool wetAvx (int, Voice* const*, Dry*, int, float, float*, float*, int) noexcept { return false; }
-bool allowWideLanes (bool) noexcept { return false; }
 } // namespace slg4::chunk
 
 #endif

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "InstructionSets.h"
 #include "OscillatorCore.h"
 #include "Wavetable.h"
 
@@ -67,7 +68,7 @@ __attribute__ ((target ("avx2"))) float tableReads (const float* fa, const float
 
 void OscillatorKernelPerUnisonVoice (benchmark::State& state)
 {
-    if (! slg4::osc::vectorKernelAvailable())
+    if (slg4::cpu::detected() < slg4::cpu::Level::avx2)
     {
         state.SkipWithError ("no AVX2 on this processor");
         return;

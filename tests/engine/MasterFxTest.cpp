@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "LevelTestSupport.h"
 #include "MasterFxKernels.h"
 #include "Synth.h"
 
@@ -199,14 +200,7 @@ INSTANTIATE_TEST_SUITE_P (Patches, ChainMatchesTranscription, ::testing::ValuesI
 // ---- vector paths ------------------------------------------------------------------------
 
 namespace fxk = slg4::fxkernel;
-
-// Puts back the path chosen at start-up.
-struct PathScope
-{
-    fxk::Path saved = fxk::path();
-    explicit PathScope (fxk::Path path) { fxk::usePath (path); }
-    ~PathScope() { fxk::usePath (saved); }
-};
+using slg4::cpu::Level;
 
 bool sameBits (float a, float b)
 {
@@ -218,7 +212,7 @@ bool sameBits (float a, float b)
 
 TEST (DampKernels, AvxGivesThePortableBitsForEveryLength)
 {
-    if (! fxk::avxAvailable())
+    if (! leveltest::has (Level::avx))
         GTEST_SKIP() << "no AVX on this processor";
 
     std::mt19937 rng (7);
@@ -252,7 +246,7 @@ TEST (DampKernels, AvxGivesThePortableBitsForEveryLength)
 
 TEST (SaturateKernels, AvxGivesThePortableBitsAtTheEdges)
 {
-    if (! fxk::avxAvailable())
+    if (! leveltest::has (Level::avx))
         GTEST_SKIP() << "no AVX on this processor";
 
     // Around the clamp at +-4 (gain 3.4), zeros, huge values, infinities, NaN; lengths
@@ -282,9 +276,9 @@ struct Rendered
 
 // The whole chain over two seconds in calls of changing length (single samples, odd
 // lengths, more than one stretch), the reverb size moving between calls.
-Rendered renderThrough (fxk::Path path, const ChainCase& c)
+Rendered renderThrough (Level level, const ChainCase& c)
 {
-    PathScope scope (path);
+    const slg4::cpu::ScopedCeiling ceiling (level);
     Patch p = patchOf (c);
 
     Prepared s (c.rate);
@@ -314,11 +308,11 @@ class ChainPaths : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P (ChainPaths, AvxGivesThePortableBitsSampleForSample)
 {
-    if (! fxk::avxAvailable())
+    if (! leveltest::has (Level::avx))
         GTEST_SKIP() << "no AVX on this processor";
     const auto c = GetParam();
-    const auto portable = renderThrough (fxk::Path::portable, c);
-    const auto avx = renderThrough (fxk::Path::avx, c);
+    const auto portable = renderThrough (Level::portable, c);
+    const auto avx = renderThrough (Level::avx, c);
     for (size_t i = 0; i < portable.left.size(); ++i)
     {
         ASSERT_TRUE (sameBits (portable.left[i], avx.left[i])) << c.name << " sample " << i;

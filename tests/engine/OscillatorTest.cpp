@@ -335,7 +335,7 @@ struct KernelCase
 // The vector kernel (where the processor has one) must give the portable kernel's bits.
 TEST (Oscillator, KernelsAgreeToTheBit)
 {
-    if (! slg4::osc::vectorKernelAvailable())
+    if (! leveltest::has (slg4::cpu::Level::avx2))
         GTEST_SKIP() << "no vector kernel on this processor";
     voicetest::forEachPhaseWrap ([]
     {
@@ -388,7 +388,7 @@ TEST (Oscillator, WarpMathWithinOneUlpOfTheLibrary)
 // and down); gentle ones mostly keep it, and the kernel then reads one level per voice.
 TEST (Oscillator, GlidingKernelsAgreeToTheBit)
 {
-    if (! slg4::osc::vectorKernelAvailable())
+    if (! leveltest::has (slg4::cpu::Level::avx2))
         GTEST_SKIP() << "no vector kernel on this processor";
     for (float range : { 2.5f, 1.02f }) // the largest factor within a stretch
     voicetest::forEachPhaseWrap ([range]

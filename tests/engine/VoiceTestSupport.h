@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LevelTestSupport.h"
 #include "OscillatorCore.h"
 #include "Patch.h"
 #include "Voice.h"
@@ -153,21 +154,10 @@ inline slg4::Patch randomPatch (std::mt19937& g)
 }
 
 // Runs check once for each form of the vector kernel's phase wrap that this processor
-// offers (the AVX2 blend everywhere, the single AVX-512 instruction where it exists),
-// then restores the default.
+// offers (the AVX2 blend everywhere, the single AVX-512 instruction where it exists).
 template <class Check>
 void forEachPhaseWrap (Check check)
 {
-    for (bool reduce : { true, false })
-    {
-        if (reduce && ! slg4::osc::reduceWrapAvailable())
-            continue;
-        SCOPED_TRACE (reduce ? "phases wrapped by vreduceps" : "phases wrapped by a blend");
-        slg4::osc::useReduceWrap (reduce);
-        check();
-        if (testing::Test::HasFatalFailure())
-            break;
-    }
-    slg4::osc::useReduceWrap (true);
+    leveltest::forEachLevel (slg4::cpu::Level::avx2, [&] (slg4::cpu::Level) { check(); });
 }
 } // namespace voicetest
