@@ -160,9 +160,6 @@ struct Voice
     void oscRender (const OscP& o, const std::vector<Table>& tables, float pos, float warpAmt, float pitch,
                     float level, float* phases, bool isB, float& outL, float& outR) noexcept;
 
-    // One filtered sample of channel ch (0 left, 1 right), warmth stage included.
-    float filt (const Patch& p, float x, int ch) noexcept;
-
     // Advances LFO i by one control tick and returns its value.
     float lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept;
 
