@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "LevelTestSupport.h"
-#include "MasterFxKernels.h"
+#include "MasterFx.h"
 #include "Synth.h"
 
 namespace
