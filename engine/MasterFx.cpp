@@ -406,11 +406,6 @@ void Synth::updateFxCache (float revSize) noexcept
     }
 }
 
-void Synth::fx (const Patch& p, float bpm, float& x, float& y) noexcept
-{
-    fxBlock (p, bpm, &x, &y, 1);
-}
-
 void Synth::fxBlock (const Patch& p, float bpm, float* L, float* R, int n) noexcept
 {
     Chain chain (*this, p, bpm);

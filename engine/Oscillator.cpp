@@ -186,21 +186,3 @@ void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float
         renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
 } // namespace slg4::osc
-
-namespace slg4
-{
-void Voice::oscRender (const OscP& o, const std::vector<Table>& tables, float pos, float warpAmt, float pitch,
-                       float level, float* phases, bool isB, float& outL, float& outR) noexcept
-{
-    osc::Plan plan;
-    osc::makePlan (plan, o, tables, isB);
-    osc::Tick tick;
-    osc::makeTick (tick, plan, o, pos, warpAmt, pitch, level);
-    const float fmSource = lastB;
-    float left[kControlInterval] {};
-    float right[kControlInterval] {};
-    osc::renderBlock (plan, tick, phases, &curHz, false, sr, &fmSource, isB ? &lastB : nullptr, left, right, 1);
-    outL += left[0];
-    outR += right[0];
-}
-} // namespace slg4

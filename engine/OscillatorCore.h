@@ -83,15 +83,13 @@ void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float
 
 // The two kernels behind renderBlock give the same bits. The portable one runs
 // everywhere; the vector one reads eight samples of a unison voice at once, gliding or
-// not (the second form: hz0 throughout). renderBlock takes the vector kernel where the
+// not. renderBlock takes the vector kernel where the
 // level in use (InstructionSets.h) reaches AVX2; at AVX-512 the kernel wraps its phase
 // sums with one instruction, to the same bits.
 void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
                           const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 bool vectorKernelInUse() noexcept;
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
-                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sr,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 // makeSteps on the vector unit, to the same bits (where the vector kernel is available).
 void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept;

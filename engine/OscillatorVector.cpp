@@ -841,12 +841,6 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const
     else
         renderVector<false> (plan, tick, phases, hz, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
-
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
-                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
-{
-    renderBlockVector (plan, tick, phases, &hz0, false, sampleRate, fmSource, firstOut, outL, outR, ns);
-}
 } // namespace slg4::osc
 
 #undef SLG4_EACH
@@ -861,12 +855,6 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
     renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
-}
-
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
-                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
-{
-    renderBlockPortable (plan, tick, phases, &hz0, false, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
 
 void makeStepsVector (Tick&, const Plan&, float, float) noexcept {}

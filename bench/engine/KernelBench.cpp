@@ -127,7 +127,7 @@ void OscillatorKernelPerUnisonVoice (benchmark::State& state)
             if (gliding)
                 slg4::osc::renderBlockVector (plan, tick, phases, glide, true, kRate, nullptr, nullptr, l, r, kStretch);
             else
-                slg4::osc::renderBlockVector (plan, tick, phases, hz, kRate, nullptr, nullptr, l, r, kStretch);
+                slg4::osc::renderBlockVector (plan, tick, phases, &hz, false, kRate, nullptr, nullptr, l, r, kStretch);
             benchmark::DoNotOptimize (l);
             benchmark::DoNotOptimize (r);
         }

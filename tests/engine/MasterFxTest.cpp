@@ -11,6 +11,7 @@
 #include "LevelTestSupport.h"
 #include "MasterFx.h"
 #include "Synth.h"
+#include "SynthTestSupport.h"
 
 namespace
 {
@@ -176,7 +177,7 @@ TEST_P (ChainMatchesTranscription, SampleForSample)
             p.revSize = 0.0f;
         float x = signal (i, 0), y = signal (i, 1);
         float rx = x, ry = y;
-        fast.synth.fx (p, c.bpm, x, y);
+        slg4test::fxSample (fast.synth, p, c.bpm, x, y);
         ref.run (p, c.bpm, rx, ry);
         ASSERT_NEAR (x, rx, 1e-6f) << c.name << " sample " << i;
         ASSERT_NEAR (y, ry, 1e-6f) << c.name << " sample " << i;
@@ -347,7 +348,7 @@ TEST_P (ChainPaths, StretchesGiveWhatSingleSamplesGive)
         for (int j = i; j < i + n; ++j)
         {
             float x = signal (j, 0), y = signal (j, 1);
-            single.synth.fx (p, c.bpm, x, y);
+            slg4test::fxSample (single.synth, p, c.bpm, x, y);
             ASSERT_TRUE (sameBits (x, L[(size_t) j]) && sameBits (y, R[(size_t) j])) << c.name << " sample " << j;
         }
         i += n;
@@ -395,7 +396,7 @@ TEST_P (SoftClipper, IsTheWholeChainWhenEveryEffectIsOff)
     const auto c = GetParam();
     Prepared s (48000);
     float x = c.in, y = -c.in;
-    s.synth.fx (Patch {}, 120, x, y);
+    slg4test::fxSample (s.synth, Patch {}, 120, x, y);
     EXPECT_NEAR (x, c.out, c.tolerance);
     EXPECT_NEAR (y, -c.out, c.tolerance);
 }
@@ -417,7 +418,7 @@ TEST (SoftClipperBound, NeverExceedsItsCeilingAndStaysMonotonic)
     for (float in = 0.0f; in < 50.0f; in += 0.01f)
     {
         float x = in, y = 0.0f;
-        s.synth.fx (Patch {}, 120, x, y);
+        slg4test::fxSample (s.synth, Patch {}, 120, x, y);
         ASSERT_LE (x, 0.99f);
         ASSERT_GE (x, last);
         last = x;
@@ -438,7 +439,7 @@ TEST_P (Distortion, ReachesOneOverMakeupAtThreeAndSaturatesAtFour)
     Patch p;
     p.dist = c.dist;
     float x = c.in, y = -c.in;
-    s.synth.fx (p, 120, x, y);
+    slg4test::fxSample (s.synth, p, 120, x, y);
     EXPECT_NEAR (x, c.out, 1e-6f);
     EXPECT_NEAR (y, -c.out, 1e-6f);
 }
@@ -473,7 +474,7 @@ Impulse impulseResponse (Synth& s, const Patch& p, float bpm, int length)
     for (int i = 0; i < length; ++i)
     {
         float x = i == 0 ? 0.5f : 0.0f, y = x;
-        s.fx (p, bpm, x, y);
+        slg4test::fxSample (s, p, bpm, x, y);
         r.left[(size_t) i] = x;
         r.right[(size_t) i] = y;
     }
@@ -565,7 +566,7 @@ TEST (FrozenTails, EchoTurnedOffKeepsItsLineAndResumesWhereItStopped)
     for (int i = 0; i < 12000; ++i)
     {
         float x = 0, y = 0;
-        s.synth.fx (on, 120, x, y);
+        slg4test::fxSample (s.synth, on, 120, x, y);
         left[(size_t) i] = x;
     }
     EXPECT_EQ (peakAt (left, 0, 12000), 9000);
@@ -589,7 +590,7 @@ TEST (FrozenTails, ReverbTurnedOffKeepsItsTail)
     EXPECT_EQ (silent.left[19999], 0.0f);
 
     float x = 0, y = 0;
-    s.synth.fx (on, 120, x, y);
+    slg4test::fxSample (s.synth, on, 120, x, y);
     EXPECT_GT (std::fabs (x) + std::fabs (y), 1e-4f);
 }
 
@@ -671,7 +672,7 @@ TEST (Ducking, FullScaleDryDrivesTheFollowerTowardsOne)
     for (int i = 0; i < 4000; ++i)
     {
         float x = (i & 1) ? 1.0f : -1.0f, y = x;
-        s.synth.fx (Patch {}, 120, x, y);
+        slg4test::fxSample (s.synth, Patch {}, 120, x, y);
     }
     EXPECT_NEAR (s.synth.follower, 1.0f, 1e-5f);
 
@@ -679,7 +680,7 @@ TEST (Ducking, FullScaleDryDrivesTheFollowerTowardsOne)
     for (int i = 0; i < 48000; ++i)
     {
         float x = 0, y = 0;
-        s.synth.fx (Patch {}, 120, x, y);
+        slg4test::fxSample (s.synth, Patch {}, 120, x, y);
     }
     EXPECT_NEAR (s.synth.follower, std::pow (0.9997, 48000.0), 1e-4);
 }
@@ -699,8 +700,8 @@ TEST (Ducking, FullFollowerLowersEchoAndReverbReturnsToOneSixth)
     for (int i = 0; i < 50; ++i)
     {
         float lx = 0, ly = 0, qx = 0, qy = 0;
-        loud.synth.fx (p, 180, lx, ly);
-        quiet.synth.fx (p, 180, qx, qy);
+        slg4test::fxSample (loud.synth, p, 180, lx, ly);
+        slg4test::fxSample (quiet.synth, p, 180, qx, qy);
         ASSERT_GT (std::fabs (qx), 1e-5f);
         EXPECT_NEAR (lx / qx, 1.0 / (1.0 + 5.0 * std::pow (0.9997, i + 1.0)), 1e-4) << i;
         EXPECT_NEAR (ly / qy, 1.0 / (1.0 + 5.0 * std::pow (0.9997, i + 1.0)), 1e-4) << i;
@@ -735,7 +736,7 @@ TEST (Chorus, KeepsItsHalfHertzRateOverALongRun)
     for (int i = 0; i < total; ++i)
     {
         float x = 0, y = 0;
-        s.synth.fx (p, 120, x, y);
+        slg4test::fxSample (s.synth, p, 120, x, y);
         if (s.synth.chorusPhase < last)
         {
             ++wraps;

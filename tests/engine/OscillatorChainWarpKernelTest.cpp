@@ -70,7 +70,7 @@ TEST (Oscillator, ChainWarpKernelsAgreeToTheBitForEveryUnisonCountAndStretch)
                         rb[slg4::kControlInterval] {}, firstA[slg4::kControlInterval] {},
                         firstB[slg4::kControlInterval] {};
                     slg4::osc::renderBlockPortable (plan, tick, phasesA, hz, false, 48000.0f, fm, firstA, la, ra, ns);
-                    slg4::osc::renderBlockVector (plan, tick, phasesB, f, 48000.0f, fm, firstB, lb, rb, ns);
+                    slg4::osc::renderBlockVector (plan, tick, phasesB, &f, false, 48000.0f, fm, firstB, lb, rb, ns);
                     for (int i = 0; i < ns; ++i)
                     {
                         ASSERT_EQ (la[i], lb[i]) << "sample " << i;

@@ -153,7 +153,7 @@ TEST (SynthPrepare, SendFilterStaysStableBelowItsCorner)
     for (int i = 0; i < 2000; ++i)
     {
         float x = 0.5f, y = 0.5f;
-        s.fx (p, 120.0f, x, y);
+        slg4test::fxSample (s, p, 120.0f, x, y);
         ASSERT_TRUE (std::isfinite (x) && std::isfinite (y)) << i;
     }
     EXPECT_NEAR (s.sendLp, 0.5f, 1e-6f);
