@@ -11,10 +11,12 @@
 #include "Voice.h"
 #include "VoiceChunk.h"
 
-// Rendering, chunk by chunk. First each voice makes its dry signal for the chunk: control
-// ticks, envelopes, glide, oscillators, sub and noise, everything up to its filter. Then
-// one pass filters and mixes all the voices sample by sample, adding them to the output in
-// voice order. The filter is the one part whose every sample waits for the previous one;
+// Rendering, chunk by chunk (engine/README.md walks one output sample through the files;
+// tests/engine/reference/ReferenceVoice.h is the same voice written plainly, in one file).
+// First each voice makes its dry signal for the chunk: control ticks, envelopes, glide,
+// oscillators, sub and noise, everything up to its filter. Then one pass (chunk::filterPass)
+// filters and mixes all the voices sample by sample, adding them to the output in voice
+// order. The filter is the one part whose every sample waits for the previous one;
 // running the voices' filters side by side lets the processor overlap them. Every
 // operation is the per-sample formula's own, in its own order, so rendering the voices
 // together gives the same bits as rendering them one after another.
