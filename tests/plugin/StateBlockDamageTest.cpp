@@ -78,7 +78,6 @@ bool declaresUtf8OrNothing (const std::string& text)
     return juce::String (m[1].str()).equalsIgnoreCase ("UTF-8");
 }
 
-<<<<<<< HEAD
 // Elements nested deeper than 64 levels, the root being the first, are refused.
 int levelsOf (xmlNodePtr element)
 {
@@ -87,7 +86,8 @@ int levelsOf (xmlNodePtr element)
         if (child->type == XML_ELEMENT_NODE)
             deepest = std::max (deepest, levelsOf (child));
     return 1 + deepest;
-=======
+}
+
 // The stored name when a header can show it (not only spaces, at most 128 characters, no
 // control character), else the name of the stored index's factory entry.
 juce::String nameFrom (const std::string& stored, int index)
@@ -98,7 +98,6 @@ juce::String nameFrom (const std::string& stored, int index)
         if (*c < 0x20 || (*c >= 0x7f && *c <= 0x9f))
             showable = false;
     return showable ? name : juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name);
->>>>>>> identity
 }
 
 // What a block must do to the processor, or nothing when it must be refused.
