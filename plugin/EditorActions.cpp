@@ -179,10 +179,7 @@ void SlingrevProcessor::pushHistory()
 
 void SlingrevProcessor::renameSound (const juce::String& name)
 {
-    presetName = name;
-    apvts.state.setProperty ("name", presetName, nullptr);
-    timerCallback();
-    ++presetCounter;
+    identifySound (presetIndex, name);
 }
 
 void SlingrevProcessor::markChanged()
@@ -236,20 +233,10 @@ void SlingrevProcessor::undo()
             continue;
         const auto child = copy.getChildWithProperty ("id", ranged->paramID);
         if (child.isValid() && child.hasProperty ("value"))
-            setParam (ranged->paramID, (float) child["value"]);
+            restoreParam (*ranged, (float) child["value"]);
     }
 
-    const auto& list = slg4::factoryList();
-    const auto name = copy["name"].toString();
-    int index = presetIndex;
-    if (copy.hasProperty ("index"))
-        index = (int) copy["index"];
-    else
-        for (size_t i = 0; i < list.size(); ++i)
-            if (name == juce::String::fromUTF8 (list[i].name))
-                index = (int) i;
-    presetIndex = juce::jlimit (0, (int) list.size() - 1, index);
-    renameSound (name);
+    identifySound ((int) copy["index"], copy["name"].toString());
 }
 
 bool SlingrevProcessor::addModRoute (int source, int destination)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -15,25 +16,9 @@ namespace
 {
 namespace pid = slg4::pid;
 
-using Values = std::map<juce::String, float>;
-
-Values valuesOf (SlingrevProcessor& p)
-{
-    Values v;
-    for (auto* param : p.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-            v[ranged->paramID] = kit::raw (p, ranged->paramID);
-    return v;
-}
-
-std::set<juce::String> changed (const Values& a, const Values& b)
-{
-    std::set<juce::String> ids;
-    for (const auto& [id, value] : a)
-        if (b.at (id) != value)
-            ids.insert (id);
-    return ids;
-}
+using Values = kit::ParameterValues;
+using kit::changedIds;
+using kit::valuesOf;
 
 // The parameters each panel's die may write, typed from the panels' contents.
 std::set<juce::String> sectionIds (int section, int shown)
@@ -219,7 +204,7 @@ TEST (EditorActions, SparkaChangesOnlyMovementAndMarksTheNameOnce)
     for (int i = 0; i < 4; ++i)
     {
         f.click ("sparkaButton");
-        for (const auto& id : changed (before, valuesOf (f.processor)))
+        for (const auto& id : changedIds (before, valuesOf (f.processor)))
             touched.insert (id);
     }
     EXPECT_FALSE (touched.empty());
@@ -247,7 +232,7 @@ TEST (EditorActions, PanelDiceWriteOnlyTheirOwnSection)
         for (int roll = 0; roll < 6; ++roll)
         {
             p.randomiseSection (c.section, c.shown);
-            for (const auto& id : changed (before, valuesOf (p)))
+            for (const auto& id : changedIds (before, valuesOf (p)))
                 touched.insert (id);
         }
         EXPECT_FALSE (touched.empty()) << "section " << c.section << " shown " << c.shown;
@@ -284,7 +269,7 @@ TEST (EditorActions, EveryPanelDieChangesWhatTheSoundUsesAtEveryRoll)
                 const auto before = valuesOf (p);
                 p.randomiseSection (die.section, die.shown);
                 const auto after = valuesOf (p);
-                if (anyOf (changed (before, after), usedIds (after)))
+                if (anyOf (changedIds (before, after), usedIds (after)))
                     ++audible;
             }
             EXPECT_EQ (audible, kRolls) << die.name << ", category " << category;
@@ -312,7 +297,7 @@ TEST (EditorActions, LfoDieRollsShapeTimingSmoothingAndEuclidSteps)
         p.randomiseSection (5, 1);
         const auto after = valuesOf (p);
 
-        for (const auto& id : changed (before, after))
+        for (const auto& id : changedIds (before, after))
             ASSERT_TRUE (ownIds.count (id) > 0 && id != l.retrig) << id;
         const int shape = (int) after.at (l.shape);
         const bool synced = after.at (l.sync) > 0.5f;
@@ -411,4 +396,41 @@ TEST (EditorActions, HistoryStaysWithinItsLimit)
     for (int i = 0; i < 40; ++i)
         p.sparka();
     EXPECT_EQ ((int) p.history.size(), SlingrevProcessor::kHistoryLimit);
+}
+
+// A changed sound, then another sound from the browser, then undo: the changed sound comes
+// back with its own number, so the header, "<", ">" and the dice work from it again.
+TEST (EditorActions, UndoAfterAnotherSoundBringsBackTheChangedSoundsNumber)
+{
+    EditorFixture f;
+    const std::pair<const char*, juce::Button*> changes[] = { { "ALLT", &f.content.wholeDice },
+                                                              { "SPARKA", &f.content.sparkaButton },
+                                                              { "filter die", &f.content.filterPanel.dice } };
+    const std::pair<const char*, std::function<void()>> others[] = {
+        { "category", [&f] { kit::choose (f.content.categoryBox, 8); } }, // KLONK
+        { "sound box", [&f] { kit::choose (f.content.soundBox, 140); } },
+        { "<", [&f] { kit::click (f.content.prevButton); } },
+        { ">", [&f] { kit::click (f.content.nextButton); } },
+    };
+    for (const auto& [changeName, changeButton] : changes)
+        for (const auto& [otherName, pickOther] : others)
+        {
+            f.processor.applyFactory (130); // LEAD
+            kit::click (*changeButton);
+            const auto changedName = f.processor.presetName;
+            const auto changedValues = valuesOf (f.processor);
+            f.tick();
+            pickOther();
+            f.tick();
+            ASSERT_NE (f.processor.presetIndex, 130) << changeName << " then " << otherName;
+
+            f.click ("undoButton");
+            f.tick();
+            EXPECT_EQ (f.processor.presetIndex, 130) << changeName << " then " << otherName;
+            EXPECT_EQ (f.processor.presetName, changedName) << changeName << " then " << otherName;
+            EXPECT_EQ (changedIds (valuesOf (f.processor), changedValues), std::set<juce::String>()) << changeName << " then " << otherName;
+            EXPECT_EQ (f.content.categoryBox.getText(), "LEAD") << changeName << " then " << otherName;
+            kit::click (f.content.nextButton);
+            EXPECT_EQ (f.processor.presetIndex, 131) << changeName << " then " << otherName;
+        }
 }

@@ -1,5 +1,9 @@
 #include "EditorTestKit.h"
 
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
 #include "ParamIds.h"
 #include "widgets/ModKnob.h"
 
@@ -47,6 +51,24 @@ void setPlain (SlingrevProcessor& p, const juce::String& id, float plain)
     auto* parameter = p.apvts.getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+ParameterValues valuesOf (SlingrevProcessor& p)
+{
+    ParameterValues v;
+    for (auto* param : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            v[ranged->paramID] = raw (p, ranged->paramID);
+    return v;
+}
+
+std::set<juce::String> changedIds (const ParameterValues& a, const ParameterValues& b)
+{
+    std::set<juce::String> ids;
+    for (const auto& [id, value] : a)
+        if (b.at (id) != value)
+            ids.insert (id);
+    return ids;
 }
 
 void setModSlot (SlingrevProcessor& p, int n, float src, float dst, float amt)
@@ -101,6 +123,19 @@ ModKnob* modKnob (juce::Component& root, int dst)
         if (knob->dst == dst)
             return knob;
     return nullptr;
+}
+
+juce::String describe (const juce::Component& c)
+{
+    if (c.getComponentID().isNotEmpty())
+        return c.getComponentID();
+    if (c.getName().isNotEmpty())
+        return c.getName();
+    int status = 0;
+    char* name = abi::__cxa_demangle (typeid (c).name(), nullptr, nullptr, &status);
+    const juce::String readable (status == 0 && name != nullptr ? name : typeid (c).name());
+    std::free (name);
+    return readable;
 }
 
 juce::Rectangle<int> boundsIn (const juce::Component& root, const juce::Component& c)

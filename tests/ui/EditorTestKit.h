@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,12 @@ inline float raw (const juce::String& id) { return raw (processor(), id); }
 void setPlain (SlingrevProcessor& p, const juce::String& id, float plain);
 inline void setPlain (const juce::String& id, float plain) { setPlain (processor(), id, plain); }
 
+// Every parameter's plain value by id, and the ids whose values differ between two such
+// readings.
+using ParameterValues = std::map<juce::String, float>;
+ParameterValues valuesOf (SlingrevProcessor& p);
+std::set<juce::String> changedIds (const ParameterValues& a, const ParameterValues& b);
+
 // Modulation slot n (1-based) set to source choice `src`, destination `dst` and amount
 // `amt`, through setPlain; clearModSlots sets every slot to 0, 0, 0.
 void setModSlot (SlingrevProcessor& p, int n, float src, float dst, float amt);
@@ -64,6 +72,9 @@ juce::Component* find (juce::Component& root, const juce::String& key);
 // The first modulation-target knob of destination `dst` below `root` (depth first);
 // nullptr when there is none.
 ModKnob* modKnob (juce::Component& root, int dst);
+
+// The component's id, or failing that its name, or failing that its class, for messages.
+juce::String describe (const juce::Component& c);
 
 // The bounds of `c` in the coordinates of `root`.
 juce::Rectangle<int> boundsIn (const juce::Component& root, const juce::Component& c);

@@ -7,24 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <typeinfo>
 
 namespace
 {
-juce::String beskriv (juce::Component& c)
-{
-    if (c.getComponentID().isNotEmpty())
-        return c.getComponentID();
-    if (c.getName().isNotEmpty())
-        return c.getName();
-    return typeid (c).name();
-}
-
 // Every text held by the standard widgets of the tree, in walk order, with its place.
 juce::StringArray hallnaTexter (juce::Component& c, const juce::String& stig = {})
 {
     juce::StringArray ut;
-    const auto har = stig + "/" + beskriv (c);
+    const auto har = stig + "/" + kit::describe (c);
     if (auto* b = dynamic_cast<juce::Button*> (&c))
         ut.add (har + " text: " + b->getButtonText());
     if (auto* l = dynamic_cast<juce::Label*> (&c))

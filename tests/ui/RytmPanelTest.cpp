@@ -174,10 +174,7 @@ TEST (RytmPanel, MagiDieRollsMagiAndRotationsOnly)
     p.setParam (slg4::pid::eu (3).on, 0.0f); // a lane that is off is rolled as well
 
     // Everything but magi and the three rotations must stay as it is.
-    std::map<juce::String, float> before;
-    for (auto* param : p.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
-            before[withId->paramID] = raw (p, withId->paramID);
+    const auto before = kit::valuesOf (p);
 
     std::set<int> lane3Rotations;
     for (int roll = 0; roll < 60; ++roll)
