@@ -73,7 +73,7 @@ SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __
 {
     const float* fb = fa + kFrameSize;
     const __m256i mask = _mm256_set1_epi32 (kFrameSize - 1);
-    const __m256 j = _mm256_mul_ps (phase, _mm256_set1_ps (1024.0f));
+    const __m256 j = _mm256_mul_ps (phase, _mm256_set1_ps (static_cast<float> (kFrameSize)));
     const __m256i ji = _mm256_cvttps_epi32 (j);
     const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
     __m256i i0 = _mm256_and_si256 (ji, mask);
@@ -353,7 +353,7 @@ SLG4_AVX2 inline void warpSamples (__m256* y, const Tick& tick) noexcept
     if constexpr (M == fold)
     {
         SLG4_EACH (b, B)
-            y[b] = _mm256_mul_ps (_mm256_mul_ps (y[b], _mm256_set1_ps (tick.foldMul)), _mm256_set1_ps (1.57f));
+            y[b] = _mm256_mul_ps (_mm256_mul_ps (y[b], _mm256_set1_ps (tick.foldMul)), _mm256_set1_ps (kFoldQuarterTurn));
         sinSmallBlocks<B> (y);
     }
     else
@@ -421,7 +421,7 @@ SLG4_AVX2 inline __m256i frameOffsets (__m256 fu, const Tick& tick) noexcept
 {
     static_assert (kLevelSize == 1 << 15, "levels are 2^15 samples apart");
     const __m256 x = _mm256_max_ps (_mm256_set1_ps (1.0f),
-                                    _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
+                                    _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (kBandLimitBaseHz)));
     const __m256i level = _mm256_min_epi32 (
         _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
                           _mm256_set1_epi32 (127)),

@@ -10,10 +10,16 @@
 // Per-sample pieces of the oscillator shared by its portable and vector kernels.
 namespace slg4::osc
 {
-// Band-limit level m: floor(log2(max(fu x k / 20, 1))) limited to 0..9; frame F there.
+// The band-limit levels count octaves of fu x k above this frequency: level 0 holds
+// every harmonic, each level up half of them.
+inline constexpr float kBandLimitBaseHz = 20.0f;
+
+// Band-limit level m: floor(log2(max(fu x k / kBandLimitBaseHz, 1))) limited to 0..9;
+// frame F there.
 inline const float* framesFor (const Plan& plan, const Tick& tick, float fu) noexcept
 {
-    const int level = std::min (dsp::floorLog2AtLeastOne (std::max (fu * tick.band / 20.0f, 1.0f)), kTableLevels - 1);
+    const int level = std::min (dsp::floorLog2AtLeastOne (std::max (fu * tick.band / kBandLimitBaseHz, 1.0f)),
+                                kTableLevels - 1);
     return plan.table + level * kLevelSize + tick.frame * kFrameSize;
 }
 
@@ -46,11 +52,15 @@ inline float readPhase (float p, const Tick& tick, float fmSource) noexcept
     }
 }
 
+// The fold's sine argument per unit of sample at no warp amount: about a quarter turn,
+// so that a full-scale sample just reaches the sine's crest.
+inline constexpr float kFoldQuarterTurn = 1.57f;
+
 template <int M>
 inline float warpSample (float y, const Tick& tick) noexcept
 {
     if constexpr (M == fold)
-        return warpmath::sinSmall (y * tick.foldMul * 1.57f);
+        return warpmath::sinSmall (y * tick.foldMul * kFoldQuarterTurn);
     else if constexpr (M == crush)
         return dsp::roundHalfAway (y * tick.crushSteps) / tick.crushSteps;
     else
