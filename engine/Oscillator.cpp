@@ -159,16 +159,8 @@ void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, con
 
     float sl[kControlInterval] {};
     float sr[kControlInterval] {};
-    switch (plan.mode)
-    {
-        case bend:     allVoices<bend> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case hardSync: allVoices<hardSync> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case mirror:   allVoices<mirror> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case phaseMod: allVoices<phaseMod> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case fold:     allVoices<fold> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case crush:    allVoices<crush> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        default:       allVoices<plain> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-    }
+    withWarp (plan.mode, [&] (auto warp)
+    { allVoices<decltype (warp)::value> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); });
 
     for (int i = 0; i < ns; ++i)
     {

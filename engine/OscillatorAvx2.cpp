@@ -803,16 +803,8 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
     }
     float* firstLanes = firstOut != nullptr ? first : nullptr;
 
-    switch (plan.mode)
-    {
-        case bend:     allVoices8<bend, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case hardSync: allVoices8<hardSync, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case mirror:   allVoices8<mirror, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case phaseMod: allVoices8<phaseMod, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case fold:     allVoices8<fold, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case crush:    allVoices8<crush, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        default:       allVoices8<plain, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-    }
+    withWarp (plan.mode, [&] (auto warp)
+    { allVoices8<decltype (warp)::value, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); });
 
     if (firstOut != nullptr)
         std::copy (first, first + ns, firstOut);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "DspMath.h"
 #include "OscillatorCore.h"
@@ -13,6 +14,24 @@ namespace slg4::osc
 // The band-limit levels count octaves of fu x k above this frequency: level 0 holds
 // every harmonic, each level up half of them.
 inline constexpr float kBandLimitBaseHz = 20.0f;
+
+// Calls kernel with the plan's warp as a compile-time constant, a
+// std::integral_constant<int, M>: the one place where a warp chooses its kernel.
+// makePlan leaves only known warps in plan.mode; anything else reads plainly.
+template <class Kernel>
+inline void withWarp (int mode, Kernel&& kernel)
+{
+    switch (mode)
+    {
+        case bend:     kernel (std::integral_constant<int, bend> {}); break;
+        case hardSync: kernel (std::integral_constant<int, hardSync> {}); break;
+        case mirror:   kernel (std::integral_constant<int, mirror> {}); break;
+        case phaseMod: kernel (std::integral_constant<int, phaseMod> {}); break;
+        case fold:     kernel (std::integral_constant<int, fold> {}); break;
+        case crush:    kernel (std::integral_constant<int, crush> {}); break;
+        default:       kernel (std::integral_constant<int, plain> {}); break;
+    }
+}
 
 // Band-limit level m: floor(log2(max(fu x k / kBandLimitBaseHz, 1))) limited to 0..9;
 // frame F there.
