@@ -438,42 +438,57 @@ SLG4_AVX2 inline bool sameThroughout (const int32_t* offs) noexcept
     return _mm256_movemask_epi8 (_mm256_and_si256 (a, b)) == -1;
 }
 
-// Advances unison voice u's phase over ns samples, writing each new phase to ph (lanes
-// past ns read 0); returns the frames its band-limit level reads.
-SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float& phase, float hz0,
-                                         float sampleRate, float* ph, int ns) noexcept
+// The increment of a standing pitch: the same at every sample of the stretch.
+struct SameStep
 {
-    const bool made = tick.hasStepsFor (hz0, sampleRate);
-    const float fu = hz0 * tick.pitchFactor * plan.ratio[u];
-    const float inc = made ? tick.step[u] : dsp::limitPhaseStep (fu / sampleRate);
+    float inc;
+    float operator[] (int) const noexcept { return inc; }
+};
+
+// Advances one unison voice's phase over ns samples by inc[i] at sample i (a SameStep,
+// or a stretch of increments while the pitch glides), writing each new phase to ph
+// (lanes past ns read 0). The phase only rises between wraps: the sums run plainly, and
+// only when the last one reached 1 they run again with the wrap in place.
+template <class Steps>
+SLG4_AVX2 inline void sumPhases (float& phase, Steps inc, float* ph, int ns) noexcept
+{
     _mm256_store_ps (ph, _mm256_setzero_ps());
     _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
-    // The phase only rises between wraps: run the sums, and only when the last one
-    // reached 1 run them again with the wrap in place.
     float p = phase;
     if (ns == kControlInterval) // the usual full stretch, unrolled
     {
 #pragma GCC unroll 16
         for (int i = 0; i < kControlInterval; ++i)
-            ph[i] = p = p + inc;
+            ph[i] = p = p + inc[i];
     }
     else
     {
         for (int i = 0; i < ns; ++i)
-            ph[i] = p = p + inc;
+            ph[i] = p = p + inc[i];
     }
     if (__builtin_expect (p >= 1.0f, 0))
     {
         p = phase;
         for (int i = 0; i < ns; ++i)
         {
-            p += inc;
+            p += inc[i];
             if (p >= 1.0f)
                 p = dsp::wrapPhase (p);
             ph[i] = p;
         }
     }
     phase = p;
+}
+
+// Advances unison voice u's phase over ns samples at the standing frequency hz0, writing
+// each new phase to ph (lanes past ns read 0); returns the frames its band-limit level reads.
+SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float& phase, float hz0,
+                                         float sampleRate, float* ph, int ns) noexcept
+{
+    const bool made = tick.hasStepsFor (hz0, sampleRate);
+    const float fu = hz0 * tick.pitchFactor * plan.ratio[u];
+    const float inc = made ? tick.step[u] : dsp::limitPhaseStep (fu / sampleRate);
+    sumPhases (phase, SameStep { inc }, ph, ns);
     return made ? plan.table + tick.frameOffset[u] : framesFor (plan, tick, fu);
 }
 
@@ -500,32 +515,7 @@ SLG4_AVX2 inline const float* runGlidingPhases (const Plan& plan, const Tick& ti
         _mm256_store_ps (inc + i, phaseSteps (fu, sampleRate));
         _mm256_store_si256 (reinterpret_cast<__m256i*> (offs + i), frameOffsets (fu, tick));
     }
-    _mm256_store_ps (ph, _mm256_setzero_ps());
-    _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
-    float p = phase;
-    if (ns == kControlInterval)
-    {
-#pragma GCC unroll 16
-        for (int i = 0; i < kControlInterval; ++i)
-            ph[i] = p = p + inc[i];
-    }
-    else
-    {
-        for (int i = 0; i < ns; ++i)
-            ph[i] = p = p + inc[i];
-    }
-    if (__builtin_expect (p >= 1.0f, 0))
-    {
-        p = phase;
-        for (int i = 0; i < ns; ++i)
-        {
-            p += inc[i];
-            if (p >= 1.0f)
-                p = dsp::wrapPhase (p);
-            ph[i] = p;
-        }
-    }
-    phase = p;
+    sumPhases (phase, static_cast<const float*> (inc), ph, ns);
     return plan.table;
 }
 
@@ -569,18 +559,77 @@ SLG4_AVX2 inline __m256 inUnitRange (__m256 v) noexcept
     return _mm256_and_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LT_OQ));
 }
 
-// Every unison voice's phases over the stretch at once, one lane per unison voice: the
-// sixteen dependent sums then cost as much for eight voices as for one. Taken when every
-// phase and every increment lies in [0, 1): a phase that reaches 1 is then below 2, and
-// p - 1 (exact there) is what wrapPhase gives. False, with nothing done, otherwise.
-// ph[u] receives voice u's phases (those past ns run on, up to the end of their eight),
-// frames[u] its frames.
+// The increments of a standing pitch, one lane per unison voice: the same at every sample.
+struct SameSteps
+{
+    __m256 inc;
+    SLG4_AVX2 __m256 at (int, int) const noexcept { return inc; }
+};
+
+// The increments of a gliding stretch (hz: kControlInterval frequencies), one lane per
+// unison voice, made sample by sample as runGlidingPhases makes them. Whether every one
+// lies in [0, 1) gathers in within; with laneFrames each sample's frames, as offsets
+// from the table's start, gather in offsets (one row per sample).
+struct GlidingSteps
+{
+    // within starts with the test of the phases; offsets are written only with laneFrames.
+    SLG4_AVX2 GlidingSteps (const Tick& t, const float* frequencies, __m256 ratios, float rate, bool frames,
+                            __m256 phases) noexcept
+        : tick (t), hz (frequencies), ratio (ratios), sampleRate (rate), laneFrames (frames), within (inUnitRange (phases))
+    {
+    }
+
+    const Tick& tick;
+    const float* hz;
+    const __m256 ratio;
+    const float sampleRate;
+    const bool laneFrames;
+    __m256 within;
+    __m256 offsets[2][kLanes];
+
+    // The increments of sample i of half h.
+    SLG4_AVX2 __m256 at (int h, int i) noexcept
+    {
+        const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz[h * kLanes + i] * tick.pitchFactor), ratio);
+        const __m256 inc = phaseSteps (fu, sampleRate);
+        within = _mm256_and_ps (within, inUnitRange (inc));
+        if (laneFrames)
+            offsets[h][i] = _mm256_castsi256_ps (frameOffsets (fu, tick));
+        return inc;
+    }
+};
+
+// The phase sums of every unison voice at once, one lane per voice, from the phases p by
+// the increments steps.at (h, i) gives for sample i of half h (a SameSteps or a
+// GlidingSteps): the sixteen dependent sums then cost as much for eight voices as for
+// one. Each sum wraps as wrapPhase would where every phase and increment lies in [0, 1)
+// (a phase that reaches 1 is then below 2, and p - 1 is exact there). ph[u] receives
+// voice u's phases (those past ns run on, up to the end of their eight).
+template <class Steps>
+SLG4_AVX2 inline void sumAllPhases (const Plan& plan, __m256 p, Steps& steps, float (*ph)[kControlInterval], int ns) noexcept
+{
+    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
+    __m256 rows[2][kLanes];
+    // Half by half: the first half's reads can start while the second half's sums run.
+    const int halves = ns > kLanes ? 2 : 1;
+    for (int h = 0; h < halves; ++h)
+    {
+        SLG4_EACH (i, kLanes)
+            rows[h][i] = p = wrapPhases (_mm256_add_ps (p, steps.at (h, i)));
+        simd::transpose8 (rows[h]);
+        for (int u = 0; u < plan.uni; ++u)
+            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
+    }
+}
+
+// Every unison voice's phases over the stretch at once (sumAllPhases), at the standing
+// frequency hz0. Taken when every phase and every increment lies in [0, 1); false, with
+// nothing done, otherwise. ph[u] receives voice u's phases, frames[u] its frames.
 SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
                                     float (*ph)[kControlInterval], const float** frames, int ns) noexcept
 {
     // Increments and band-limit levels, made ahead or here (lanes past the unison count
     // compute on whatever they hold).
-    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
     __m256 inc;
     __m256i offsets;
     if (tick.hasStepsFor (hz0, sampleRate))
@@ -597,17 +646,8 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
         return false;
     framesAt (plan, offsets, frames);
 
-    __m256 rows[2][kLanes];
-    // Half by half: the first half's reads can start while the second half's sums run.
-    const int halves = ns > kLanes ? 2 : 1;
-    for (int h = 0; h < halves; ++h)
-    {
-        SLG4_EACH (i, kLanes)
-            rows[h][i] = p = wrapPhases (_mm256_add_ps (p, inc));
-        simd::transpose8 (rows[h]);
-        for (int u = 0; u < plan.uni; ++u)
-            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
-    }
+    SameSteps steps { inc };
+    sumAllPhases (plan, p, steps, ph, ns);
     for (int u = 0; u < plan.uni; ++u)
         phases[u] = ph[u][ns - 1];
     return true;
@@ -623,10 +663,8 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
                                            int32_t (*offs)[kControlInterval], const float** frames, bool& steady,
                                            int ns) noexcept
 {
-    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
     const __m256 ratio = _mm256_loadu_ps (plan.ratio);
-    __m256 p = _mm256_loadu_ps (phases);
-    __m256 within = inUnitRange (p);
+    const __m256 p = _mm256_loadu_ps (phases);
 
     // A lane's level rises (or falls) with the frequency, so every sample's level lies
     // between those of the stretch's lowest and highest frequency. Where the two agree in
@@ -644,32 +682,17 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
     if (steady)
         framesAt (plan, low, frames);
 
-    __m256 rows[2][kLanes];
-    __m256 offsets[2][kLanes];
-    const int halves = ns > kLanes ? 2 : 1;
-    for (int h = 0; h < halves; ++h)
-    {
-        SLG4_EACH (i, kLanes)
+    GlidingSteps steps (tick, hz, ratio, sampleRate, ! steady, p);
+    sumAllPhases (plan, p, steps, ph, ns);
+    if (! steady)
+        for (int h = 0; h < (ns > kLanes ? 2 : 1); ++h)
         {
-            const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz[h * kLanes + i] * tick.pitchFactor), ratio);
-            const __m256 inc = phaseSteps (fu, sampleRate);
-            within = _mm256_and_ps (within, inUnitRange (inc));
-            rows[h][i] = p = wrapPhases (_mm256_add_ps (p, inc));
-            if (! steady)
-                offsets[h][i] = _mm256_castsi256_ps (frameOffsets (fu, tick));
-        }
-        simd::transpose8 (rows[h]);
-        for (int u = 0; u < plan.uni; ++u)
-            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
-        if (! steady)
-        {
-            simd::transpose8 (offsets[h]);
+            simd::transpose8 (steps.offsets[h]);
             for (int u = 0; u < plan.uni; ++u)
-                _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), offsets[h][u]);
+                _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), steps.offsets[h][u]);
         }
-    }
     const int voices = (1 << plan.uni) - 1;
-    if ((_mm256_movemask_ps (within) & voices) != voices)
+    if ((_mm256_movemask_ps (steps.within) & voices) != voices)
         return false;
     for (int u = 0; u < plan.uni; ++u)
         phases[u] = ph[u][ns - 1];
