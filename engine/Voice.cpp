@@ -43,7 +43,7 @@ void Voice::release() noexcept
 {
     gate = false;
     for (auto& s : envStage)
-        if (s != 0)
+        if (s != env::idle)
             s = env::release;
 }
 

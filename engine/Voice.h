@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Envelope.h"
 #include "Patch.h"
 #include "Wavetable.h"
 
@@ -91,7 +92,7 @@ struct Voice
     float subPhase = 0.0f;
     float lastB = 0.0f;
     float envLevel[3] = { 0.0f, 0.0f, 0.0f };
-    int32_t envStage[3] = { 0, 0, 0 };  // 0 idle, 1 attack, 2 decay/sustain, 4 release
+    int32_t envStage[3] = { env::idle, env::idle, env::idle };
     float lfoPhase[4] = {};
     float lfoHeld[4] = {};
     float lfoPrev[4] = {};
@@ -144,7 +145,7 @@ struct Voice
     float coeffRate = 0.0f;
     float coeffG = 0.0f;
 
-    bool isActive() const noexcept { return envStage[0] != 0; }
+    bool isActive() const noexcept { return envStage[0] != env::idle; }
 
     // Note start: glideFromHz <= 0 means no glide.
     void start (const Patch& p, int noteNumber, float vel, float glideFromHz, int64_t newStamp) noexcept;

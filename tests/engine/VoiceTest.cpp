@@ -68,7 +68,7 @@ TEST (Voice, EnvelopeEdgeTimes)
     rig.start();
     rig.render (1);
     EXPECT_EQ (rig.v.envLevel[0], 1.0f); // attack 0: full level at the first sample
-    EXPECT_EQ (rig.v.envStage[0], 2);
+    EXPECT_EQ (rig.v.envStage[0], slg4::env::decay);
     rig.render (50);
     EXPECT_EQ (rig.v.envLevel[0], 1.0f);
 
@@ -95,7 +95,7 @@ TEST (Voice, ReleaseDuringAttackStartsFromTheLevelReached)
     EXPECT_NEAR (reached, 0.1f, 1e-4f);
     rig.v.release();
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (rig.v.envStage[k], 4);
+        EXPECT_EQ (rig.v.envStage[k], slg4::env::release);
     rig.render (1);
     EXPECT_FLOAT_EQ (rig.v.envLevel[0], reached * std::exp (-4.6f / (0.1f * kRate)));
 }
