@@ -393,7 +393,7 @@ TEST (Voice, StartRenderAndReleaseAllocateNothing)
 {
     std::mt19937 g (3);
     slg4::Patch p = voicetest::randomPatch (g);
-    p.mods.reserve (slg4::kMaxModSlots);
+    p.mods.reserve (slg4::kNumModSlots);
     slg4::Voice voices[3];
     slg4::Voice* group[3] = { &voices[0], &voices[1], &voices[2] };
     std::vector<float> L (512), R (512);
