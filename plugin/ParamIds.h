@@ -38,6 +38,7 @@ struct ModIds
 {
     juce::String src, dst, amt;
 };
+inline constexpr int kModSlotFields = 3; // a slot's source, destination and amount
 
 // The numbered groups count as the engine counts them.
 using slg4::kNumOscillators;
