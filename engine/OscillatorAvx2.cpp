@@ -439,13 +439,13 @@ SLG4_AVX2 inline bool sameThroughout (const int32_t* offs) noexcept
 }
 
 // The increment of a standing pitch: the same at every sample of the stretch.
-struct SameStep
+struct StandingStep
 {
     float inc;
     float operator[] (int) const noexcept { return inc; }
 };
 
-// Advances one unison voice's phase over ns samples by inc[i] at sample i (a SameStep,
+// Advances one unison voice's phase over ns samples by inc[i] at sample i (a StandingStep,
 // or a stretch of increments while the pitch glides), writing each new phase to ph
 // (lanes past ns read 0). The phase only rises between wraps: the sums run plainly, and
 // only when the last one reached 1 they run again with the wrap in place.
@@ -488,7 +488,7 @@ SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int
     const bool made = tick.hasStepsFor (hz0, sampleRate);
     const float fu = hz0 * tick.pitchFactor * plan.ratio[u];
     const float inc = made ? tick.step[u] : dsp::limitPhaseStep (fu / sampleRate);
-    sumPhases (phase, SameStep { inc }, ph, ns);
+    sumPhases (phase, StandingStep { inc }, ph, ns);
     return made ? plan.table + tick.frameOffset[u] : framesFor (plan, tick, fu);
 }
 
@@ -560,7 +560,7 @@ SLG4_AVX2 inline __m256 inUnitRange (__m256 v) noexcept
 }
 
 // The increments of a standing pitch, one lane per unison voice: the same at every sample.
-struct SameSteps
+struct StandingLanes
 {
     __m256 inc;
     SLG4_AVX2 __m256 at (int, int) const noexcept { return inc; }
@@ -570,10 +570,10 @@ struct SameSteps
 // unison voice, made sample by sample as runGlidingPhases makes them. Whether every one
 // lies in [0, 1) gathers in within; with laneFrames each sample's frames, as offsets
 // from the table's start, gather in offsets (one row per sample).
-struct GlidingSteps
+struct GlidingLanes
 {
     // within starts with the test of the phases; offsets are written only with laneFrames.
-    SLG4_AVX2 GlidingSteps (const Tick& t, const float* frequencies, __m256 ratios, float rate, bool frames,
+    SLG4_AVX2 GlidingLanes (const Tick& t, const float* frequencies, __m256 ratios, float rate, bool frames,
                             __m256 phases) noexcept
         : tick (t), hz (frequencies), ratio (ratios), sampleRate (rate), laneFrames (frames), within (inUnitRange (phases))
     {
@@ -600,8 +600,8 @@ struct GlidingSteps
 };
 
 // The phase sums of every unison voice at once, one lane per voice, from the phases p by
-// the increments steps.at (h, i) gives for sample i of half h (a SameSteps or a
-// GlidingSteps): the sixteen dependent sums then cost as much for eight voices as for
+// the increments steps.at (h, i) gives for sample i of half h (a StandingLanes or a
+// GlidingLanes): the sixteen dependent sums then cost as much for eight voices as for
 // one. Each sum wraps as wrapPhase would where every phase and increment lies in [0, 1)
 // (a phase that reaches 1 is then below 2, and p - 1 is exact there). ph[u] receives
 // voice u's phases (those past ns run on, up to the end of their eight).
@@ -646,7 +646,7 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
         return false;
     framesAt (plan, offsets, frames);
 
-    SameSteps steps { inc };
+    StandingLanes steps { inc };
     sumAllPhases (plan, p, steps, ph, ns);
     for (int u = 0; u < plan.uni; ++u)
         phases[u] = ph[u][ns - 1];
@@ -682,7 +682,7 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
     if (steady)
         framesAt (plan, low, frames);
 
-    GlidingSteps steps (tick, hz, ratio, sampleRate, ! steady, p);
+    GlidingLanes steps (tick, hz, ratio, sampleRate, ! steady, p);
     sumAllPhases (plan, p, steps, ph, ns);
     if (! steady)
         for (int h = 0; h < (ns > kLanes ? 2 : 1); ++h)
