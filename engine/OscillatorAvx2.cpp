@@ -448,9 +448,10 @@ struct StandingStep
 // Advances one unison voice's phase over ns samples by inc[i] at sample i (a StandingStep,
 // or a stretch of increments while the pitch glides), writing each new phase to ph
 // (lanes past ns read 0). The phase only rises between wraps: the sums run plainly, and
-// only when the last one reached 1 they run again with the wrap in place.
+// only when the last one reached 1 they run again with the wrap in place. Taken by
+// reference, a stretch of increments stays an array that the compiler keeps in registers.
 template <class Steps>
-SLG4_AVX2 inline void sumPhases (float& phase, Steps inc, float* ph, int ns) noexcept
+SLG4_AVX2 inline void sumPhases (float& phase, const Steps& inc, float* ph, int ns) noexcept
 {
     _mm256_store_ps (ph, _mm256_setzero_ps());
     _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
@@ -515,7 +516,7 @@ SLG4_AVX2 inline const float* runGlidingPhases (const Plan& plan, const Tick& ti
         _mm256_store_ps (inc + i, phaseSteps (fu, sampleRate));
         _mm256_store_si256 (reinterpret_cast<__m256i*> (offs + i), frameOffsets (fu, tick));
     }
-    sumPhases (phase, static_cast<const float*> (inc), ph, ns);
+    sumPhases (phase, inc, ph, ns);
     return plan.table;
 }
 
@@ -564,18 +565,20 @@ struct StandingLanes
 {
     __m256 inc;
     SLG4_AVX2 __m256 at (int, int) const noexcept { return inc; }
+    void halfDone (const Plan&, int) const noexcept {}
 };
 
 // The increments of a gliding stretch (hz: kControlInterval frequencies), one lane per
 // unison voice, made sample by sample as runGlidingPhases makes them. Whether every one
 // lies in [0, 1) gathers in within; with laneFrames each sample's frames, as offsets
-// from the table's start, gather in offsets (one row per sample).
+// from the table's start, go to offs[u] for voice u, half by half.
 struct GlidingLanes
 {
-    // within starts with the test of the phases; offsets are written only with laneFrames.
+    // within starts with the test of the phases.
     SLG4_AVX2 GlidingLanes (const Tick& t, const float* frequencies, __m256 ratios, float rate, bool frames,
-                            __m256 phases) noexcept
-        : tick (t), hz (frequencies), ratio (ratios), sampleRate (rate), laneFrames (frames), within (inUnitRange (phases))
+                            int32_t (*offsets)[kControlInterval], __m256 phases) noexcept
+        : tick (t), hz (frequencies), ratio (ratios), sampleRate (rate), laneFrames (frames), offs (offsets),
+          within (inUnitRange (phases))
     {
     }
 
@@ -584,8 +587,9 @@ struct GlidingLanes
     const __m256 ratio;
     const float sampleRate;
     const bool laneFrames;
+    int32_t (*const offs)[kControlInterval];
     __m256 within;
-    __m256 offsets[2][kLanes];
+    __m256 rows[kLanes]; // the half's frame offsets, a row per sample
 
     // The increments of sample i of half h.
     SLG4_AVX2 __m256 at (int h, int i) noexcept
@@ -594,17 +598,28 @@ struct GlidingLanes
         const __m256 inc = phaseSteps (fu, sampleRate);
         within = _mm256_and_ps (within, inUnitRange (inc));
         if (laneFrames)
-            offsets[h][i] = _mm256_castsi256_ps (frameOffsets (fu, tick));
+            rows[i] = _mm256_castsi256_ps (frameOffsets (fu, tick));
         return inc;
+    }
+
+    // Half h's frame offsets, a row per voice.
+    SLG4_AVX2 void halfDone (const Plan& plan, int h) noexcept
+    {
+        if (! laneFrames)
+            return;
+        simd::transpose8 (rows);
+        for (int u = 0; u < plan.uni; ++u)
+            _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), rows[u]);
     }
 };
 
 // The phase sums of every unison voice at once, one lane per voice, from the phases p by
 // the increments steps.at (h, i) gives for sample i of half h (a StandingLanes or a
-// GlidingLanes): the sixteen dependent sums then cost as much for eight voices as for
-// one. Each sum wraps as wrapPhase would where every phase and increment lies in [0, 1)
-// (a phase that reaches 1 is then below 2, and p - 1 is exact there). ph[u] receives
-// voice u's phases (those past ns run on, up to the end of their eight).
+// GlidingLanes, told by halfDone when a half is summed): the sixteen dependent sums then
+// cost as much for eight voices as for one. Each sum wraps as wrapPhase would where every
+// phase and increment lies in [0, 1) (a phase that reaches 1 is then below 2, and p - 1
+// is exact there). ph[u] receives voice u's phases (those past ns run on, up to the end
+// of their eight).
 template <class Steps>
 SLG4_AVX2 inline void sumAllPhases (const Plan& plan, __m256 p, Steps& steps, float (*ph)[kControlInterval], int ns) noexcept
 {
@@ -619,6 +634,7 @@ SLG4_AVX2 inline void sumAllPhases (const Plan& plan, __m256 p, Steps& steps, fl
         simd::transpose8 (rows[h]);
         for (int u = 0; u < plan.uni; ++u)
             _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
+        steps.halfDone (plan, h);
     }
 }
 
@@ -682,15 +698,8 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
     if (steady)
         framesAt (plan, low, frames);
 
-    GlidingLanes steps (tick, hz, ratio, sampleRate, ! steady, p);
+    GlidingLanes steps (tick, hz, ratio, sampleRate, ! steady, offs, p);
     sumAllPhases (plan, p, steps, ph, ns);
-    if (! steady)
-        for (int h = 0; h < (ns > kLanes ? 2 : 1); ++h)
-        {
-            simd::transpose8 (steps.offsets[h]);
-            for (int u = 0; u < plan.uni; ++u)
-                _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), steps.offsets[h][u]);
-        }
     const int voices = (1 << plan.uni) - 1;
     if ((_mm256_movemask_ps (steps.within) & voices) != voices)
         return false;
