@@ -835,7 +835,8 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
     }
     float* firstLanes = firstOut != nullptr ? first : nullptr;
 
-    withWarp (plan.mode, [&] (auto warp)
+    // The lambda compiled for AVX2 like its kernels, so that they inline into it.
+    withWarp (plan.mode, [&] (auto warp) SLG4_AVX2
     { allVoices8<decltype (warp)::value, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); });
 
     if (firstOut != nullptr)

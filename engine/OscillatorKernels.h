@@ -17,9 +17,11 @@ inline constexpr float kBandLimitBaseHz = 20.0f;
 
 // Calls kernel with the plan's warp as a compile-time constant, a
 // std::integral_constant<int, M>: the one place where a warp chooses its kernel.
-// makePlan leaves only known warps in plan.mode; anything else reads plainly.
+// makePlan leaves only known warps in plan.mode; anything else reads plainly. Always
+// inlined, so that each kernel can be inlined into the caller (with a caller compiled
+// for another instruction set, when the kernel lambda carries the same target).
 template <class Kernel>
-inline void withWarp (int mode, Kernel&& kernel)
+__attribute__ ((always_inline)) inline void withWarp (int mode, Kernel&& kernel)
 {
     switch (mode)
     {
