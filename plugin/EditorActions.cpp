@@ -17,7 +17,7 @@ constexpr const char* kCategoryNames[slg4::kFactoryCategories] = { "BAS",     "L
 // The stored name of a generated sound keeps the Swedish prefix; only the display translates it.
 const char kRandomPrefix[] = "Slumpat";
 
-unsigned freshSeed() { return (unsigned) juce::Random::getSystemRandom().nextInt(); }
+unsigned freshSeed (juce::Random& random) { return (unsigned) random.nextInt(); }
 
 // Every parameter that writePatch writes, as (identifier, value) pairs.
 std::vector<std::pair<juce::String, float>> patchValues (const slg4::Patch& p)
@@ -85,6 +85,70 @@ bool belongsToSection (const juce::String& id, int section, int shown)
     }
 }
 
+using ParameterValues = std::vector<std::pair<juce::String, float>>;
+
+// A value anywhere on the parameter's travel, evenly over its own skew; a stepped
+// parameter (a choice, a switch, a count) takes each of its values equally often.
+float anywhereOn (const juce::RangedAudioParameter& parameter, juce::Random& random)
+{
+    const auto& range = parameter.getNormalisableRange();
+    if (range.interval > 0.0f)
+    {
+        const int values = juce::roundToInt ((range.end - range.start) / range.interval) + 1;
+        return range.start + range.interval * (float) random.nextInt (values);
+    }
+    return range.convertFrom0to1 (random.nextFloat());
+}
+
+// The generator gives each category fixed LFO shapes, so the LFO die rolls the shown
+// LFO itself: its shape among all nine, its timing (a beat value when synced, a free
+// rate otherwise), its smoothing and, for "Euklid", its steps and hits. The settings
+// the rolled ones leave unused (the rate of a synced LFO, the steps of another shape) stay.
+ParameterValues lfoRoll (juce::AudioProcessorValueTreeState& apvts, juce::Random& random, int shown)
+{
+    const auto& l = slg4::pid::lfo (juce::jlimit (0, slg4::pid::kNumLfos - 1, shown) + 1);
+    auto roll = [&apvts, &random] (const juce::String& id) { return anywhereOn (*apvts.getParameter (id), random); };
+
+    const float shape = roll (l.shape);
+    const float sync = roll (l.sync);
+    ParameterValues values { { l.shape, shape }, { l.sync, sync } };
+    const auto& timing = slg4::binding::isOn (sync) ? l.beats : l.rate;
+    values.emplace_back (timing, roll (timing));
+    values.emplace_back (l.smooth, roll (l.smooth));
+    if (slg4::binding::truncated (shape) == slg4::shapeEuclid)
+    {
+        const float steps = roll (l.euSteps);
+        values.emplace_back (l.euSteps, steps);
+        values.emplace_back (l.euHits, (float) (1 + random.nextInt (juce::jmax (1, (int) steps))));
+    }
+    return values;
+}
+
+// Panels that a generated patch leaves as they are in some categories (oscillator B off
+// with neither sub nor noise, a bass without effects, the second and third envelopes
+// the generator seldom or never sets) roll their parameters anywhere on their travel.
+bool rollsItsOwnParameters (int section, int shown)
+{
+    return section == 2 || section == 7 || (section == 8 && shown > 0);
+}
+
+// What a panel die writes: the LFO's own roll, the panel's parameters rolled, or the
+// panel's parameters from a generated patch of the category with a fresh seed.
+ParameterValues sectionRoll (juce::AudioProcessorValueTreeState& apvts, juce::Random& random, int category,
+                             int section, int shown)
+{
+    if (section == 5)
+        return lfoRoll (apvts, random, shown);
+
+    const bool rolled = rollsItsOwnParameters (section, shown);
+    const auto source = rolled ? slg4::Patch {} : slg4::generate (category, freshSeed (random));
+    ParameterValues values;
+    for (const auto& [id, value] : patchValues (source))
+        if (belongsToSection (id, section, shown))
+            values.emplace_back (id, rolled ? anywhereOn (*apvts.getParameter (id), random) : value);
+    return values;
+}
+
 // "SPARKA" takes every LFO, rhythm lane and modulation slot.
 bool isMovement (const juce::String& id)
 {
@@ -115,10 +179,7 @@ void SlingrevProcessor::pushHistory()
 
 void SlingrevProcessor::renameSound (const juce::String& name)
 {
-    presetName = name;
-    apvts.state.setProperty ("name", presetName, nullptr);
-    timerCallback();
-    ++presetCounter;
+    identifySound (presetIndex, name);
 }
 
 void SlingrevProcessor::markChanged()
@@ -129,15 +190,17 @@ void SlingrevProcessor::markChanged()
 void SlingrevProcessor::applyRandomSound()
 {
     const int category = currentCategory();
-    const unsigned seed = freshSeed();
+    const unsigned seed = freshSeed (diceRandom);
+    auto sound = slg4::generate (category, seed);
+    sound.level *= slg4::generatedLevelMul (category);
     pushHistory();
-    writeAll (slg4::generate (category, seed));
+    writeAll (sound);
     renameSound (juce::String (kRandomPrefix) + " " + kCategoryNames[category] + " " + juce::String (seed));
 }
 
 void SlingrevProcessor::sparka()
 {
-    const auto generated = slg4::generate (currentCategory(), freshSeed());
+    const auto generated = slg4::generate (currentCategory(), freshSeed (diceRandom));
     pushHistory();
     for (const auto& [id, value] : patchValues (generated))
         if (isMovement (id))
@@ -149,11 +212,10 @@ void SlingrevProcessor::randomiseSection (int section, int shown)
 {
     if (section < 1 || section > 8)
         return;
-    const auto generated = slg4::generate (currentCategory(), freshSeed());
+    const auto values = sectionRoll (apvts, diceRandom, currentCategory(), section, shown);
     pushHistory();
-    for (const auto& [id, value] : patchValues (generated))
-        if (belongsToSection (id, section, shown))
-            setParam (id, value);
+    for (const auto& [id, value] : values)
+        setParam (id, value);
     markChanged();
 }
 
@@ -171,20 +233,10 @@ void SlingrevProcessor::undo()
             continue;
         const auto child = copy.getChildWithProperty ("id", ranged->paramID);
         if (child.isValid() && child.hasProperty ("value"))
-            setParam (ranged->paramID, (float) child["value"]);
+            restoreParam (*ranged, (float) child["value"]);
     }
 
-    const auto& list = slg4::factoryList();
-    const auto name = copy["name"].toString();
-    int index = presetIndex;
-    if (copy.hasProperty ("index"))
-        index = (int) copy["index"];
-    else
-        for (size_t i = 0; i < list.size(); ++i)
-            if (name == juce::String::fromUTF8 (list[i].name))
-                index = (int) i;
-    presetIndex = juce::jlimit (0, (int) list.size() - 1, index);
-    renameSound (name);
+    identifySound ((int) copy["index"], copy["name"].toString());
 }
 
 bool SlingrevProcessor::addModRoute (int source, int destination)

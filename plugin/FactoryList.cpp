@@ -21,6 +21,13 @@ const Trim kTrims[] = {
 #include "FactoryTrims.inc"
 };
 
+// Measured by the factory_trims tool as well, one per category.
+const float kGeneratedLevelMul[] = {
+#include "GeneratedLevels.inc"
+};
+
+static_assert (sizeof (kGeneratedLevelMul) / sizeof (kGeneratedLevelMul[0]) == kFactoryCategories,
+               "one generated level per category");
 static_assert (sizeof (kNames) / sizeof (kNames[0]) == kFactorySize, "one name per factory sound");
 static_assert (sizeof (kTrims) / sizeof (kTrims[0]) == kFactorySize, "one trim per factory sound");
 } // namespace
@@ -40,6 +47,11 @@ const std::vector<FactoryEntry>& factoryList()
         return entries;
     }();
     return list;
+}
+
+float generatedLevelMul (int category) noexcept
+{
+    return kGeneratedLevelMul[std::clamp (category, 0, kFactoryCategories - 1)];
 }
 
 void applyTrims (Patch& p, float levelMul, float warmthAdd, float cutoffMul) noexcept

@@ -36,6 +36,11 @@ inline constexpr ToneStep kToneStep[kToneSteps] = { { 0.0f, 1.0f }, { 0.15f, 0.7
 // Built on first use from constant data; never changes afterwards.
 const std::vector<FactoryEntry>& factoryList();
 
+// The factor on the level of a newly generated sound of a category (limited to 0..7),
+// measured by the factory_trims tool: it brings the median loudness of such sounds to that
+// of the category's factory sounds, so that they play about as loud.
+float generatedLevelMul (int category) noexcept;
+
 // A generated sound's trims as applying a factory sound makes them: the warmth raised
 // (to at most 0.95), the cutoff and the level scaled.
 void applyTrims (Patch& p, float levelMul, float warmthAdd, float cutoffMul) noexcept;

@@ -3,10 +3,6 @@
 // switch. The content itself lives in PluginEditorContent.cpp.
 #include "PluginEditor.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <dlfcn.h>
-
 #include "Language.h"
 #include "Palette.h"
 
@@ -25,22 +21,23 @@ constexpr int kDisplayMarginW = 80;
 constexpr int kDisplayMarginH = 150;
 } // namespace
 
-SlingrevEditor::SlingrevEditor (SlingrevProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+SlingrevEditor::SlingrevEditor (SlingrevProcessor& p) : SlingrevEditor (p, primaryUserArea()) {}
+
+SlingrevEditor::SlingrevEditor (SlingrevProcessor& p, std::optional<juce::Rectangle<int>> userArea)
+    : juce::AudioProcessorEditor (p), processor (p), largestScale (fittingScale (userArea))
 {
     sprak::laddaSprak();
     byggPanel();
+    languageButton.setComponentID ("languageButton");
     languageButton.accent = SlgColours::sodium;
     languageButton.onClick = sprak::klickHandlare (*this);
     addAndMakeVisible (languageButton);
 
-    std::optional<juce::Rectangle<int>> userArea;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        userArea = display->userArea;
     const float s = startScale (processor.uiScale, userArea);
 
     setResizable (true, true);
-    setResizeLimits (kMinWidth, kMinHeight, SlingrevContent::kDesignWidth, SlingrevContent::kDesignHeight);
+    setResizeLimits (kMinWidth, kMinHeight, juce::roundToInt ((float) SlingrevContent::kDesignWidth * largestScale),
+                     juce::roundToInt ((float) SlingrevContent::kDesignHeight * largestScale));
     if (auto* limits = getConstrainer())
         limits->setFixedAspectRatio (kAspect);
     setSize (juce::roundToInt ((float) SlingrevContent::kDesignWidth * s),
@@ -53,16 +50,28 @@ SlingrevEditor::~SlingrevEditor()
     content.reset();
 }
 
-float SlingrevEditor::startScale (float storedScale, std::optional<juce::Rectangle<int>> userArea)
+float SlingrevEditor::fittingScale (std::optional<juce::Rectangle<int>> userArea)
 {
-    if (storedScale > 0.0f)
-        return storedScale;
     if (! userArea.has_value())
-        return 1.0f;
+        return kMaxScale;
+    // The margins leave room for the title bar and the frame around the editor.
     const float byWidth = (float) (userArea->getWidth() - kDisplayMarginW) / (float) SlingrevContent::kDesignWidth;
     const float byHeight = (float) (userArea->getHeight() - kDisplayMarginH) / (float) SlingrevContent::kDesignHeight;
     const float s = std::min ({ kMaxScale, byWidth, byHeight });
     return s < kMinScale ? kMinScale : s;
+}
+
+float SlingrevEditor::startScale (float storedScale, std::optional<juce::Rectangle<int>> userArea)
+{
+    const float fitting = fittingScale (userArea);
+    return storedScale > 0.0f ? std::min (storedScale, fitting) : fitting;
+}
+
+std::optional<juce::Rectangle<int>> SlingrevEditor::primaryUserArea()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+    return std::nullopt;
 }
 
 void SlingrevEditor::resized()
@@ -79,11 +88,14 @@ void SlingrevEditor::resized()
 
 void SlingrevEditor::byggPanel()
 {
+    // The new content shows what the player was looking at in the old one.
+    const auto shown = content != nullptr ? content->shown() : SlingrevContent::Shown {};
     // Two contents never exist at once.
     auto old = std::move (content);
     old.reset();
 
     content = std::make_unique<SlingrevContent> (processor);
+    content->show (shown);
     sprak::oversattAllt (*content);
     addAndMakeVisible (*content);
     content->setBounds (0, 0, SlingrevContent::kDesignWidth, SlingrevContent::kDesignHeight);
@@ -97,47 +109,3 @@ juce::AudioProcessorEditor* SlingrevProcessor::createEditor()
 {
     return new SlingrevEditor (*this);
 }
-
-// The standalone application without an X display: JUCE's window code would crash on
-// its first window. Before anything else runs, the application (and only it: tests link
-// the same code and may run headless) checks that a display answers, and otherwise says
-// why it cannot start and exits with an error status. libX11 is opened the way JUCE
-// opens it, at run time, so the check adds no link dependency.
-juce::JUCEApplicationBase* juce_CreateApplication() __attribute__ ((weak));
-
-namespace
-{
-bool xDisplayAnswers()
-{
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        x11 = dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return false;
-    using Open = void* (*) (const char*);
-    using Close = int (*) (void*);
-    auto open = reinterpret_cast<Open> (dlsym (x11, "XOpenDisplay"));
-    auto close = reinterpret_cast<Close> (dlsym (x11, "XCloseDisplay"));
-    bool answers = false;
-    if (open != nullptr && close != nullptr)
-        if (void* display = open (nullptr))
-        {
-            answers = true;
-            close (display);
-        }
-    // libX11 stays loaded: JUCE opens the same library again right after.
-    return answers;
-}
-
-[[maybe_unused]] const bool displayChecked = []
-{
-    if (juce_CreateApplication != nullptr && ! xDisplayAnswers())
-    {
-        std::fputs ("SLINGREV needs a graphical desktop session: no X display could be opened"
-                    " (is DISPLAY set to a running X server?)\n",
-                    stderr);
-        std::_Exit (1);
-    }
-    return true;
-}();
-} // namespace

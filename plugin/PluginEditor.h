@@ -33,7 +33,8 @@
 // header's actions in PluginEditorHeader.cpp.
 class SlingrevContent : public juce::Component,
                         public juce::DragAndDropContainer,
-                        public juce::Timer
+                        public juce::Timer,
+                        public CaptionSource
 {
 public:
     explicit SlingrevContent (SlingrevProcessor& p);
@@ -44,6 +45,13 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    // The header's own texts: the title, and the captions above the category and
+    // sound boxes (the sound's number and the count).
+    Caption titleCaption();
+    Caption categoryCaption();
+    Caption soundCaption();
+    std::vector<Caption> captions() override;
+
     // Selects the current sound's category and refills and selects the sound box,
     // without running the boxes' actions.
     void refreshPresetBoxes();
@@ -52,11 +60,24 @@ public:
     // text, the clock toggle. Run by the constructor before the timer starts.
     void refreshButtons();
 
+    // What the player chose to look at, beyond the sound: the LFO and the envelope the
+    // panels show and whether the About card is open. A language switch carries it over
+    // into the new content.
+    struct Shown
+    {
+        int lfo = 0;
+        int envelope = 0;
+        bool about = false;
+    };
+    Shown shown() const;
+    void show (const Shown& s);
+
     // The hash over the sixteen modulation slots that the poll compares.
     static uint64_t modHash (juce::AudioProcessorValueTreeState& apvts);
 
-    // The window scale that the size button goes to from `uiScale`.
-    static float nextSizeStep (float uiScale);
+    // The window scale that the size button goes to from `uiScale`: the next of its steps,
+    // none above `largestScale` (which is the last step), then back to the first.
+    static float nextSizeStep (float uiScale, float largestScale);
 
     static constexpr int kDesignWidth = 1280;
     static constexpr int kDesignHeight = 820;
@@ -92,6 +113,7 @@ public:
 
 private:
     void wireHeader();
+    void showAbout();
     uint64_t currentModHash() const;
 
     // The sixteen slots' source, destination and amount values, looked up once.
@@ -109,22 +131,35 @@ class SlingrevEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit SlingrevEditor (SlingrevProcessor& p);
+    // The window sized for a display with this user area (none: no display).
+    SlingrevEditor (SlingrevProcessor& p, std::optional<juce::Rectangle<int>> userArea);
     ~SlingrevEditor() override;
 
     void resized() override;
 
-    // Replaces the content with a new one in the current language.
+    // Replaces the content with a new one in the current language, showing the LFO, the
+    // envelope and the About card the old one showed.
     void byggPanel();
 
-    // The start scale: the stored one when above 0, else what fits the display's user
-    // area (1 without a display), never below 0.55 nor above 1.
+    // The largest scale whose window, with room for its title bar and frame, fits the
+    // display's user area: 1 without a display, never below 0.55 nor above 1.
+    static float fittingScale (std::optional<juce::Rectangle<int>> userArea);
+
+    // The start scale: the stored one when above 0, else the fitting one; never above
+    // the fitting one.
     static float startScale (float storedScale, std::optional<juce::Rectangle<int>> userArea);
+
+    // The primary display's user area (without menu bar and dock), if there is a display.
+    static std::optional<juce::Rectangle<int>> primaryUserArea();
 
     static constexpr int kMinWidth = 704;
     static constexpr int kMinHeight = 451;
     static constexpr double kAspect = 1280.0 / 820.0;
 
     SlingrevProcessor& processor;
+    // The scale at which the window still fits the display it opened on: the largest
+    // the size button and the resize corner go to.
+    const float largestScale;
     std::unique_ptr<SlingrevContent> content;
     sprak::Knapp languageButton;
 

@@ -12,17 +12,18 @@ namespace
 {
 juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 
-// The window scales the size button steps through, in order.
+// The window scales the size button steps through, in order, as far as the window fits.
 constexpr float kSizeSteps[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
 } // namespace
 
-float SlingrevContent::nextSizeStep (float uiScale)
+float SlingrevContent::nextSizeStep (float uiScale, float largestScale)
 {
+    // A step within 0.01 above the current scale would hardly change the window.
     const float current = uiScale > 0.0f ? uiScale + 0.01f : 1.01f;
     for (const float step : kSizeSteps)
-        if (step > current)
-            return step;
-    return kSizeSteps[0];
+        if (const float fitting = std::min (step, largestScale); fitting > current)
+            return fitting;
+    return std::min (kSizeSteps[0], largestScale);
 }
 
 void SlingrevContent::wireHeader()
@@ -90,9 +91,11 @@ void SlingrevContent::wireHeader()
         sprak::tr (sv ("F\xc3\xb6nstrets storlek. Du kan ocks\xc3\xa5 dra i h\xc3\xb6rnet nere till h\xc3\xb6ger")));
     sizeButton.onClick = [this]
     {
-        const float v = nextSizeStep (processor.uiScale);
         if (auto* editor = findParentComponentOfClass<SlingrevEditor>())
+        {
+            const float v = nextSizeStep (processor.uiScale, editor->largestScale);
             editor->setSize (juce::roundToInt ((float) kDesignWidth * v), juce::roundToInt ((float) kDesignHeight * v));
+        }
     };
 
     clockButton.setClickingTogglesState (true);

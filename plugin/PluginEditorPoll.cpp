@@ -12,6 +12,18 @@ namespace
 {
 const char kRandomPrefix[] = "Slumpat";
 
+// A generated sound's stored name keeps its Swedish words ("Slumpat MATTA 123"); what the
+// sound box shows has the prefix and the category word after it in the active language.
+juce::String shownName (const juce::String& storedName)
+{
+    auto words = juce::StringArray::fromTokens (storedName, " ", "");
+    if (words.size() < 2 || words[0] != kRandomPrefix)
+        return storedName;
+    words.set (0, sprak::tr (words[0]));
+    words.set (1, sprak::tr (words[1]));
+    return words.joinIntoString (" ");
+}
+
 // An integer of a plain value, toward zero; values no parameter holds are pinned.
 int64_t truncated (float v) noexcept
 {
@@ -122,13 +134,7 @@ void SlingrevContent::refreshPresetBoxes()
 
     const auto& name = processor.presetName;
     if (name.endsWith ("*") || name.startsWith (kRandomPrefix))
-    {
-        // The stored name keeps the Swedish prefix; only what is shown is translated.
-        const auto shown = name.startsWith (kRandomPrefix)
-                               ? sprak::tr (kRandomPrefix) + name.substring ((int) std::strlen (kRandomPrefix))
-                               : name;
-        soundBox.setText (shown, juce::dontSendNotification);
-    }
+        soundBox.setText (shownName (name), juce::dontSendNotification);
     else
     {
         soundBox.setSelectedId (index + 1, juce::dontSendNotification);

@@ -5,9 +5,9 @@
 # Runs SLINGREV_FUZZ_SECONDS seconds (default 60); found inputs land in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 seconds="${SLINGREV_FUZZ_SECONDS:-60}"
-jobs="${SLINGREV_JOBS:-$(nproc)}"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSLINGREV_TESTS=OFF -DSLINGREV_BENCH=OFF -DSLINGREV_FUZZ=ON -DSLINGREV_SANITIZE=address,undefined
@@ -16,6 +16,5 @@ cmake --build build-fuzz --parallel "$jobs" --target state_block_fuzzer state_bl
 rm -rf build-fuzz/seeds
 mkdir -p build-fuzz/corpus
 build-fuzz/tests/fuzz/state_block_seeds build-fuzz/seeds
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-    build-fuzz/tests/fuzz/state_block_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+build-fuzz/tests/fuzz/state_block_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -dict=tests/fuzz/state_block.dict -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/corpus build-fuzz/seeds

@@ -3,8 +3,9 @@
 # ThreadSanitizer: builds only what they need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLINGREV_BENCH=OFF \
     -DSLINGREV_SANITIZE=thread
-cmake --build build-tsan --parallel "$(nproc)" --target plugin_race_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/plugin/plugin_race_tests
+cmake --build build-tsan --parallel "$jobs" --target plugin_race_tests
+build-tsan/tests/plugin/plugin_race_tests

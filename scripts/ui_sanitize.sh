@@ -7,6 +7,7 @@
 #                                    closed hundreds of times while audio runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 mode="${1:-thread}"
 case "$mode" in
@@ -17,9 +18,6 @@ esac
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLINGREV_APP=ON -DSLINGREV_BENCH=OFF \
     -DSLINGREV_SANITIZE="$sanitize" > /dev/null
-cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" --target ui_race_tests
+cmake --build "$dir" --parallel "$jobs" --target ui_race_tests
 
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-export ASAN_OPTIONS="detect_leaks=1 halt_on_error=1"
-export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$PWD/tests/ui/race/ubsan.supp"
 xvfb-run -a -s '-screen 0 1280x1024x24' "$dir/tests/ui/ui_race_tests" --gtest_filter="$tests"

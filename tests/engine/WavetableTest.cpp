@@ -84,9 +84,8 @@ TEST_P (WavetableReference, BitForBitOnSampledFrames)
 INSTANTIATE_TEST_SUITE_P (EveryTable, WavetableReference, ::testing::Range (0, 12),
                           [] (const auto& info) { return "Table" + std::to_string (info.param); });
 
-// Every frame of every table; a few seconds in an optimised build, so run on request:
-// engine_tests --gtest_also_run_disabled_tests --gtest_filter='*WholeBank*'
-TEST (WavetableBank, DISABLED_WholeBankMatchesReference)
+// Every frame of every table: about two seconds in an optimised build.
+TEST (WavetableBank, WholeBankMatchesReference)
 {
     const auto frames = allFrames();
     for (int t = 0; t < 12; ++t)

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "EditorFixture.h"
 #include "FactoryList.h"
 #include "Generator.h"
+#include "Names.h"
 #include "ParamIds.h"
 
 // What the header's dice, "SPARKA", undo and the panel dice do to the processor.
@@ -70,9 +73,92 @@ std::set<juce::String> sectionIds (int section, int shown)
             for (const char* id : { "dist", "chorus", "delayMix", "delayFb", "delayTime", "revMix", "revSize" })
                 ids.insert (id);
             break;
+        case 8:
+            for (const char* field : { "A", "D", "S", "R" })
+                ids.insert ("env" + juce::String (shown + 1) + field);
+            break;
         default: break;
     }
     return ids;
+}
+
+// The parameters the sound uses, every other value as `v` holds them (as the engine reads
+// them): a switch, a mode, a level, a time always; a setting behind a switch or a mode only
+// while that switch or mode calls for it. An LFO, a rhythm lane or an envelope counts by
+// its own output (what its view draws), whether or not a modulation slot routes it.
+std::set<juce::String> usedIds (const Values& v)
+{
+    std::set<juce::String> ids;
+    auto add = [&ids] (std::initializer_list<juce::String> list) { ids.insert (list); };
+    auto isOn = [&v] (const juce::String& id) { return v.at (id) > 0.5f; };
+    auto choice = [&v] (const juce::String& id) { return (int) v.at (id); };
+
+    auto modulated = [&choice] (slg4::ModDst destination)
+    {
+        for (int n = 1; n <= pid::kNumModSlots; ++n)
+            if (choice (pid::mod (n).src) != 0 && choice (pid::mod (n).dst) == destination)
+                return true;
+        return false;
+    };
+
+    for (int i = 0; i < pid::kNumOscillators; ++i)
+    {
+        const auto& o = pid::osc (i);
+        add ({ o.on, o.level });
+        // An oscillator sounds while on and above the engine's silence threshold, or with its level modulated.
+        if (! isOn (o.on) || (v.at (o.level) <= 0.001f && ! modulated (i == 0 ? slg4::dstALevel : slg4::dstBLevel)))
+            continue;
+        add ({ o.table, o.pos, o.warp, o.oct, o.semi, o.fine, o.uni });
+        const int warp = choice (o.warp);
+        if (warp != slg4::osc::plain && ! (i == 1 && warp == slg4::osc::phaseMod)) // B plays phase modulation plain
+            add ({ o.warpAmt });
+        if (v.at (o.uni) > 1.5f) // spread, detuned and blended only with more than one voice
+            add ({ o.detune, o.blend, o.width });
+    }
+    add ({ pid::sub, pid::noise, pid::filterOn });
+    if (isOn (pid::filterOn)) // off, the voices pass without drive, character or warmth
+        add ({ pid::filter, pid::cutoff, pid::res, pid::drive, pid::keytrack, pid::fenvAmt, pid::warmth });
+    for (int n = 1; n <= pid::kNumEnvelopes; ++n)
+    {
+        const auto& e = pid::env (n);
+        add ({ e.A, e.S, e.R });
+        if (v.at (e.S) < 1.0f)
+            add ({ e.D });
+    }
+    for (int n = 1; n <= pid::kNumLfos; ++n)
+    {
+        const auto& l = pid::lfo (n);
+        add ({ l.shape, l.retrig, l.smooth });
+        if (choice (l.shape) == slg4::shapeEuclid) // steps through the bar, whatever its timing
+            add ({ l.euHits, l.euSteps });
+        else
+            add ({ l.sync, isOn (l.sync) ? l.beats : l.rate });
+    }
+    for (int n = 1; n <= pid::kNumRytms; ++n)
+    {
+        const auto& e = pid::eu (n);
+        add ({ e.on });
+        if (isOn (e.on))
+            add ({ e.steps, e.hits, e.rot, e.rate, e.decay });
+    }
+    for (int n = 1; n <= pid::kNumModSlots; ++n)
+    {
+        const auto& m = pid::mod (n);
+        add ({ m.src });
+        if (choice (m.src) != 0)
+            add ({ m.dst, m.amt });
+    }
+    add ({ pid::dist, pid::chorus, pid::delayMix, pid::revMix });
+    if (v.at (pid::delayMix) > 0.0f)
+        add ({ pid::delayFb, pid::delayTime });
+    if (v.at (pid::revMix) > 0.0f)
+        add ({ pid::revSize });
+    return ids;
+}
+
+bool anyOf (const std::set<juce::String>& ids, const std::set<juce::String>& among)
+{
+    return std::any_of (ids.begin(), ids.end(), [&among] (const juce::String& id) { return among.count (id) > 0; });
 }
 
 std::set<juce::String> movementIds()
@@ -109,9 +195,12 @@ TEST (EditorActions, WholeDiceMakesAGeneratedSoundOfTheSameCategory)
     ASSERT_TRUE (name.startsWith ("Slumpat LEAD ")) << name;
     const auto seed = (unsigned) name.fromLastOccurrenceOf (" ", false, false).getLargeIntValue();
 
-    // Every parameter but the tempo is the generated patch of that category and seed.
+    // Every parameter but the tempo is the generated patch of that category and seed,
+    // at the level generated sounds of the category take.
+    auto sound = slg4::generate (1, seed);
+    sound.level *= slg4::generatedLevelMul (1);
     SlingrevProcessor reference;
-    reference.writeAll (slg4::generate (1, seed));
+    reference.writeAll (sound);
     auto expected = valuesOf (reference);
     auto actual = valuesOf (f.processor);
     expected.erase ("bpm");
@@ -146,11 +235,9 @@ TEST (EditorActions, PanelDiceWriteOnlyTheirOwnSection)
     struct Case
     {
         int section, shown;
-        bool varies; // whether this sound's category draws the section at all
     };
-    // Sound 250's category keeps LFO 3 fixed: its die may only leave it as it is.
-    const Case cases[] = { { 1, 0, true }, { 2, 0, true }, { 3, 0, true }, { 4, 0, true },
-                           { 5, 1, true }, { 5, 2, false }, { 6, 0, true }, { 7, 0, true } };
+    // Sound 250's category keeps LFO 3 fixed in every sound it generates: its die still moves it.
+    const Case cases[] = { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 1 }, { 5, 2 }, { 6, 0 }, { 7, 0 }, { 8, 1 } };
     for (const auto& c : cases)
     {
         SlingrevProcessor p;
@@ -164,12 +251,107 @@ TEST (EditorActions, PanelDiceWriteOnlyTheirOwnSection)
             for (const auto& id : changed (before, valuesOf (p)))
                 touched.insert (id);
         }
-        EXPECT_TRUE (touched.empty() != c.varies) << "section " << c.section << " shown " << c.shown;
+        EXPECT_FALSE (touched.empty()) << "section " << c.section << " shown " << c.shown;
         EXPECT_TRUE (within (touched, sectionIds (c.section, c.shown))) << "section " << c.section;
         EXPECT_EQ (touched.count ("level"), 0u);
         EXPECT_EQ (p.history.size(), history + 6);
         EXPECT_EQ (p.presetName, juce::String::fromUTF8 (slg4::factoryList()[250].name) + "*");
     }
+}
+
+TEST (EditorActions, EveryPanelDieChangesWhatTheSoundUsesAtEveryRoll)
+{
+    struct Die
+    {
+        const char* name;
+        int section, shown;
+    };
+    const Die dice[] = { { "oscillator A", 1, 0 }, { "oscillator B", 2, 0 }, { "filter", 3, 0 },
+                         { "rhythm", 4, 0 },       { "LFO 1", 5, 0 },        { "LFO 2", 5, 1 },
+                         { "LFO 3", 5, 2 },        { "LFO 4", 5, 3 },        { "modulation", 6, 0 },
+                         { "effects", 7, 0 },      { "envelope 1", 8, 0 },   { "envelope 2", 8, 1 },
+                         { "envelope 3", 8, 2 } };
+    constexpr int kRolls = 20;
+
+    SlingrevProcessor p;
+    p.diceRandom.setSeed (20);
+    for (int category = 0; category < slg4::kFactoryCategories; ++category)
+        for (const auto& die : dice)
+        {
+            p.applyFactory (category * slg4::kSoundsPerCategory);
+            int audible = 0;
+            for (int roll = 0; roll < kRolls; ++roll)
+            {
+                const auto before = valuesOf (p);
+                p.randomiseSection (die.section, die.shown);
+                const auto after = valuesOf (p);
+                if (anyOf (changed (before, after), usedIds (after)))
+                    ++audible;
+            }
+            EXPECT_EQ (audible, kRolls) << die.name << ", category " << category;
+        }
+}
+
+// The LFO die: the shown LFO's shape among all nine, its timing (a beat value when synced,
+// a free rate over the rate knob's travel otherwise), its smoothing, and the hits and steps
+// of a "Euklid" LFO; its restart switch and the other LFOs stay.
+TEST (EditorActions, LfoDieRollsShapeTimingSmoothingAndEuclidSteps)
+{
+    SlingrevProcessor p;
+    p.diceRandom.setSeed (4);
+    p.applyFactory (250);
+    const auto& l = pid::lfo (2);
+    const auto ownIds = sectionIds (5, 1);
+
+    std::set<int> shapes, syncs;
+    std::set<float> beats;
+    int freeRolls = 0, freeBelowCentre = 0, euclidRolls = 0;
+    std::set<float> smoothing;
+    for (int roll = 0; roll < 300; ++roll)
+    {
+        const auto before = valuesOf (p);
+        p.randomiseSection (5, 1);
+        const auto after = valuesOf (p);
+
+        for (const auto& id : changed (before, after))
+            ASSERT_TRUE (ownIds.count (id) > 0 && id != l.retrig) << id;
+        const int shape = (int) after.at (l.shape);
+        const bool synced = after.at (l.sync) > 0.5f;
+        shapes.insert (shape);
+        syncs.insert (synced ? 1 : 0);
+        smoothing.insert (after.at (l.smooth));
+        if (synced)
+        {
+            beats.insert (after.at (l.beats));
+            EXPECT_EQ (after.at (l.rate), before.at (l.rate)); // the dimmed knob stays
+        }
+        else
+        {
+            ++freeRolls;
+            freeBelowCentre += after.at (l.rate) < 2.0f ? 1 : 0; // the knob's centre
+            EXPECT_EQ (after.at (l.beats), before.at (l.beats));
+        }
+        if (shape == slg4::shapeEuclid)
+        {
+            ++euclidRolls;
+            EXPECT_GE (after.at (l.euHits), 1.0f);
+            EXPECT_LE (after.at (l.euHits), after.at (l.euSteps));
+        }
+        else
+        {
+            EXPECT_EQ (after.at (l.euHits), before.at (l.euHits));
+            EXPECT_EQ (after.at (l.euSteps), before.at (l.euSteps));
+        }
+    }
+    EXPECT_EQ ((int) shapes.size(), slg4::kNumLfoShapes);
+    EXPECT_EQ (syncs.size(), 2u);
+    EXPECT_EQ ((int) beats.size(), slg4::beatNames().size());
+    EXPECT_GT (smoothing.size(), 100u);
+    EXPECT_GT (euclidRolls, 0);
+    // Evenly over the knob's travel, half the free rates lie below its centre (2 Hz); evenly
+    // in Hz, about one in fifteen would.
+    ASSERT_GT (freeRolls, 100);
+    EXPECT_NEAR ((double) freeBelowCentre / freeRolls, 0.5, 0.12);
 }
 
 TEST (EditorActions, PanelDiceOutOfRangeChangeNothing)
@@ -230,4 +412,41 @@ TEST (EditorActions, HistoryStaysWithinItsLimit)
     for (int i = 0; i < 40; ++i)
         p.sparka();
     EXPECT_EQ ((int) p.history.size(), SlingrevProcessor::kHistoryLimit);
+}
+
+// A changed sound, then another sound from the browser, then undo: the changed sound comes
+// back with its own number, so the header, "<", ">" and the dice work from it again.
+TEST (EditorActions, UndoAfterAnotherSoundBringsBackTheChangedSoundsNumber)
+{
+    EditorFixture f;
+    const std::pair<const char*, juce::Button*> changes[] = { { "ALLT", &f.content.wholeDice },
+                                                              { "SPARKA", &f.content.sparkaButton },
+                                                              { "filter die", &f.content.filterPanel.dice } };
+    const std::pair<const char*, std::function<void()>> others[] = {
+        { "category", [&f] { EditorFixture::choose (f.content.categoryBox, 8); } }, // KLONK
+        { "sound box", [&f] { EditorFixture::choose (f.content.soundBox, 140); } },
+        { "<", [&f] { EditorFixture::click (f.content.prevButton); } },
+        { ">", [&f] { EditorFixture::click (f.content.nextButton); } },
+    };
+    for (const auto& [changeName, changeButton] : changes)
+        for (const auto& [otherName, pickOther] : others)
+        {
+            f.processor.applyFactory (130); // LEAD
+            EditorFixture::click (*changeButton);
+            const auto changedName = f.processor.presetName;
+            const auto changedValues = valuesOf (f.processor);
+            f.tick();
+            pickOther();
+            f.tick();
+            ASSERT_NE (f.processor.presetIndex, 130) << changeName << " then " << otherName;
+
+            f.click ("undoButton");
+            f.tick();
+            EXPECT_EQ (f.processor.presetIndex, 130) << changeName << " then " << otherName;
+            EXPECT_EQ (f.processor.presetName, changedName) << changeName << " then " << otherName;
+            EXPECT_EQ (changed (valuesOf (f.processor), changedValues), std::set<juce::String>()) << changeName << " then " << otherName;
+            EXPECT_EQ (f.content.categoryBox.getText(), "LEAD") << changeName << " then " << otherName;
+            EditorFixture::click (f.content.nextButton);
+            EXPECT_EQ (f.processor.presetIndex, 131) << changeName << " then " << otherName;
+        }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Caption.h"
 #include "widgets/DiceButton.h"
 
 class SlingrevContent;
@@ -11,13 +12,21 @@ class SlingrevProcessor;
 // subtitle, and the section's dice (shown for a section number of 0 or more). A click
 // on the dice rolls its face, repaints the content and randomises the section through
 // the processor. The content's poll calls refresh(); subclasses lay out their children.
-class Panel : public juce::Component
+class Panel : public juce::Component,
+              public CaptionSource
 {
 public:
     Panel (SlingrevContent& content, const juce::String& title, int section);
     ~Panel() override;
 
     void paint (juce::Graphics& g) override;
+
+    // The title at the left of the title row, up to the first control in that row; the
+    // subtitle at its right end. Empty texts give empty captions.
+    Caption titleCaption();
+    Caption subtitleCaption();
+    // The title and subtitle shown; panels that paint more add theirs.
+    std::vector<Caption> captions() override;
 
     // Called by the content's 33 ms poll; cheap: reads parameters, sets states, repaints.
     virtual void refresh() {}

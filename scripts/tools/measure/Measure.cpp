@@ -20,23 +20,6 @@ constexpr float kBpm = 126.0f;           // the tempo parameter's default
 constexpr float kVelocity = 100.0f / 127.0f;
 constexpr int kBlock = 64;
 
-struct NoteEvent
-{
-    double seconds;
-    int note;
-    bool on;
-};
-
-// Four single notes over an octave and a half, then a held three-note chord and a
-// tail long enough for releases and echoes. Mono sounds play the chord's last note.
-constexpr NoteEvent kPhrase[] = {
-    { 0.0, 48, true },  { 0.5, 48, false }, { 0.5, 55, true },  { 1.0, 55, false },
-    { 1.0, 60, true },  { 1.5, 60, false }, { 1.5, 64, true },  { 2.0, 64, false },
-    { 2.0, 48, true },  { 2.0, 55, true },  { 2.0, 64, true },  { 4.0, 48, false },
-    { 4.0, 55, false }, { 4.0, 64, false },
-};
-constexpr double kPhraseSeconds = 5.5;
-
 // The K-weighting pre-filter (high shelf, then high pass) at 48 kHz.
 struct Biquad
 {
@@ -133,13 +116,35 @@ struct FlushDenormals
 };
 } // namespace
 
-Measurement measure (const slg4::Patch& p, const std::vector<slg4::Table>& bank)
+// Mono sounds play the chord's last note.
+const Phrase& trimsPhrase()
+{
+    static const Phrase phrase {
+        {
+            { 0.0, 48, true },  { 0.5, 48, false }, { 0.5, 55, true },  { 1.0, 55, false },
+            { 1.0, 60, true },  { 1.5, 60, false }, { 1.5, 64, true },  { 2.0, 64, false },
+            { 2.0, 48, true },  { 2.0, 55, true },  { 2.0, 64, true },  { 4.0, 48, false },
+            { 4.0, 55, false }, { 4.0, 64, false },
+        },
+        5.5,
+    };
+    return phrase;
+}
+
+const Phrase& heldNote()
+{
+    static const Phrase phrase { { { 0.0, 60, true }, { 1.5, 60, false } }, 2.0 };
+    return phrase;
+}
+
+Measurement measure (const slg4::Patch& p, const std::vector<slg4::Table>& bank, const Phrase& phrase)
 {
     FlushDenormals flush;
     slg4::Synth synth;
     synth.prepare (kSampleRate, &bank);
 
-    const int total = (int) (kPhraseSeconds * kSampleRate);
+    const auto& events = phrase.events;
+    const int total = (int) (phrase.seconds * kSampleRate);
     std::vector<float> L ((size_t) total), R ((size_t) total);
     const double beatsPerSample = kBpm / 60.0 / kSampleRate;
 
@@ -147,17 +152,17 @@ Measurement measure (const slg4::Patch& p, const std::vector<slg4::Table>& bank)
     int pos = 0;
     while (pos < total)
     {
-        while (next < std::size (kPhrase) && (int) (kPhrase[next].seconds * kSampleRate) <= pos)
+        while (next < events.size() && (int) (events[next].seconds * kSampleRate) <= pos)
         {
-            const auto& e = kPhrase[next++];
+            const auto& e = events[next++];
             if (e.on)
                 synth.noteOn (p, e.note, kVelocity);
             else
                 synth.noteOff (e.note);
         }
         int until = std::min (total, pos + kBlock);
-        if (next < std::size (kPhrase))
-            until = std::min (until, (int) (kPhrase[next].seconds * kSampleRate));
+        if (next < events.size())
+            until = std::min (until, (int) (events[next].seconds * kSampleRate));
         synth.render (p, kBpm, pos * beatsPerSample, L.data() + pos, R.data() + pos, until - pos);
         pos = until;
     }
@@ -169,13 +174,13 @@ Measurement measure (const slg4::Patch& p, const std::vector<slg4::Table>& bank)
 }
 
 std::vector<Measurement> measureAll (int count, const std::function<slg4::Patch (int)>& patchOf,
-                                     const std::vector<slg4::Table>& bank, int threads)
+                                     const std::vector<slg4::Table>& bank, int threads, const Phrase& phrase)
 {
     std::vector<Measurement> out ((size_t) count);
     std::atomic<int> next { 0 };
     auto work = [&] {
         for (int i = next++; i < count; i = next++)
-            out[(size_t) i] = measure (patchOf (i), bank);
+            out[(size_t) i] = measure (patchOf (i), bank, phrase);
     };
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
