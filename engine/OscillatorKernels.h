@@ -18,8 +18,8 @@ inline constexpr float kBandLimitBaseHz = 20.0f;
 // Calls kernel with the plan's warp as a compile-time constant, a
 // std::integral_constant<int, M>: the one place where a warp chooses its kernel.
 // makePlan leaves only known warps in plan.mode; anything else reads plainly. Always
-// inlined, so that each kernel can be inlined into the caller (with a caller compiled
-// for another instruction set, when the kernel lambda carries the same target).
+// inlined, so that each warp's kernel can inline into the caller, in whichever
+// instruction set's region the caller and its lambda are compiled.
 template <class Kernel>
 __attribute__ ((always_inline)) inline void withWarp (int mode, Kernel&& kernel)
 {
