@@ -7,16 +7,14 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+#include "Design.h"
 #include "Language.h"
 #include "Palette.h"
 
 namespace
 {
-struct Box
-{
-    int x, y, w, h;
-    operator juce::Rectangle<int>() const { return { x, y, w, h }; }
-};
+using design::Box;
+
 // The language button over the title's lower right corner, in design units.
 constexpr Box kLanguageButton { 162, 59, 38, 14 };
 constexpr float kMinScale = 0.55f;

@@ -4,6 +4,7 @@
 // PluginEditorPoll.cpp.
 #include "PluginEditor.h"
 
+#include "Design.h"
 #include "FactoryList.h"
 #include "FontOptions.h"
 #include "Language.h"
@@ -12,13 +13,8 @@
 
 namespace
 {
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
-struct Box
-{
-    int x, y, w, h;
-    operator juce::Rectangle<int>() const { return { x, y, w, h }; }
-};
+using design::Box;
+using design::sv;
 
 // Every position of the content, in design units.
 constexpr Box kTitle { 12, 12, 190, 62 };

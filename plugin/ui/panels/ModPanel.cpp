@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Design.h"
 #include "Language.h"
 #include "Names.h"
 #include "Palette.h"
@@ -14,6 +15,8 @@
 // "m<n>Dst" (slg4::ModDst) and "m<n>Amt" (-1..1).
 namespace
 {
+using design::sv;
+
 // Every position of the panel, in design units relative to the panel.
 constexpr int kClearFromRight = 96, kClearY = 7, kClearW = 56, kClearH = 22;
 constexpr int kMargin = 12, kAreaTop = 34;
@@ -21,8 +24,6 @@ constexpr int kTilesPerRow = 9, kTileGap = 4, kTileH = 18, kTileRowGap = 3, kSlo
 constexpr int kSlotsPerColumn = 8, kColumnGap = 12, kSlotPitch = 19;
 constexpr int kNumberW = 18, kSrcW = 90, kDstW = 100, kAmountGap = 4;
 constexpr int kBoxH = 18, kAmountH = 16;
-
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 } // namespace
 
 ModPanel::ModPanel (SlingrevContent& c)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Design.h"
 #include "FontOptions.h"
 #include "Language.h"
 #include "Names.h"
@@ -15,6 +16,9 @@
 // slg4::srcRytm1 + i); the magi knob edits "magi". The lanes' views are views/LaneView.
 namespace
 {
+using design::sv;
+using design::takeLeft;
+
 // Every position of the panel, in design units relative to the panel.
 constexpr int kAreaTop = 34;
 constexpr int kMagiW = 90, kMagiH = 84, kMagiDiceStrip = 30, kMagiDiceSize = 26;
@@ -29,19 +33,11 @@ constexpr float kHeadingFont = 9.5f;
 
 // Magi die: magi lands in kMagiLow .. below kMagiLow + kMagiSpan.
 constexpr float kMagiLow = 0.25f, kMagiSpan = 0.65f;
-
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
-// Takes `w` from the left of `row` (at most what is left).
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& row, int w)
-{
-    return row.removeFromLeft (std::min (w, row.getWidth()));
-}
 } // namespace
 
 RytmPanel::RytmPanel (SlingrevContent& c)
     : Panel (c, "FILTERRYTM", 4),
-      magiKnob (processor, -1),
+      magiKnob (processor, ModKnob::kNoDst),
       magiDice (sprak::tr (sv ("Ny magi: slumpar magi och rotation")), {})
 {
     subtitle = {};
