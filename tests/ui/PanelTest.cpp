@@ -4,6 +4,7 @@
 #include "KitTestSupport.h"
 #include "Language.h"
 #include "ParamIds.h"
+#include "PbTestSupport.h"
 #include "panels/Panel.h"
 
 // Panel: the eight panels' titles and dice, the dice's roll and what it randomises,
@@ -52,7 +53,7 @@ TEST (Panel, EightPanelsWithTheirTitlesAndDice)
     {
         EXPECT_EQ (row.panel->title, row.title);
         EXPECT_EQ (row.panel->processor, &f.processor) << row.title;
-        EXPECT_EQ (&row.panel->content, &f.content) << row.title;
+        EXPECT_EQ (row.panel->getParentComponent(), &f.content) << row.title; // what its dice repaints
         EXPECT_EQ (row.panel->dice.face, 5) << row.title;
         EXPECT_EQ (row.panel->dice.caption, "") << row.title;
         EXPECT_EQ (row.panel->dice.getParentComponent() == row.panel, row.dice) << row.title;
@@ -72,14 +73,14 @@ TEST (Panel, DiceTooltipIsEnglishWhenEnglishIsActive)
 // A panel of the LFO section that shows the third LFO.
 struct ThirdLfoPanel : Panel
 {
-    explicit ThirdLfoPanel (SlingrevContent& c) : Panel (c, "LFO", 5) {}
+    explicit ThirdLfoPanel (SlingrevProcessor& p) : Panel (p, "LFO", 5) {}
     int shownIndex() const override { return 2; }
 };
 
 TEST (Panel, DiceRollsItsFaceAndRandomisesOnlyTheShownPartOfItsSection)
 {
     EditorFixture f;
-    ThirdLfoPanel panel (f.content);
+    ThirdLfoPanel panel (f.processor);
 
     auto readOthers = [&]
     {
@@ -108,6 +109,14 @@ TEST (Panel, DiceRollsItsFaceAndRandomisesOnlyTheShownPartOfItsSection)
     EXPECT_EQ (f.processor.apvts.getRawParameterValue (pid::cutoff)->load(), cutoffBefore); // other sections stay
 }
 
+TEST (Panel, DiceRepaintsTheWholeContent)
+{
+    EditorFixture f;
+    pbtest::RepaintRecorder recorder (f.content);
+    EditorFixture::click (f.content.filterPanel.dice);
+    EXPECT_TRUE (recorder.take().containsRectangle (f.content.getLocalBounds()));
+}
+
 TEST (Panel, EffectsDiceKeepsTheOutputLevel)
 {
     EditorFixture f;
@@ -123,7 +132,7 @@ TEST (Panel, EffectsDiceKeepsTheOutputLevel)
 TEST (Panel, FramePaintsBodyOutlineAndNoTitleWhenEmpty)
 {
     EditorFixture f;
-    Panel panel (f.content, "", -1);
+    Panel panel (f.processor, "", -1);
     panel.setSize (200, 100);
     const auto image = kit::paintAlone (panel);
 
@@ -139,7 +148,7 @@ TEST (Panel, TitleAndSubtitleAreDrawnInTheirColoursInTheTitleRow)
 {
     Language swedish (false);
     EditorFixture f;
-    Panel panel (f.content, "FILTERRYTM", -1);
+    Panel panel (f.processor, "FILTERRYTM", -1);
     panel.subtitle = "MMMM";
     panel.setSize (300, 100);
     const auto image = kit::paintAlone (panel);

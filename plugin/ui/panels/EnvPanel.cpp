@@ -24,8 +24,8 @@ constexpr int kToggleRowH = 22, kMonoW = 80, kMonoGap = 8, kGlideW = 180;
 constexpr int kGlideLabelW = 40;
 } // namespace
 
-EnvPanel::EnvPanel (SlingrevContent& c)
-    : Panel (c, "ENV", -1),
+EnvPanel::EnvPanel (SlingrevProcessor& p)
+    : Panel (p, "ENV", -1),
       attackKnob (processor, ModKnob::kNoDst),
       decayKnob (processor, ModKnob::kNoDst),
       sustainKnob (processor, ModKnob::kNoDst),

@@ -36,8 +36,8 @@ constexpr const char* kTypeTips[] = {
 };
 } // namespace
 
-FilterPanel::FilterPanel (SlingrevContent& c)
-    : Panel (c, "FILTER", 3),
+FilterPanel::FilterPanel (SlingrevProcessor& p)
+    : Panel (p, "FILTER", 3),
       cutoffKnob (processor, slg4::dstCutoff),
       resKnob (processor, slg4::dstRes),
       driveKnob (processor, slg4::dstDrive),

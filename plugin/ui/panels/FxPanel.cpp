@@ -22,8 +22,8 @@ constexpr int kColumns = 4, kRowH = 88, kRowGap = 6;
 constexpr int kDelayBoxShrink = 4, kDelayBoxH = 24;
 } // namespace
 
-FxPanel::FxPanel (SlingrevContent& c)
-    : Panel (c, "FX", 7),
+FxPanel::FxPanel (SlingrevProcessor& p)
+    : Panel (p, "FX", 7),
       distKnob (processor, ModKnob::kNoDst),
       chorusKnob (processor, ModKnob::kNoDst),
       delayMixKnob (processor, ModKnob::kNoDst),

@@ -38,8 +38,8 @@ void setAlphaIfOther (juce::Component& c, float alpha)
 }
 } // namespace
 
-LfoPanel::LfoPanel (SlingrevContent& c)
-    : Panel (c, "LFO", 5),
+LfoPanel::LfoPanel (SlingrevProcessor& p)
+    : Panel (p, "LFO", 5),
       rateKnob (processor, ModKnob::kNoDst),
       smoothKnob (processor, ModKnob::kNoDst),
       hitsKnob (processor, ModKnob::kNoDst),

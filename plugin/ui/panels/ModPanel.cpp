@@ -26,8 +26,8 @@ constexpr int kNumberW = 18, kSrcW = 90, kDstW = 100, kAmountGap = 4;
 constexpr int kBoxH = 18, kAmountH = 16;
 } // namespace
 
-ModPanel::ModPanel (SlingrevContent& c)
-    : Panel (c, "MOD-MATRIS", 6),
+ModPanel::ModPanel (SlingrevProcessor& p)
+    : Panel (p, "MOD-MATRIS", 6),
       clearButton (sv ("Rensa"))
 {
     subtitle = {};

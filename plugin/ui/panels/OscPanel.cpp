@@ -27,8 +27,8 @@ constexpr float kDimmed = 0.45f;
 int dst (int index, slg4::ModDst forA, slg4::ModDst forB) { return index == 0 ? (int) forA : (int) forB; }
 } // namespace
 
-OscPanel::OscPanel (SlingrevContent& c, int i)
-    : Panel (c, i == 0 ? "OSC A" : "OSC B", i == 0 ? 1 : 2),
+OscPanel::OscPanel (SlingrevProcessor& p, int i)
+    : Panel (p, i == 0 ? "OSC A" : "OSC B", i == 0 ? 1 : 2),
       index (i),
       waveView (processor, i),
       posKnob (processor, dst (i, slg4::dstAPos, slg4::dstBPos)),

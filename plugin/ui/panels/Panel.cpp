@@ -3,7 +3,6 @@
 #include "FontOptions.h"
 #include "Language.h"
 #include "Palette.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -15,9 +14,8 @@ constexpr int kDiceFromRight = 34, kDiceY = 7, kDiceSize = 22;
 constexpr int kSideMargin = 12;
 } // namespace
 
-Panel::Panel (SlingrevContent& owner, const juce::String& panelTitle, int section)
-    : content (owner),
-      processor (&owner.processor),
+Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle, int section)
+    : processor (&p),
       title (panelTitle),
       dice (sprak::tr (juce::String::fromUTF8 ("Slumpa den h\xc3\xa4r delen")), {})
 {
@@ -34,7 +32,8 @@ Panel::~Panel() = default;
 void Panel::rollDice (int section)
 {
     dice.roll();
-    content.repaint();
+    if (auto* parent = getParentComponent())
+        parent->repaint();
     processor->randomiseSection (section, shownIndex());
 }
 

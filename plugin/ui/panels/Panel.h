@@ -4,17 +4,17 @@
 
 #include "widgets/DiceButton.h"
 
-class SlingrevContent;
 class SlingrevProcessor;
 
 // The frame of one of the editor's eight sections: body, outline, title and optional
 // subtitle, and the section's dice (shown for a section number of 0 or more). A click
-// on the dice rolls its face, repaints the content and randomises the section through
-// the processor. The content's poll calls refresh(); subclasses lay out their children.
+// on the dice rolls its face, repaints the panel's parent (the content) and randomises
+// the section through the processor. The content's poll calls refresh(); subclasses lay
+// out their children.
 class Panel : public juce::Component
 {
 public:
-    Panel (SlingrevContent& content, const juce::String& title, int section);
+    Panel (SlingrevProcessor& processor, const juce::String& title, int section);
     ~Panel() override;
 
     void paint (juce::Graphics& g) override;
@@ -24,8 +24,7 @@ public:
     // Which LFO or envelope the panel shows (0-based), for its dice.
     virtual int shownIndex() const { return 0; }
 
-    SlingrevContent& content;
-    SlingrevProcessor* processor; // the content's processor, not owned
+    SlingrevProcessor* processor; // not owned
     juce::String title;           // untranslated; painted through sprak::tr
     juce::String subtitle;
     DiceButton dice;

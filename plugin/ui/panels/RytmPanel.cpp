@@ -35,8 +35,8 @@ constexpr float kHeadingFont = 9.5f;
 constexpr float kMagiLow = 0.25f, kMagiSpan = 0.65f;
 } // namespace
 
-RytmPanel::RytmPanel (SlingrevContent& c)
-    : Panel (c, "FILTERRYTM", 4),
+RytmPanel::RytmPanel (SlingrevProcessor& p)
+    : Panel (p, "FILTERRYTM", 4),
       magiKnob (processor, ModKnob::kNoDst),
       magiDice (sprak::tr (sv ("Ny magi: slumpar magi och rotation")), {})
 {
