@@ -172,7 +172,7 @@ TEST (Header, PickingTheCurrentEntryAgainReloadsASoundThatWasChanged)
     EditorFixture f;
     f.processor.applyFactory (10);
     const auto cutoff = f.processor.apvts.getRawParameterValue ("cutoff")->load();
-    f.processor.randomiseSection (3, 0); // the filter of another sound; name gains "*"
+    f.processor.randomiseSection (slg4::Section::filter, 0); // the filter of another sound; name gains "*"
     f.tick();
     ASSERT_TRUE (f.processor.presetName.endsWith ("*"));
     EXPECT_EQ (f.content.soundBox.getText(), f.processor.presetName); // shown as text

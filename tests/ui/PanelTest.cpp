@@ -73,7 +73,7 @@ TEST (Panel, DiceTooltipIsEnglishWhenEnglishIsActive)
 // A panel of the LFO section that shows the third LFO.
 struct ThirdLfoPanel : Panel
 {
-    explicit ThirdLfoPanel (SlingrevProcessor& p) : Panel (p, "LFO", 5) {}
+    explicit ThirdLfoPanel (SlingrevProcessor& p) : Panel (p, "LFO", slg4::Section::lfo) {}
     int shownIndex() const override { return 2; }
 };
 
@@ -132,7 +132,7 @@ TEST (Panel, EffectsDiceKeepsTheOutputLevel)
 TEST (Panel, FramePaintsBodyOutlineAndNoTitleWhenEmpty)
 {
     EditorFixture f;
-    Panel panel (f.processor, "", -1);
+    Panel panel (f.processor, "");
     panel.setSize (200, 100);
     const auto image = kit::paintAlone (panel);
 
@@ -148,7 +148,7 @@ TEST (Panel, TitleAndSubtitleAreDrawnInTheirColoursInTheTitleRow)
 {
     Language swedish (false);
     EditorFixture f;
-    Panel panel (f.processor, "FILTERRYTM", -1);
+    Panel panel (f.processor, "FILTERRYTM");
     panel.subtitle = "MMMM";
     panel.setSize (300, 100);
     const auto image = kit::paintAlone (panel);

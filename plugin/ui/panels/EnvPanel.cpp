@@ -25,7 +25,7 @@ constexpr int kGlideLabelW = 40;
 } // namespace
 
 EnvPanel::EnvPanel (SlingrevProcessor& p)
-    : Panel (p, "ENV", -1),
+    : Panel (p, "ENV"),
       attackKnob (processor, ModKnob::kNoDst),
       decayKnob (processor, ModKnob::kNoDst),
       sustainKnob (processor, ModKnob::kNoDst),

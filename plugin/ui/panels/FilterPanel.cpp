@@ -37,7 +37,7 @@ constexpr const char* kTypeTips[] = {
 } // namespace
 
 FilterPanel::FilterPanel (SlingrevProcessor& p)
-    : Panel (p, "FILTER", 3),
+    : Panel (p, "FILTER", slg4::Section::filter),
       cutoffKnob (processor, slg4::dstCutoff),
       resKnob (processor, slg4::dstRes),
       driveKnob (processor, slg4::dstDrive),

@@ -23,7 +23,7 @@ constexpr int kDelayBoxShrink = 4, kDelayBoxH = 24;
 } // namespace
 
 FxPanel::FxPanel (SlingrevProcessor& p)
-    : Panel (p, "FX", 7),
+    : Panel (p, "FX", slg4::Section::fx),
       distKnob (processor, ModKnob::kNoDst),
       chorusKnob (processor, ModKnob::kNoDst),
       delayMixKnob (processor, ModKnob::kNoDst),

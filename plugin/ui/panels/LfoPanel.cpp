@@ -39,7 +39,7 @@ void setAlphaIfOther (juce::Component& c, float alpha)
 } // namespace
 
 LfoPanel::LfoPanel (SlingrevProcessor& p)
-    : Panel (p, "LFO", 5),
+    : Panel (p, "LFO", slg4::Section::lfo),
       rateKnob (processor, ModKnob::kNoDst),
       smoothKnob (processor, ModKnob::kNoDst),
       hitsKnob (processor, ModKnob::kNoDst),

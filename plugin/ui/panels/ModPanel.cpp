@@ -27,7 +27,7 @@ constexpr int kBoxH = 18, kAmountH = 16;
 } // namespace
 
 ModPanel::ModPanel (SlingrevProcessor& p)
-    : Panel (p, "MOD-MATRIS", 6),
+    : Panel (p, "MOD-MATRIS", slg4::Section::mod),
       clearButton (sv ("Rensa"))
 {
     subtitle = {};

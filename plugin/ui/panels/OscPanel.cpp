@@ -28,7 +28,7 @@ int dst (int index, slg4::ModDst forA, slg4::ModDst forB) { return index == 0 ? 
 } // namespace
 
 OscPanel::OscPanel (SlingrevProcessor& p, int i)
-    : Panel (p, i == 0 ? "OSC A" : "OSC B", i == 0 ? 1 : 2),
+    : Panel (p, i == 0 ? "OSC A" : "OSC B", i == 0 ? slg4::Section::oscA : slg4::Section::oscB),
       index (i),
       waveView (processor, i),
       posKnob (processor, dst (i, slg4::dstAPos, slg4::dstBPos)),

@@ -14,22 +14,23 @@ constexpr int kDiceFromRight = 34, kDiceY = 7, kDiceSize = 22;
 constexpr int kSideMargin = 12;
 } // namespace
 
-Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle, int section)
+// Without a section the dice is never shown and cannot be clicked.
+Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle)
     : processor (&p),
       title (panelTitle),
       dice (sprak::tr (juce::String::fromUTF8 ("Slumpa den h\xc3\xa4r delen")), {})
 {
-    // A negative section has no dice: it is never shown and cannot be clicked.
-    if (section >= 0)
-    {
-        addAndMakeVisible (dice);
-        dice.onClick = [this, section] { rollDice (section); };
-    }
+}
+
+Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle, slg4::Section section) : Panel (p, panelTitle)
+{
+    addAndMakeVisible (dice);
+    dice.onClick = [this, section] { rollDice (section); };
 }
 
 Panel::~Panel() = default;
 
-void Panel::rollDice (int section)
+void Panel::rollDice (slg4::Section section)
 {
     dice.roll();
     if (auto* parent = getParentComponent())

@@ -2,19 +2,23 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Sections.h"
 #include "widgets/DiceButton.h"
 
 class SlingrevProcessor;
 
 // The frame of one of the editor's eight sections: body, outline, title and optional
-// subtitle, and the section's dice (shown for a section number of 0 or more). A click
+// subtitle, and the section's dice when the panel is given a section to randomise. A click
 // on the dice rolls its face, repaints the panel's parent (the content) and randomises
 // the section through the processor. The content's poll calls refresh(); subclasses lay
 // out their children.
 class Panel : public juce::Component
 {
 public:
-    Panel (SlingrevProcessor& processor, const juce::String& title, int section);
+    // A panel without a die.
+    Panel (SlingrevProcessor& processor, const juce::String& title);
+    // A panel whose die randomises `section`.
+    Panel (SlingrevProcessor& processor, const juce::String& title, slg4::Section section);
     ~Panel() override;
 
     void paint (juce::Graphics& g) override;
@@ -37,7 +41,7 @@ protected:
     juce::Rectangle<int> workArea (int top, int bottomFree = 0) const;
 
 private:
-    void rollDice (int section);
+    void rollDice (slg4::Section section);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
 };

@@ -36,7 +36,7 @@ constexpr float kMagiLow = 0.25f, kMagiSpan = 0.65f;
 } // namespace
 
 RytmPanel::RytmPanel (SlingrevProcessor& p)
-    : Panel (p, "FILTERRYTM", 4),
+    : Panel (p, "FILTERRYTM", slg4::Section::rhythm),
       magiKnob (processor, ModKnob::kNoDst),
       magiDice (sprak::tr (sv ("Ny magi: slumpar magi och rotation")), {})
 {

@@ -39,7 +39,7 @@ TEST (EditorRace, PollAndControlsAgainstTheAudioThread)
             case 1: EditorFixture::click (f.content.clockButton); break;
             case 2: EditorFixture::click (f.content.wholeDice); break;
             case 3: EditorFixture::click (f.content.sparkaButton); break;
-            case 4: f.processor.randomiseSection (1 + round % 7, round % 4); break;
+            case 4: f.processor.randomiseSection ((slg4::Section) (1 + round % 7), round % 4); break;
             case 5: EditorFixture::click (f.content.undoButton); break;
             case 6:
             {
