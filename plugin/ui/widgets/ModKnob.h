@@ -35,9 +35,6 @@ public:
     int dst;
     bool hover = false;
 
-    // The drag description's prefix that a source tile gives ("src:" + index).
-    static constexpr const char* kSourcePrefix = "src:";
-
 private:
     // Every slot's source, destination and amount, found once: the rings read them on each paint.
     struct Slot

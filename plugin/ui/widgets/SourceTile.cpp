@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "Names.h"
 #include "Palette.h"
+#include "SourceDrag.h"
 
 SourceTile::SourceTile (int sourceIndex) : index (sourceIndex)
 {
@@ -24,7 +25,7 @@ void SourceTile::mouseDrag (const juce::MouseEvent&)
         juce::Graphics g (image);
         paint (g);
     }
-    container->startDragging ("src:" + juce::String (index), this, juce::ScaledImage (image, 1.0), false);
+    container->startDragging (sourcedrag::describe (index), this, juce::ScaledImage (image, 1.0), false);
 }
 
 // The face's alpha shows the pointer over the tile, so entering and leaving repaint.
