@@ -172,8 +172,8 @@ int SlingrevProcessor::currentCategory() const
 void SlingrevProcessor::pushHistory()
 {
     auto copy = apvts.copyState();
-    copy.setProperty ("name", presetName, nullptr);
-    copy.setProperty ("index", presetIndex, nullptr);
+    copy.setProperty (slg4::pid::state::name, presetName, nullptr);
+    copy.setProperty (slg4::pid::state::index, presetIndex, nullptr);
     history.push_back (copy);
     while ((int) history.size() > kHistoryLimit)
         history.pop_front();
@@ -182,7 +182,7 @@ void SlingrevProcessor::pushHistory()
 void SlingrevProcessor::renameSound (const juce::String& name)
 {
     presetName = name;
-    apvts.state.setProperty ("name", presetName, nullptr);
+    apvts.state.setProperty (slg4::pid::state::name, presetName, nullptr);
     timerCallback();
     ++presetCounter;
 }
@@ -236,16 +236,16 @@ void SlingrevProcessor::undo()
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (ranged == nullptr || ranged->paramID == slg4::pid::bpm)
             continue;
-        const auto child = copy.getChildWithProperty ("id", ranged->paramID);
-        if (child.isValid() && child.hasProperty ("value"))
-            setParam (ranged->paramID, (float) child["value"]);
+        const auto child = copy.getChildWithProperty (slg4::pid::state::paramId, ranged->paramID);
+        if (child.isValid() && child.hasProperty (slg4::pid::state::paramValue))
+            setParam (ranged->paramID, (float) child[slg4::pid::state::paramValue]);
     }
 
     const auto& list = slg4::factoryList();
-    const auto name = copy["name"].toString();
+    const auto name = copy[slg4::pid::state::name].toString();
     int index = presetIndex;
-    if (copy.hasProperty ("index"))
-        index = (int) copy["index"];
+    if (copy.hasProperty (slg4::pid::state::index))
+        index = (int) copy[slg4::pid::state::index];
     else
         for (size_t i = 0; i < list.size(); ++i)
             if (name == juce::String::fromUTF8 (list[i].name))

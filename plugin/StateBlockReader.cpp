@@ -6,6 +6,8 @@
 
 #include <expat.h>
 
+#include "StateNames.h"
+
 namespace slg4
 {
 namespace
@@ -41,23 +43,23 @@ void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char*
             return r.refuse();
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
-            if (std::strcmp (a[0], "index") == 0)
+            if (std::strcmp (a[0], pid::state::index) == 0)
                 r.result.index = a[1];
-            else if (std::strcmp (a[0], "uiScale") == 0)
+            else if (std::strcmp (a[0], pid::state::uiScale) == 0)
                 r.result.uiScale = a[1];
         }
         return;
     }
-    if (depth != 1 || std::strcmp (name, "PARAM") != 0)
+    if (depth != 1 || std::strcmp (name, pid::state::param) != 0)
         return;
 
     const char* id = nullptr;
     const char* value = "";
     for (auto** a = attributes; a[0] != nullptr; a += 2)
     {
-        if (std::strcmp (a[0], "id") == 0)
+        if (std::strcmp (a[0], pid::state::paramId) == 0)
             id = a[1];
-        else if (std::strcmp (a[0], "value") == 0)
+        else if (std::strcmp (a[0], pid::state::paramValue) == 0)
             value = a[1];
     }
     if (id != nullptr)
