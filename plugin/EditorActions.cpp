@@ -12,13 +12,6 @@ namespace
 {
 using slg4::Section;
 
-// Category names as the sound box shows them (index = category).
-constexpr const char* kCategoryNames[slg4::kFactoryCategories] = { "BAS",     "LEAD", "PLOCK",  "MATTA",
-                                                                   "SEKVENS", "STAB", "MASKIN", "KLONK" };
-
-// The stored name of a generated sound keeps the Swedish prefix; only the display translates it.
-const char kRandomPrefix[] = "Slumpat";
-
 unsigned freshSeed (juce::Random& random) { return (unsigned) random.nextInt(); }
 
 // Every parameter that writePatch writes, as (identifier, value) pairs.
@@ -200,7 +193,7 @@ void SlingrevProcessor::applyRandomSound()
     sound.level *= slg4::generatedLevelMul (category);
     pushHistory();
     writeAll (sound);
-    renameSound (juce::String (kRandomPrefix) + " " + kCategoryNames[category] + " " + juce::String (seed));
+    renameSound (juce::String (slg4::kGeneratedNamePrefix) + " " + slg4::kCategoryNames[category] + " " + juce::String (seed));
 }
 
 void SlingrevProcessor::sparka()

@@ -40,9 +40,6 @@ constexpr Box kEnv { 660, 568, 330, 240 };
 constexpr Box kFx { 998, 568, 270, 240 };
 constexpr int kCaptionRise = 14;           // header captions sit this far above their box
 constexpr int kCaptionHeight = 12;
-
-const char* const kCategories[slg4::kFactoryCategories] = { "BAS",     "LEAD", "PLOCK",  "MATTA",
-                                                           "SEKVENS", "STAB", "MASKIN", "KLONK" };
 } // namespace
 
 SlingrevContent::SlingrevContent (SlingrevProcessor& p)
@@ -66,7 +63,7 @@ SlingrevContent::SlingrevContent (SlingrevProcessor& p)
         categoryLists[(size_t) juce::jlimit (0, slg4::kFactoryCategories - 1, list[(size_t) i].category)].push_back (i);
 
     for (int c = 0; c < slg4::kFactoryCategories; ++c)
-        categoryBox.addItem (kCategories[c], c + 1);
+        categoryBox.addItem (slg4::kCategoryNames[c], c + 1);
 
     wireHeader();
 

@@ -10,14 +10,12 @@
 
 namespace
 {
-const char kRandomPrefix[] = "Slumpat";
-
 // A generated sound's stored name keeps its Swedish words ("Slumpat MATTA 123"); what the
 // sound box shows has the prefix and the category word after it in the active language.
 juce::String shownName (const juce::String& storedName)
 {
     auto words = juce::StringArray::fromTokens (storedName, " ", "");
-    if (words.size() < 2 || words[0] != kRandomPrefix)
+    if (words.size() < 2 || words[0] != slg4::kGeneratedNamePrefix)
         return storedName;
     words.set (0, sprak::tr (words[0]));
     words.set (1, sprak::tr (words[1]));
@@ -131,7 +129,7 @@ void SlingrevContent::refreshPresetBoxes()
                           j + 1);
 
     const auto& name = processor.presetName;
-    if (name.endsWith ("*") || name.startsWith (kRandomPrefix))
+    if (name.endsWith ("*") || name.startsWith (slg4::kGeneratedNamePrefix))
         soundBox.setText (shownName (name), juce::dontSendNotification);
     else
     {
