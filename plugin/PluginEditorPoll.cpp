@@ -7,6 +7,7 @@
 #include "FactoryList.h"
 #include "Language.h"
 #include "ParamIds.h"
+#include "PatchBinding.h"
 
 namespace
 {
@@ -22,17 +23,7 @@ juce::String shownName (const juce::String& storedName)
     return words.joinIntoString (" ");
 }
 
-// An integer of a plain value, toward zero; values no parameter holds are pinned.
-int64_t truncated (float v) noexcept
-{
-    if (! (v == v))
-        return 0;
-    if (v >= 9.2e18f)
-        return INT64_MAX;
-    if (v <= -9.2e18f)
-        return INT64_MIN;
-    return (int64_t) v;
-}
+using slg4::binding::truncated;
 
 // h = h * 131 + src * 1000003 + dst * 7919 + int(amt * 1000) over the sixteen slots.
 // Unsigned arithmetic: the hash wraps by design, and only unsigned wrapping is defined.
