@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "DspMath.h"
+#include "FilterLanes.h"
+#include "InstructionSets.h"
+#include "VoiceChunk.h"
 
 namespace slg4::filt
 {
@@ -45,8 +48,8 @@ void makeCoeffs (Coeffs& c, int filterType, float res, float drive, float g, flo
         }
         case comb:
         {
-            // The cutoff is clamped to 20 .. 0.45 sr by the control tick; the limits
-            // here only keep a stray value from becoming an out-of-range delay.
+            // The control tick clamps the cutoff to 20 .. 0.45 sr (below 44.4 Hz to 0.45 sr);
+            // the limits here only keep a stray value from becoming an out-of-range delay.
             const float period = sr / std::max (cutoff, 40.0f);
             const int n = period < 4096.0f ? static_cast<int> (period) : 4096;
             c.delay = std::min (n, kCombSize - 1);
@@ -67,22 +70,67 @@ float warmthCoeff (float warmth, float sr) noexcept
 }
 } // namespace slg4::filt
 
-namespace slg4
+namespace slg4::chunk
 {
-float Voice::filt (const Patch& p, float x, int ch) noexcept
+namespace
 {
-    filt::Coeffs c;
-    filt::makeCoeffs (c, p.filter, ctlRes, ctlDrive, ctlG, ctlCutoff, sr);
-    c.warmA = filt::warmthCoeff (p.warmth, sr);
-    filt::Channel s = filt::channelOf (*this, ch == 1 ? 1 : 0);
-    switch (c.type)
+// The pass one channel at a time, the formula on float lanes. FilterType -1: the filter
+// is switched off.
+template <int FilterType>
+void filterChannels (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
+{
+    int cur[kGroup] {};
+    for (int i = 0; i < len; ++i)
     {
-        case filt::ladder: return filt::process<filt::ladder> (c, s, x);
-        case filt::diode:  return filt::process<filt::diode> (c, s, x);
-        case filt::scream: return filt::process<filt::scream> (c, s, x);
-        case filt::sweep:  return filt::process<filt::sweep> (c, s, x);
-        case filt::comb:   return filt::process<filt::comb> (c, s, x);
-        default:           return filt::process<filt::none> (c, s, x);
+        float outL = L[i];
+        float outR = R[i];
+        for (int g = 0; g < count; ++g)
+        {
+            Dry& d = dry[g];
+            if (i >= d.count)
+                continue;
+            if (i == d.end[cur[g]])
+                ++cur[g];
+            const int s = cur[g];
+            float l = d.lr[2 * i];
+            float r = d.lr[2 * i + 1];
+            if constexpr (FilterType >= 0)
+            {
+                Voice& v = *voices[g];
+                filt::Channel left = filt::channelOf (v, 0);
+                filt::Channel right = filt::channelOf (v, 1);
+                l = filt::process<FilterType> (d.coeffs[s], left, left, l);
+                r = filt::process<FilterType> (d.coeffs[s], right, right, r);
+            }
+            const float a = d.amp[2 * i];
+            outL += l * a * d.panL[s] * level;
+            outR += r * a * d.panR[s] * level;
+        }
+        L[i] = outL;
+        R[i] = outR;
     }
 }
-} // namespace slg4
+} // namespace
+
+void filterPass (const Patch& p, Voice* const* voices, Dry* dry, int count, float* L, float* R, int len) noexcept
+{
+    if (! p.filterOn)
+        return filterChannels<-1> (voices, dry, count, p.level, L, R, len);
+
+    // The lanes where they apply: one voice alone gains nothing from them, two fill an
+    // SSE register.
+#if SLG4_X86
+    const cpu::Level level = cpu::active();
+    if (count > 2 && level >= cpu::Level::avx512)
+        return filterLanesAvx512 (p.filter, voices, dry, count, p.level, L, R, len);
+    if (count > 2 && level >= cpu::Level::avx)
+        return filterLanesAvx (p.filter, voices, dry, count, p.level, L, R, len);
+    if (count > 1 && level >= cpu::Level::sse)
+        return filterLanesSse (p.filter, voices, dry, count, p.level, L, R, len);
+#endif
+    filt::withType (p.filter, [&] (auto type)
+    {
+        filterChannels<decltype (type)::value> (voices, dry, count, p.level, L, R, len);
+    });
+}
+} // namespace slg4::chunk

@@ -1,48 +1,82 @@
 #pragma once
 
-// What the processor offers, for the files that choose an instruction set at run time,
-// and the region markers of the files whose own functions are all compiled for AVX.
-#if defined(__x86_64__) && defined(__GNUC__)
+#include <atomic>
+#include <cstdint>
 
-// Every function defined between the two markers is compiled for AVX. Put the standard
-// and project headers before the first: their functions must run on every processor.
-#if defined(__clang__)
-#define SLG4_BEGIN_AVX_FUNCTIONS _Pragma ("clang attribute push (__attribute__ ((target (\"avx\"))), apply_to = function)")
-#define SLG4_END_AVX_FUNCTIONS _Pragma ("clang attribute pop")
-#else
-#define SLG4_BEGIN_AVX_FUNCTIONS _Pragma ("GCC push_options") _Pragma ("GCC target (\"avx\")")
-#define SLG4_END_AVX_FUNCTIONS _Pragma ("GCC pop_options")
-#endif
-
-// Each file asks once, for a constant initialised before main, so that the audio thread
-// never waits on the answer.
+// The instruction sets the engine has forms for, and the one way each vector path picks
+// its form: from the level in use, the processor's own level unless a test holds it
+// lower. Every form gives the same bits; the level decides only the speed.
+//
+//   portable  plain C++ (every processor)
+//   sse       the voice filter's lanes, two voices to a register (every x86-64 processor)
+//   avx       the voice filter's lanes four voices to a register; the master chain's AVX forms
+//   avx2      the oscillator's vector kernel
+//   avx512    the filter lanes with AVX-512VL's 32 registers; the oscillator's one-instruction
+//             phase wrap (AVX-512 F, VL and DQ)
 namespace slg4::cpu
 {
-inline bool hasAvx() noexcept
+enum class Level : int8_t
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
+    portable,
+    sse,
+    avx,
+    avx2,
+    avx512,
+};
+
+// What this processor offers, asked once before main.
+Level detected() noexcept;
+
+namespace detail
+{
+// min (detected, ceiling): written before main and by ScopedCeiling only.
+extern std::atomic<Level> levelInUse;
+} // namespace detail
+
+// The level the vector paths choose their forms from.
+inline Level active() noexcept
+{
+    return detail::levelInUse.load (std::memory_order_relaxed);
 }
 
-inline bool hasAvx2() noexcept
+// Holds the level in use at no more than `ceiling` for its lifetime, so that a test can
+// run every form this processor has; the level before comes back at the end. Tests only:
+// the engine never lowers it, and the audio thread only reads it.
+class ScopedCeiling
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
+public:
+    explicit ScopedCeiling (Level ceiling) noexcept;
+    ~ScopedCeiling();
+    ScopedCeiling (const ScopedCeiling&) = delete;
+    ScopedCeiling& operator= (const ScopedCeiling&) = delete;
 
-// AVX-512 with its 256-bit forms: 32 vector registers for 256-bit code.
-inline bool hasAvx512Vl() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
-}
-
-// AVX-512DQ with its 256-bit forms (vreduceps on eight floats).
-inline bool hasAvx512DqVl() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512dq") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
-}
+private:
+    Level saved;
+};
 } // namespace slg4::cpu
 
+// The one marker for code compiled for an instruction set: every function defined
+// between SLG4_BEGIN_<SET>_FUNCTIONS and SLG4_END_<SET>_FUNCTIONS is compiled for that
+// set and may run only where active() reaches it. Include the standard and project
+// headers before the marker (their functions must run on every processor); only headers
+// whose contents all have internal linkage (the lane formulas, Lanes*.h) go inside, so
+// that each translation unit keeps its own copy compiled for its own set.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SLG4_X86 1
+
+#define SLG4_PRAGMA(text) _Pragma (#text)
+#if defined(__clang__)
+#define SLG4_BEGIN_TARGET(set) SLG4_PRAGMA (clang attribute push (__attribute__ ((target (set))), apply_to = function))
+#define SLG4_END_TARGET SLG4_PRAGMA (clang attribute pop)
+#else
+#define SLG4_BEGIN_TARGET(set) SLG4_PRAGMA (GCC push_options) SLG4_PRAGMA (GCC target (set))
+#define SLG4_END_TARGET SLG4_PRAGMA (GCC pop_options)
+#endif
+
+#define SLG4_BEGIN_AVX_FUNCTIONS SLG4_BEGIN_TARGET ("avx")
+#define SLG4_END_AVX_FUNCTIONS SLG4_END_TARGET
+#define SLG4_BEGIN_AVX2_FUNCTIONS SLG4_BEGIN_TARGET ("avx,avx2")
+#define SLG4_END_AVX2_FUNCTIONS SLG4_END_TARGET
+#define SLG4_BEGIN_AVX512_FUNCTIONS SLG4_BEGIN_TARGET ("avx,avx2,avx512f,avx512vl,avx512dq")
+#define SLG4_END_AVX512_FUNCTIONS SLG4_END_TARGET
 #endif

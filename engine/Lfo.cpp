@@ -39,12 +39,6 @@ float Voice::lfoRate (const LfoP& p, float bpm) noexcept
     return p.sync ? (bpm / 60.0f) / std::max (p.beats, 0.03f) : p.rate;
 }
 
-float Voice::lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept
-{
-    const float hz = lfoRate (p, bpm);
-    return lfoStep (p, i, hz, lfoPhaseStep (hz), beat, true);
-}
-
 float Voice::plainShapeValue (int shape, float ph, TickShare::Memo* sinMemo) noexcept
 {
     switch (shape)

@@ -1,10 +1,11 @@
 #include "Synth.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
-#include "MasterFxKernels.h"
+#include "InstructionSets.h"
+#include "MasterFx.h"
+#include "MasterFxLanes.h"
 
 // The master chain: distortion, chorus, ping-pong echo, eight-line reverb and a soft
 // clipper, with echo and reverb ducked by a follower of the dry signal.
@@ -115,6 +116,8 @@ struct Chain
         // The chorus writes a stretch's input before its taps read: its taps lie 5 to 11 ms
         // behind the write position (here with a margin), so they must not reach the
         // stretch from either side. One sample at a time is the plain order.
+        static_assert (0.0049f < fxkernel::kChorusCentre - fxkernel::kChorusSwing
+                       && 0.0111f > fxkernel::kChorusCentre + fxkernel::kChorusSwing);
         chorusChunk = std::min ({ fxkernel::kChunk, (int) (0.0049f * sr) - 3,
                                   chorusLength - (int) (0.0111f * sr) - 3 });
         chorusChunk = std::max (chorusChunk, 1);
@@ -157,8 +160,10 @@ struct Chain
         alignas (32) float echoOutL[fxkernel::kChunk];
         alignas (32) float echoOutR[fxkernel::kChunk];
 
+        // The form of every stage below, from the level in use.
+        const bool avx = cpu::active() >= cpu::Level::avx;
+
         // 1. Distortion (in the serial loop on the portable path).
-        const bool avx = fxkernel::path() == fxkernel::Path::avx;
         serial.distHere = distOn && ! avx;
         if (distOn && avx)
             for (float* side : { L, R })
@@ -252,9 +257,9 @@ struct Chain
         fxkernel::Serial local = serial;
         for (int i = 0; i < n; ++i)
         {
-            local.sample<false, false, Dist> (L, R, i);
+            fxkernel::serialSample<false, false, Dist> (local, L, R, i);
             // The clipper leaves samples within the knee as they are.
-            if (std::fabs (L[i]) > 0.8f || std::fabs (R[i]) > 0.8f)
+            if (std::fabs (L[i]) > fxkernel::kClipKnee || std::fabs (R[i]) > fxkernel::kClipKnee)
                 clipPair (L + i, R + i);
         }
         serial = local;
@@ -271,7 +276,7 @@ struct Chain
     {
         fxkernel::Serial local = serial;
         for (int i = 0; i < n; ++i)
-            local.sample<Echo, true, Dist> (L, R, i);
+            fxkernel::serialSample<Echo, true, Dist> (local, L, R, i);
         serial = local;
     }
 
@@ -280,7 +285,7 @@ struct Chain
         // The sweep first: the library sine is the dearest step, and its calls overlap
         // when nothing waits on them.
         alignas (32) float sweep[fxkernel::kChunk];
-        const float step = 0.5f / sr;
+        const float step = fxkernel::kChorusRate / sr;
         float phase = chorusPhase;
         for (int i = 0; i < n; ++i)
         {
@@ -378,8 +383,6 @@ struct Chain
         }
     }
 };
-
-std::atomic<int> pathInUse { (int) (fxkernel::avxAvailable() ? fxkernel::Path::avx : fxkernel::Path::portable) };
 } // namespace
 
 void Synth::updateFxCache (float revSize) noexcept
@@ -403,11 +406,6 @@ void Synth::updateFxCache (float revSize) noexcept
     }
 }
 
-void Synth::fx (const Patch& p, float bpm, float& x, float& y) noexcept
-{
-    fxBlock (p, bpm, &x, &y, 1);
-}
-
 void Synth::fxBlock (const Patch& p, float bpm, float* L, float* R, int n) noexcept
 {
     Chain chain (*this, p, bpm);
@@ -421,44 +419,13 @@ namespace fxkernel
 void saturatePortable (float* v, int n, float gain, float makeup) noexcept
 {
     for (int i = 0; i < n; ++i)
-        v[i] = saturate (v[i], gain, makeup);
+        v[i] = distort (v[i], gain, makeup);
 }
 
 void returnsPortable (const Returns& r, float* L, float* R, int from, int n) noexcept
 {
-    float* const duck = r.follow;
     for (int i = from; i < from + n; ++i)
-        duck[i] = 1.0f / (1.0f + 5.0f * duck[i]);
-
-    if (r.echo)
-        for (int i = from; i < from + n; ++i)
-        {
-            L[i] += r.echoOutL[i] * r.delayMix * duck[i];
-            R[i] += r.echoOutR[i] * r.delayMix * duck[i];
-        }
-
-    if (! r.reverb)
-        return;
-    const LineBlock& o = *r.o;
-    float sum[kChunk];
-    for (int i = from; i < from + n; ++i)
-    {
-        float s = 0.0f;
-        for (int k = 0; k < kReverbLines; ++k)
-            s += o[k][i];
-        sum[i] = s / 4.0f;
-    }
-    for (int k = 0; k < kReverbLines; ++k)
-    {
-        const float side = (k & 1) == 0 ? -0.3f : 0.3f;
-        for (int i = from; i < from + n; ++i)
-            r.to[k][i] = o[k][i] - sum[i] + r.h[i] * side;
-    }
-    for (int i = from; i < from + n; ++i)
-    {
-        L[i] += 0.5f * (o[0][i] + o[2][i] + o[4][i] + o[6][i]) * r.revMix * duck[i];
-        R[i] += 0.5f * (o[1][i] + o[3][i] + o[5][i] + o[7][i]) * r.revMix * duck[i];
-    }
+        returnsAt<float> (r, L, R, i);
 }
 
 void softClipPortable (float* v, int n) noexcept
@@ -472,8 +439,8 @@ void chorusTapsPortable (const ChorusTaps& c, const float* m, const float* sweep
     int32_t pos = c.pos;
     for (int i = 0; i < n; ++i)
     {
-        L[i] += c.depth * (chorusTap (c.line, c.length, pos, 0.008f + 0.003f * sweep[i], c.sr) - 0.4f * m[i]);
-        R[i] += c.depth * (chorusTap (c.line, c.length, pos, 0.008f - 0.003f * sweep[i], c.sr) - 0.4f * m[i]);
+        L[i] += chorusWet (chorusTap (c.line, c.length, pos, chorusDelayLeft (sweep[i]), c.sr), m[i], c.depth);
+        R[i] += chorusWet (chorusTap (c.line, c.length, pos, chorusDelayRight (sweep[i]), c.sr), m[i], c.depth);
         pos = advance (pos, c.length);
     }
 }
@@ -485,10 +452,7 @@ void dampPortable (float* damp, const float* gain, const LineTaps& taps, LineBlo
     std::copy (gain, gain + kReverbLines, g);
     for (int i = from; i < from + n; ++i)
         for (int k = 0; k < kReverbLines; ++k)
-        {
-            d[k] = 0.4f * d[k] + 0.6f * taps[k][i];
-            out[k][i] = d[k] * g[k];
-        }
+            out[k][i] = dampLines (d[k], taps[k][i], g[k]);
     std::copy (d, d + kReverbLines, damp);
 }
 
@@ -505,12 +469,9 @@ void serialDampLoop (Serial& serial, float* L, float* R, float* damp, const floa
     std::copy (gain, gain + kReverbLines, g);
     for (int i = from; i < from + n; ++i)
     {
-        s.sample<Echo, true, Dist> (L, R, i);
+        serialSample<Echo, true, Dist> (s, L, R, i);
         for (int k = 0; k < kReverbLines; ++k)
-        {
-            d[k] = 0.4f * d[k] + 0.6f * taps[k][i];
-            out[k][i] = d[k] * g[k];
-        }
+            out[k][i] = dampLines (d[k], taps[k][i], g[k]);
     }
     std::copy (d, d + kReverbLines, damp);
     serial = s;
@@ -524,18 +485,6 @@ void serialDampPortable (bool echo, Serial& serial, float* L, float* R, float* d
         (serial.distHere ? serialDampLoop<true, true> : serialDampLoop<true, false>) (serial, L, R, damp, gain, taps, out, from, n);
     else
         (serial.distHere ? serialDampLoop<false, true> : serialDampLoop<false, false>) (serial, L, R, damp, gain, taps, out, from, n);
-}
-
-Path path() noexcept
-{
-    return (Path) pathInUse.load (std::memory_order_relaxed);
-}
-
-void usePath (Path p) noexcept
-{
-    if (p == Path::avx && ! avxAvailable())
-        p = Path::portable;
-    pathInUse.store ((int) p, std::memory_order_relaxed);
 }
 } // namespace fxkernel
 } // namespace slg4

@@ -1,90 +1,43 @@
-// The master chain's AVX forms: distortion and chorus taps eight samples to a register,
-// the reverb's damping filters eight lines to a register. The standard and project
-// headers come first: only this file's own functions are compiled for AVX, and they run
-// only where the processor has AVX.
-#include "InstructionSets.h"
-#include "MasterFxKernels.h"
-#include "Transpose8.h"
+// The master chain's AVX forms: distortion, chorus taps and returns eight samples to a
+// register, the reverb's damping filters eight lines to a register, each the formula of
+// MasterFxLanes.h on Avx8. The standard and project headers come first: only this file's
+// own functions are compiled for AVX, and they run only at the AVX level and above.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#include "InstructionSets.h"
+#include "MasterFx.h"
+
+#if SLG4_X86
 #include <immintrin.h>
 
 SLG4_BEGIN_AVX_FUNCTIONS
 
+#include "MasterFxLanes.h"
+#include "Transpose8.h"
+
 namespace slg4::fxkernel
 {
-namespace
-{
-static_assert (kReverbLines == 8, "one register of eight lines");
+using lanes::Avx8;
 
-} // namespace
+static_assert (kReverbLines == 8, "one register of eight lines");
 
 void saturateAvx (float* v, int n, float gain, float makeup) noexcept
 {
-    const __m256 g = _mm256_set1_ps (gain);
-    const __m256 lo = _mm256_set1_ps (-4.0f);
-    const __m256 hi = _mm256_set1_ps (4.0f);
-    const __m256 k27 = _mm256_set1_ps (27.0f);
-    const __m256 k9 = _mm256_set1_ps (9.0f);
-    const __m256 mk = _mm256_set1_ps (makeup);
     int i = 0;
     for (; i + 8 <= n; i += 8)
-    {
-        __m256 c = _mm256_mul_ps (_mm256_loadu_ps (v + i), g);
-        c = _mm256_max_ps (lo, c);  // lo > c ? lo : c, NaN stays
-        c = _mm256_min_ps (hi, c);  // hi < c ? hi : c, NaN stays
-        const __m256 num = _mm256_mul_ps (c, _mm256_add_ps (k27, _mm256_mul_ps (c, c)));
-        const __m256 den = _mm256_add_ps (k27, _mm256_mul_ps (_mm256_mul_ps (k9, c), c));
-        _mm256_storeu_ps (v + i, _mm256_div_ps (_mm256_div_ps (num, den), mk));
-    }
+        lanes::store (v + i, distort (lanes::load<Avx8> (v + i), gain, makeup));
     if (i < n)
         saturatePortable (v + i, n - i, gain, makeup);
 }
 
 void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept
 {
-    const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 five = _mm256_set1_ps (5.0f);
-    const __m256 delayMix = _mm256_set1_ps (r.delayMix);
-    const __m256 quarter = _mm256_set1_ps (4.0f);
-    const __m256 half = _mm256_set1_ps (0.5f);
-    const __m256 revMix = _mm256_set1_ps (r.revMix);
     int i = 0;
     for (; i + 8 <= n; i += 8)
-    {
-        const __m256 duck = _mm256_div_ps (one, _mm256_add_ps (one, _mm256_mul_ps (five, _mm256_loadu_ps (r.follow + i))));
-        _mm256_storeu_ps (r.follow + i, duck);
-        __m256 x = _mm256_loadu_ps (L + i);
-        __m256 y = _mm256_loadu_ps (R + i);
-        if (r.echo)
-        {
-            x = _mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (r.echoOutL + i), delayMix), duck));
-            y = _mm256_add_ps (y, _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (r.echoOutR + i), delayMix), duck));
-        }
-        if (r.reverb)
-        {
-            const LineBlock& o = *r.o;
-            __m256 line[kReverbLines];
-            __m256 sum = _mm256_setzero_ps();
-            for (int k = 0; k < kReverbLines; ++k)
-            {
-                line[k] = _mm256_loadu_ps (&o[k][i]);
-                sum = _mm256_add_ps (sum, line[k]);
-            }
-            sum = _mm256_div_ps (sum, quarter);
-            const __m256 h = _mm256_loadu_ps (r.h + i);
-            const __m256 feedLeft = _mm256_mul_ps (h, _mm256_set1_ps (-0.3f));
-            const __m256 feedRight = _mm256_mul_ps (h, _mm256_set1_ps (0.3f));
-            for (int k = 0; k < kReverbLines; ++k)
-                _mm256_storeu_ps (r.to[k] + i, _mm256_add_ps (_mm256_sub_ps (line[k], sum), (k & 1) == 0 ? feedLeft : feedRight));
-            const __m256 left = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (line[0], line[2]), line[4]), line[6]);
-            const __m256 right = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (line[1], line[3]), line[5]), line[7]);
-            x = _mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (half, left), revMix), duck));
-            y = _mm256_add_ps (y, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (half, right), revMix), duck));
-        }
-        _mm256_storeu_ps (L + i, x);
-        _mm256_storeu_ps (R + i, y);
-    }
+        returnsAt<Avx8> (r, L, R, i);
     if (i < n)
         returnsPortable (r, L, R, i, n - i);
 }
@@ -92,7 +45,7 @@ void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept
 void softClipAvx (float* v, int n) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-    const __m256 knee = _mm256_set1_ps (0.8f);
+    const __m256 knee = _mm256_set1_ps (kClipKnee);
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
@@ -107,14 +60,8 @@ void softClipAvx (float* v, int n) noexcept
 
 void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
 {
-    const __m256 rate = _mm256_set1_ps (c.sr);
-    const __m256 depth = _mm256_set1_ps (c.depth);
-    const __m256 centre = _mm256_set1_ps (0.008f);
-    const __m256 width = _mm256_set1_ps (0.003f);
     const __m256 length = _mm256_set1_ps ((float) c.length);
     const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 dryShare = _mm256_set1_ps (0.4f);
     int32_t pos = c.pos;
     int i = 0;
     // Eight samples at a time while the write position does not wrap among them.
@@ -123,10 +70,8 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
         const __m128i first = _mm_add_epi32 (_mm_set1_epi32 (pos), _mm_setr_epi32 (0, 1, 2, 3));
         const __m128i second = _mm_add_epi32 (_mm_set1_epi32 (pos), _mm_setr_epi32 (4, 5, 6, 7));
         const __m256 at = _mm256_cvtepi32_ps (_mm256_insertf128_si256 (_mm256_castsi128_si256 (first), second, 1));
-        const __m256 s = _mm256_loadu_ps (sweep + i);
-        const __m256 swing = _mm256_mul_ps (width, s);
-        __m256 p[2] = { _mm256_sub_ps (at, _mm256_mul_ps (_mm256_add_ps (centre, swing), rate)),
-                        _mm256_sub_ps (at, _mm256_mul_ps (_mm256_sub_ps (centre, swing), rate)) };
+        const Avx8 s = lanes::load<Avx8> (sweep + i);
+        Avx8 p[2] = { at - chorusDelayLeft (s) * c.sr, at - chorusDelayRight (s) * c.sr };
         bool wrapped = true;
         for (auto& q : p)
         {
@@ -137,7 +82,7 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
         if (! wrapped)
             break;
 
-        const __m256 dry = _mm256_mul_ps (dryShare, _mm256_loadu_ps (m + i));
+        const Avx8 mono = lanes::load<Avx8> (m + i);
         float* const out[2] = { L + i, R + i };
         for (int side = 0; side < 2; ++side)
         {
@@ -182,9 +127,7 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
                 va = _mm256_setr_ps (a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
                 vb = _mm256_setr_ps (b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
             }
-            const __m256 tap = _mm256_add_ps (_mm256_mul_ps (va, _mm256_sub_ps (one, fr)), _mm256_mul_ps (vb, fr));
-            const __m256 wet = _mm256_mul_ps (depth, _mm256_sub_ps (tap, dry));
-            _mm256_storeu_ps (out[side], _mm256_add_ps (_mm256_loadu_ps (out[side]), wet));
+            lanes::store (out[side], lanes::load<Avx8> (out[side]) + chorusWet (between<Avx8> (va, vb, fr), mono, c.depth));
         }
     }
     if (pos >= c.length)
@@ -202,10 +145,8 @@ namespace
 template <class EachSample>
 int dampEights (float* damp, const float* gain, const LineTaps& taps, LineBlock& out, int n, EachSample each) noexcept
 {
-    const __m256 g = _mm256_loadu_ps (gain);
-    const __m256 a = _mm256_set1_ps (0.4f);
-    const __m256 b = _mm256_set1_ps (0.6f);
-    __m256 d = _mm256_loadu_ps (damp);
+    const Avx8 g = lanes::load<Avx8> (gain);
+    Avx8 d = lanes::load<Avx8> (damp);
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
@@ -216,14 +157,13 @@ int dampEights (float* damp, const float* gain, const LineTaps& taps, LineBlock&
         for (int j = 0; j < 8; ++j)
         {
             each (i + j);
-            d = _mm256_add_ps (_mm256_mul_ps (a, d), _mm256_mul_ps (b, v[j]));
-            v[j] = _mm256_mul_ps (d, g);
+            v[j] = dampLines<Avx8> (d, v[j], g);
         }
         simd::transpose8 (v);
         for (int k = 0; k < 8; ++k)
             _mm256_storeu_ps (&out[k][i], v[k]);
     }
-    _mm256_storeu_ps (damp, d);
+    lanes::store (damp, d);
     return i;
 }
 
@@ -232,7 +172,7 @@ void serialDamp (Serial& serial, float* L, float* R, float* damp, const float* g
                  LineBlock& out, int n) noexcept
 {
     Serial s = serial;
-    const int i = dampEights (damp, gain, taps, out, n, [&] (int k) { s.sample<Echo, true> (L, R, k); });
+    const int i = dampEights (damp, gain, taps, out, n, [&] (int k) { serialSample<Echo, true> (s, L, R, k); });
     serial = s;
     if (i < n)
         serialDampPortable (Echo, serial, L, R, damp, gain, taps, out, i, n - i);
@@ -257,12 +197,6 @@ void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& o
 } // namespace slg4::fxkernel
 
 SLG4_END_AVX_FUNCTIONS
-
-// Outside the AVX region: it runs on every processor.
-bool slg4::fxkernel::avxAvailable() noexcept
-{
-    return cpu::hasAvx();
-}
 
 #else
 
@@ -298,8 +232,6 @@ void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, 
 {
     serialDampPortable (echo, serial, L, R, damp, gain, taps, out, 0, n);
 }
-
-bool avxAvailable() noexcept { return false; }
 } // namespace slg4::fxkernel
 
 #endif

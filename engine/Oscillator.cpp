@@ -82,7 +82,7 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
 void makeSteps (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept
 {
     // Only the vector kernel reads them.
-    if (tick.sounding && vectorKernelAvailable())
+    if (tick.sounding && vectorKernelInUse())
         makeStepsVector (tick, plan, hz, sampleRate);
 }
 
@@ -180,27 +180,9 @@ void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, con
 void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                   const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
-    if (vectorKernelAvailable())
+    if (vectorKernelInUse())
         renderBlockVector (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
     else
         renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
 } // namespace slg4::osc
-
-namespace slg4
-{
-void Voice::oscRender (const OscP& o, const std::vector<Table>& tables, float pos, float warpAmt, float pitch,
-                       float level, float* phases, bool isB, float& outL, float& outR) noexcept
-{
-    osc::Plan plan;
-    osc::makePlan (plan, o, tables, isB);
-    osc::Tick tick;
-    osc::makeTick (tick, plan, o, pos, warpAmt, pitch, level);
-    const float fmSource = lastB;
-    float left[kControlInterval] {};
-    float right[kControlInterval] {};
-    osc::renderBlock (plan, tick, phases, &curHz, false, sr, &fmSource, isB ? &lastB : nullptr, left, right, 1);
-    outL += left[0];
-    outR += right[0];
-}
-} // namespace slg4

@@ -82,19 +82,14 @@ void renderBlock (const Plan& plan, const Tick& tick, float* phases, const float
                   const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 
 // The two kernels behind renderBlock give the same bits. The portable one runs
-// everywhere; the vector one (where the processor has AVX2) reads eight samples of a
-// unison voice at once, gliding or not (the second form: hz0 throughout).
+// everywhere; the vector one reads eight samples of a unison voice at once, gliding or
+// not. renderBlock takes the vector kernel where the
+// level in use (InstructionSets.h) reaches AVX2; at AVX-512 the kernel wraps its phase
+// sums with one instruction, to the same bits.
 void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
                           const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
-bool vectorKernelAvailable() noexcept;
-// Where the processor also has AVX-512DQ/VL the vector kernel wraps its phase sums with
-// one instruction, to the same bits; tests switch that off (useReduceWrap (false)) to
-// check the other form on such a processor too.
-bool reduceWrapAvailable() noexcept;
-void useReduceWrap (bool on) noexcept;
+bool vectorKernelInUse() noexcept;
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sr,
-                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sr,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept;
 // makeSteps on the vector unit, to the same bits (where the vector kernel is available).
 void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept;

@@ -1,18 +1,19 @@
 #include "InstructionSets.h"
 #include "OscillatorKernels.h"
-#include "Transpose8.h"
 
 // The oscillator's vector kernel: eight samples of one unison voice per step, table
 // reads by AVX2 gathers. Only the phase is advanced sample by sample (each sum depends
 // on the one before); everything after it is the portable kernel's arithmetic lane by
 // lane, so both kernels give the same bits. The bend and fold warps, whose power and
 // sine are long chains of dependent steps, run the blocks of two unison voices side by
-// side so that the chains overlap. Compiled for AVX2 function by function and
-// chosen at run time, so the engine still runs on processors without it.
+// side so that the chains overlap. Compiled for AVX2 (the region below) and chosen at
+// run time, so the engine still runs on processors without it.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
-#define SLG4_AVX2 __attribute__ ((target ("avx2")))
+SLG4_BEGIN_AVX2_FUNCTIONS
+
+#include "Transpose8.h"
 
 namespace slg4::osc
 {
@@ -20,16 +21,10 @@ namespace
 {
 constexpr int kLanes = 8;
 
-// Decided once, before main, so that the audio thread never waits on it.
-const bool haveAvx2 = cpu::hasAvx2();
-const bool haveReduce = cpu::hasAvx512DqVl();
-// Whether the phase sums wrap with vreduceps; only tests turn it off.
-bool wrapByReduce = haveReduce;
-
 // The wrap of phases in [0, 2): p - 1 where p >= 1 (exact there), else p. The sums of
 // all unison voices wait on it sample after sample, so its latency is what counts: the
 // sign of p - 1 picks, which spares a comparison on the way.
-SLG4_AVX2 inline __m256 wrapByBlend (__m256 p) noexcept
+inline __m256 wrapByBlend (__m256 p) noexcept
 {
     const __m256 q = _mm256_sub_ps (p, _mm256_set1_ps (1.0f));
     return _mm256_blendv_ps (q, p, q);
@@ -39,27 +34,27 @@ SLG4_AVX2 inline __m256 wrapByBlend (__m256 p) noexcept
 // no fraction bits kept, precision exception suppressed), exact for p in [0, 2). Written
 // in assembly so that the kernel around it stays an AVX2 kernel; used only where the
 // processor has it.
-SLG4_AVX2 inline __m256 wrapByReduceInstruction (__m256 p) noexcept
+inline __m256 wrapByReduceInstruction (__m256 p) noexcept
 {
     __m256 r;
     asm ("vreduceps $0x09, %1, %0" : "=x" (r) : "x" (p));
     return r;
 }
 
-// The wrap of phases in [0, 2) in whichever form this processor takes.
-SLG4_AVX2 inline __m256 wrapPhases (__m256 p) noexcept
+// The wrap of phases in [0, 2) in the form of the level in use.
+inline __m256 wrapPhases (__m256 p) noexcept
 {
-    return wrapByReduce ? wrapByReduceInstruction (p) : wrapByBlend (p);
+    return cpu::active() >= cpu::Level::avx512 ? wrapByReduceInstruction (p) : wrapByBlend (p);
 }
 
-SLG4_AVX2 inline __m256 floorSmall8 (__m256 x) noexcept
+inline __m256 floorSmall8 (__m256 x) noexcept
 {
     const __m256 t = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (x));
     return _mm256_sub_ps (t, _mm256_and_ps (_mm256_cmp_ps (t, x, _CMP_GT_OQ), _mm256_set1_ps (1.0f)));
 }
 
 // a + b x on four doubles.
-SLG4_AVX2 inline __m256d term (double a, double b, __m256d x) noexcept
+inline __m256d term (double a, double b, __m256d x) noexcept
 {
     return _mm256_add_pd (_mm256_set1_pd (a), _mm256_mul_pd (_mm256_set1_pd (b), x));
 }
@@ -69,7 +64,7 @@ SLG4_AVX2 inline __m256d term (double a, double b, __m256d x) noexcept
 // LaneFrames (a glide that crosses band-limit levels) each lane has its own frames:
 // offs holds them as offsets from fa.
 template <bool LaneFrames>
-SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __m256 phase, __m256 wa, __m256 wb) noexcept
+inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __m256 phase, __m256 wa, __m256 wb) noexcept
 {
     const float* fb = fa + kFrameSize;
     const __m256i mask = _mm256_set1_epi32 (kFrameSize - 1);
@@ -96,7 +91,7 @@ SLG4_AVX2 inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __
 }
 
 // warpmath::series9 and series7 on four doubles, operation for operation.
-SLG4_AVX2 inline __m256d series9 (const double* c, __m256d x, __m256d x2, __m256d x4) noexcept
+inline __m256d series9 (const double* c, __m256d x, __m256d x2, __m256d x4) noexcept
 {
     const __m256d p01 = term (c[0], c[1], x);
     const __m256d p23 = term (c[2], c[3], x);
@@ -106,7 +101,7 @@ SLG4_AVX2 inline __m256d series9 (const double* c, __m256d x, __m256d x2, __m256
                           _mm256_mul_pd (x4, _mm256_add_pd (_mm256_add_pd (p45, _mm256_mul_pd (x2, p67)),
                                                             _mm256_mul_pd (x4, _mm256_set1_pd (c[8])))));
 }
-SLG4_AVX2 inline __m256d series7 (const double* c, __m256d x, __m256d x2, __m256d x4) noexcept
+inline __m256d series7 (const double* c, __m256d x, __m256d x2, __m256d x4) noexcept
 {
     const __m256d p01 = term (c[0], c[1], x);
     const __m256d p23 = term (c[2], c[3], x);
@@ -123,7 +118,7 @@ SLG4_AVX2 inline __m256d series7 (const double* c, __m256d x, __m256d x2, __m256
 // warpmath::powUnit on 4H lanes, operation for operation: the mantissa comes already
 // halved where it lies above sqrt 2, and the exponent raised to match.
 template <int H>
-SLG4_AVX2 inline void powUnitGroups (const __m128* mantissa, const __m128i* exponent, double e, __m128* out) noexcept
+inline void powUnitGroups (const __m128* mantissa, const __m128i* exponent, double e, __m128* out) noexcept
 {
     using namespace warpmath;
     const __m256d one = _mm256_set1_pd (1.0);
@@ -169,7 +164,7 @@ SLG4_AVX2 inline void powUnitGroups (const __m128* mantissa, const __m128i* expo
 
 // warpmath::powUnit on the 8B lanes of x.
 template <int B>
-SLG4_AVX2 inline void powUnitBlocks (__m256* x, float e) noexcept
+inline void powUnitBlocks (__m256* x, float e) noexcept
 {
     __m128 mantissa[2 * B], out[2 * B];
     __m128i exponent[2 * B];
@@ -201,7 +196,7 @@ SLG4_AVX2 inline void powUnitBlocks (__m256* x, float e) noexcept
 
 // warpmath::sinSmall on 4H lanes, operation for operation.
 template <int H>
-SLG4_AVX2 inline void sinSmallGroups (const __m128* x, __m128* out) noexcept
+inline void sinSmallGroups (const __m128* x, __m128* out) noexcept
 {
     using namespace warpmath;
     __m256d q[H], r[H], w[H], w2[H], w4[H], s[H];
@@ -232,7 +227,7 @@ SLG4_AVX2 inline void sinSmallGroups (const __m128* x, __m128* out) noexcept
 
 // warpmath::sinSmall on the 8B lanes of x.
 template <int B>
-SLG4_AVX2 inline void sinSmallBlocks (__m256* x) noexcept
+inline void sinSmallBlocks (__m256* x) noexcept
 {
     // Arguments beyond the limit (never from the fold) go through the scalar version.
     __m256 within = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
@@ -265,7 +260,7 @@ SLG4_AVX2 inline void sinSmallBlocks (__m256* x) noexcept
 }
 
 template <int M>
-SLG4_AVX2 inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm) noexcept
+inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm) noexcept
 {
     if constexpr (M == hardSync)
     {
@@ -295,7 +290,7 @@ SLG4_AVX2 inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm)
 
 // The read phases of 8B lanes, in place; the bend's powers of all blocks together.
 template <int M, int B>
-SLG4_AVX2 inline void readPhases (__m256* p, const Tick& tick, const float* fm) noexcept
+inline void readPhases (__m256* p, const Tick& tick, const float* fm) noexcept
 {
     if constexpr (M == bend)
     {
@@ -323,7 +318,7 @@ SLG4_AVX2 inline void readPhases (__m256* p, const Tick& tick, const float* fm) 
 }
 
 template <int M>
-SLG4_AVX2 inline __m256 warpSample8 (__m256 y, const Tick& tick) noexcept
+inline __m256 warpSample8 (__m256 y, const Tick& tick) noexcept
 {
     if constexpr (M == crush)
     {
@@ -348,7 +343,7 @@ SLG4_AVX2 inline __m256 warpSample8 (__m256 y, const Tick& tick) noexcept
 
 // The sample warps of 8B lanes, in place; the fold's sines of all blocks together.
 template <int M, int B>
-SLG4_AVX2 inline void warpSamples (__m256* y, const Tick& tick) noexcept
+inline void warpSamples (__m256* y, const Tick& tick) noexcept
 {
     if constexpr (M == fold)
     {
@@ -372,7 +367,7 @@ struct Sums
 };
 
 // acc += y x blend x gain on both sides, for unison voice u's block h.
-SLG4_AVX2 __attribute__ ((always_inline)) inline void addVoice (const Plan& plan, int u, int h, __m256 y, Sums& acc) noexcept
+__attribute__ ((always_inline)) inline void addVoice (const Plan& plan, int u, int h, __m256 y, Sums& acc) noexcept
 {
     y = _mm256_mul_ps (y, _mm256_set1_ps (plan.blend[u]));
     acc.l[h] = _mm256_add_ps (acc.l[h], _mm256_mul_ps (y, _mm256_set1_ps (plan.gainL[u])));
@@ -393,7 +388,7 @@ struct Block
 // The samples of B blocks from their phases, added into the sums block by block (and
 // the first unison voice's into first).
 template <int M, bool LaneFrames, int B>
-SLG4_AVX2 __attribute__ ((always_inline)) inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks,
+__attribute__ ((always_inline)) inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks,
                                                                   const float* fm, float* first, Sums& acc) noexcept
 {
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
@@ -417,7 +412,7 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void readBlocks (const Plan& pl
 
 // The frames of the band-limit level for frequencies fu, lane by lane as framesFor
 // finds them, as offsets from the table's start.
-SLG4_AVX2 inline __m256i frameOffsets (__m256 fu, const Tick& tick) noexcept
+inline __m256i frameOffsets (__m256 fu, const Tick& tick) noexcept
 {
     static_assert (kLevelSize == 1 << 15, "levels are 2^15 samples apart");
     const __m256 x = _mm256_max_ps (_mm256_set1_ps (1.0f),
@@ -430,7 +425,7 @@ SLG4_AVX2 inline __m256i frameOffsets (__m256 fu, const Tick& tick) noexcept
 }
 
 // Whether a stretch's sixteen frame offsets are all the same.
-SLG4_AVX2 inline bool sameThroughout (const int32_t* offs) noexcept
+inline bool sameThroughout (const int32_t* offs) noexcept
 {
     const __m256i first = _mm256_set1_epi32 (offs[0]);
     const __m256i a = _mm256_cmpeq_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (offs)), first);
@@ -440,7 +435,7 @@ SLG4_AVX2 inline bool sameThroughout (const int32_t* offs) noexcept
 
 // Advances unison voice u's phase over ns samples, writing each new phase to ph (lanes
 // past ns read 0); returns the frames its band-limit level reads.
-SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float& phase, float hz0,
+inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float& phase, float hz0,
                                          float sampleRate, float* ph, int ns) noexcept
 {
     const bool made = tick.hasStepsFor (hz0, sampleRate);
@@ -479,7 +474,7 @@ SLG4_AVX2 inline const float* runPhases (const Plan& plan, const Tick& tick, int
 
 // Phase steps for the frequencies fu, limited as dsp::limitPhaseStep limits them (min_ps
 // returns its second operand, the limit, for NaN).
-SLG4_AVX2 inline __m256 phaseSteps (__m256 fu, float sampleRate) noexcept
+inline __m256 phaseSteps (__m256 fu, float sampleRate) noexcept
 {
     return _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
 }
@@ -487,7 +482,7 @@ SLG4_AVX2 inline __m256 phaseSteps (__m256 fu, float sampleRate) noexcept
 // The same for a gliding stretch: hz holds kControlInterval frequencies (those past ns
 // repeat the last), and every sample has its own increment and band-limit level. offs
 // receives each lane's frames as offsets from the table's start; the table is returned.
-SLG4_AVX2 inline const float* runGlidingPhases (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz,
+inline const float* runGlidingPhases (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz,
                                                 float sampleRate, float* ph, int32_t* offs, int ns) noexcept
 {
     alignas (32) float inc[kControlInterval];
@@ -531,7 +526,7 @@ SLG4_AVX2 inline const float* runGlidingPhases (const Plan& plan, const Tick& ti
 
 // Block h (samples 8h .. 8h + 7) of unison voice u in the other modes.
 template <int M, bool LaneFrames>
-SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const Tick& tick, int u, int h, const float* fa,
+__attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const Tick& tick, int u, int h, const float* fa,
                                                                   const int32_t* offs, const float* ph, const float* fm,
                                                                   float* first, Sums& acc) noexcept
 {
@@ -546,7 +541,7 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void plainBlock (const Plan& pl
 
 // Each unison voice's phase step and frames (as an offset from the table's start) at the
 // standing frequency hz0, one lane per voice, as runPhases and framesFor make them.
-SLG4_AVX2 inline void unisonSteps (const Plan& plan, const Tick& tick, float hz0, float sampleRate, __m256& inc,
+inline void unisonSteps (const Plan& plan, const Tick& tick, float hz0, float sampleRate, __m256& inc,
                                    __m256i& offsets) noexcept
 {
     const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
@@ -555,7 +550,7 @@ SLG4_AVX2 inline void unisonSteps (const Plan& plan, const Tick& tick, float hz0
 }
 
 // frames[u]: the table at unison voice u's offset, lane u of offsets.
-SLG4_AVX2 inline void framesAt (const Plan& plan, __m256i offsets, const float** frames) noexcept
+inline void framesAt (const Plan& plan, __m256i offsets, const float** frames) noexcept
 {
     alignas (32) int32_t offset[kLanes];
     _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), offsets);
@@ -564,7 +559,7 @@ SLG4_AVX2 inline void framesAt (const Plan& plan, __m256i offsets, const float**
 }
 
 // Lanes whose value lies in [0, 1).
-SLG4_AVX2 inline __m256 inUnitRange (__m256 v) noexcept
+inline __m256 inUnitRange (__m256 v) noexcept
 {
     return _mm256_and_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LT_OQ));
 }
@@ -575,7 +570,7 @@ SLG4_AVX2 inline __m256 inUnitRange (__m256 v) noexcept
 // p - 1 (exact there) is what wrapPhase gives. False, with nothing done, otherwise.
 // ph[u] receives voice u's phases (those past ns run on, up to the end of their eight),
 // frames[u] its frames.
-SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
+inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
                                     float (*ph)[kControlInterval], const float** frames, int ns) noexcept
 {
     // Increments and band-limit levels, made ahead or here (lanes past the unison count
@@ -618,7 +613,7 @@ SLG4_AVX2 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* p
 // runGlidingPhases makes them. Where every voice keeps one level through the stretch,
 // steady becomes true and frames[u] receives voice u's frames; otherwise offs[u]
 // receives its frames per sample, as offsets from the table's start.
-SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phases, const float* hz,
+inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phases, const float* hz,
                                            float sampleRate, float (*ph)[kControlInterval],
                                            int32_t (*offs)[kControlInterval], const float** frames, bool& steady,
                                            int ns) noexcept
@@ -680,7 +675,7 @@ SLG4_AVX2 inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, f
 // each lane reads the frames at its offset in offs from the table's start, else each
 // voice reads frames[u].
 template <int M, bool LaneFrames>
-SLG4_AVX2 __attribute__ ((always_inline)) inline void readVoices (const Plan& plan, const Tick& tick, const float* const* frames,
+__attribute__ ((always_inline)) inline void readVoices (const Plan& plan, const Tick& tick, const float* const* frames,
                                                                   const int32_t (*offs)[kControlInterval],
                                                                   const float (*ph)[kControlInterval], const float* fm,
                                                                   float* first, Sums& acc, int ns) noexcept
@@ -734,7 +729,7 @@ SLG4_AVX2 __attribute__ ((always_inline)) inline void readVoices (const Plan& pl
 // each; lanes past ns compute on padding. hz holds kControlInterval frequencies when
 // gliding (those past ns repeat the last), else hz[0].
 template <int M, bool Glide>
-SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
+void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
                            const float* fm, float* first, float* outL, float* outR, int ns) noexcept
 {
     Sums acc { { _mm256_setzero_ps(), _mm256_setzero_ps() }, { _mm256_setzero_ps(), _mm256_setzero_ps() } };
@@ -791,7 +786,7 @@ SLG4_AVX2 void allVoices8 (const Plan& plan, const Tick& tick, float* phases, co
 }
 
 template <bool Glide>
-SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
+void renderVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
                              const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
     alignas (32) float fm[kControlInterval];
@@ -819,9 +814,7 @@ SLG4_AVX2 void renderVector (const Plan& plan, const Tick& tick, float* phases, 
 }
 } // namespace
 
-bool vectorKernelAvailable() noexcept { return haveAvx2; }
-
-SLG4_AVX2 void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept
+void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sampleRate) noexcept
 {
     __m256 inc;
     __m256i offsets;
@@ -831,10 +824,6 @@ SLG4_AVX2 void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sa
     tick.stepsHz = hz;
     tick.stepsRate = sampleRate;
 }
-
-bool reduceWrapAvailable() noexcept { return haveAvx2 && haveReduce; }
-
-void useReduceWrap (bool on) noexcept { wrapByReduce = on && haveReduce; }
 
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
@@ -851,36 +840,28 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const
     else
         renderVector<false> (plan, tick, phases, hz, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
-
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
-                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
-{
-    renderBlockVector (plan, tick, phases, &hz0, false, sampleRate, fmSource, firstOut, outL, outR, ns);
-}
 } // namespace slg4::osc
 
 #undef SLG4_EACH
+
+SLG4_END_AVX2_FUNCTIONS
+
+// Outside the AVX2 region: it runs on every processor.
+bool slg4::osc::vectorKernelInUse() noexcept
+{
+    return cpu::active() >= cpu::Level::avx2;
+}
 
 #else
 
 namespace slg4::osc
 {
-bool vectorKernelAvailable() noexcept { return false; }
-
-bool reduceWrapAvailable() noexcept { return false; }
-
-void useReduceWrap (bool) noexcept {}
+bool vectorKernelInUse() noexcept { return false; }
 
 void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
                         const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
     renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
-}
-
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
-                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
-{
-    renderBlockPortable (plan, tick, phases, &hz0, false, sampleRate, fmSource, firstOut, outL, outR, ns);
 }
 
 void makeStepsVector (Tick&, const Plan&, float, float) noexcept {}

@@ -56,10 +56,8 @@ struct Synth
     void noteOn (const Patch& p, int note, float velocity) noexcept;
     void noteOff (int note) noexcept;
 
-    // The master chain for one stereo sample, in place.
-    void fx (const Patch& p, float bpm, float& x, float& y) noexcept;
-
-    // The master chain over a whole stretch, sample by sample; same result as fx per sample.
+    // The master chain over n samples of L and R, in place (MasterFx.cpp): any split of a
+    // run into calls gives the same result.
     void fxBlock (const Patch& p, float bpm, float* L, float* R, int n) noexcept;
 
     // Brings the cached send and reverb values up to date with sr and revSize.

@@ -4,13 +4,13 @@
 #include <immintrin.h>
 
 // The 8 x 8 floats of rows r turned in registers: lane j of row k becomes lane k of
-// row j. Compiled for AVX wherever it is included, and only ever called from code that
-// runs where the processor has AVX.
+// row j. Include it inside an AVX (or AVX2) region of InstructionSets.h: it is compiled
+// for that set there, with internal linkage.
 namespace slg4::simd
 {
 namespace
 {
-__attribute__ ((target ("avx"))) inline void transpose8 (__m256* r) noexcept
+inline void transpose8 (__m256* r) noexcept
 {
     const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
     const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);

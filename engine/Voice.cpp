@@ -136,7 +136,10 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
         cutoffFactor = shared != nullptr ? shared->cutoffExp2.get (octaves, [] (float x) { return std::exp2 (x); })
                                          : std::exp2 (octaves);
     }
-    ctlCutoff = clampSafe (p.cutoff * keyTrackFactor * cutoffFactor, 20.0f, 0.45f * sr);
+    // The floor gives way to the ceiling at rates below 44.4 Hz: a cutoff at or above the
+    // Nyquist frequency would turn every filter character unstable.
+    const float highest = 0.45f * sr;
+    ctlCutoff = clampSafe (p.cutoff * keyTrackFactor * cutoffFactor, std::min (20.0f, highest), highest);
     if (ctlCutoff != coeffCutoff || sr != coeffRate || ctlG != coeffG)
     {
         coeffCutoff = ctlCutoff;

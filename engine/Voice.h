@@ -156,16 +156,6 @@ struct Voice
     void render (const Patch& p, const std::vector<Table>& tables, float bpm, double beat, float modWheel,
                  float* L, float* R, int n, bool positionMoves = true) noexcept;
 
-    // One stereo sample of one wavetable oscillator, added to outL/outR.
-    void oscRender (const OscP& o, const std::vector<Table>& tables, float pos, float warpAmt, float pitch,
-                    float level, float* phases, bool isB, float& outL, float& outR) noexcept;
-
-    // One filtered sample of channel ch (0 left, 1 right), warmth stage included.
-    float filt (const Patch& p, float x, int ch) noexcept;
-
-    // Advances LFO i by one control tick and returns its value.
-    float lfoValue (const LfoP& p, int i, float bpm, double beat) noexcept;
-
     // An LFO's rate in Hz: its cycle from the tempo when synced, else its own rate; and
     // its phase step per control tick at this voice's rate.
     static float lfoRate (const LfoP& p, float bpm) noexcept;
@@ -173,6 +163,7 @@ struct Voice
 
 private:
     friend struct VoiceRenderer;
+    friend struct VoiceTestAccess; // tests/engine/VoiceTestSupport.h
 
     // Sources, modulation sum and control values; `beat` is the tick's song position.
     // `routes` is ModRoutes::make of the patch.
@@ -182,8 +173,9 @@ private:
     // slot reads may be anything).
     void controlTick (const Patch& p, const ModRoutes& routes, const float* lfoHz, const float* lfoInc, float bpm,
                       double beat, float modWheel, TickShare* shared = nullptr) noexcept;
-    // lfoValue at rate hz and phase step inc, where `wanted` false allows skipping the
-    // value (not the state's advance). `sinMemo`, when not null, may hold the sine.
+    // Advances LFO i by one control tick at rate hz and phase step inc and returns its
+    // value; `wanted` false allows skipping the value (not the state's advance).
+    // `sinMemo`, when not null, may hold the sine.
     float lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bool wanted,
                    TickShare::Memo* sinMemo = nullptr) noexcept;
     // A plain shape's value (sine, triangle, saw; square for any other) at phase ph.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FilterCore.h"
+#include "InstructionSets.h"
+#include "Patch.h"
 #include "Voice.h"
 
 // The unit of work between a voice's dry signal and the joint filter pass.
@@ -26,12 +28,18 @@ struct Dry
     alignas (32) float amp[2 * kChunk];
 };
 
-// Filters and mixes the dry chunks of `count` (2..kGroup) voices into L and R, four
-// voices per AVX register; false (nothing done) where the processor has no AVX or the
-// filter type is not one of the lane kernels'.
-bool wetAvx (int filterType, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept;
+// The joint filter pass: filters and mixes the dry chunks of `count` (1..kGroup) voices
+// playing patch p into L and R, voice by voice within each sample, in the form of the
+// level in use (InstructionSets.h). Filter.cpp.
+void filterPass (const Patch& p, Voice* const* voices, Dry* dry, int count, float* L, float* R, int len) noexcept;
 
-// Whether wetAvx may use its AVX-512VL instance (true unless told otherwise), so that
-// tests can run both instances on one machine; returns whether the processor has it.
-bool allowWideLanes (bool allowed) noexcept;
+#if SLG4_X86
+// The pass's lane forms, for 2..kGroup voices, each at its level and above: two voices
+// per SSE register (FilterSse.cpp), four per AVX register (FilterAvx.cpp), the same
+// compiled for AVX-512VL (FilterAvx512.cpp). `type` is a character or filt::none.
+void filterLanesSse (int type, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept;
+void filterLanesAvx (int type, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept;
+void filterLanesAvx512 (int type, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R,
+                        int len) noexcept;
+#endif
 } // namespace slg4::chunk

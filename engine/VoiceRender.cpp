@@ -10,12 +10,13 @@
 #include "Rhythm.h"
 #include "Voice.h"
 #include "VoiceChunk.h"
-#include "VoiceWetLanes.h"
 
-// Rendering, chunk by chunk. First each voice makes its dry signal for the chunk: control
-// ticks, envelopes, glide, oscillators, sub and noise, everything up to its filter. Then
-// one pass filters and mixes all the voices sample by sample, adding them to the output in
-// voice order. The filter is the one part whose every sample waits for the previous one;
+// Rendering, chunk by chunk (engine/README.md walks one output sample through the files;
+// tests/engine/reference/ReferenceVoice.h is the same voice written plainly, in one file).
+// First each voice makes its dry signal for the chunk: control ticks, envelopes, glide,
+// oscillators, sub and noise, everything up to its filter. Then one pass (chunk::filterPass)
+// filters and mixes all the voices sample by sample, adding them to the output in voice
+// order. The filter is the one part whose every sample waits for the previous one;
 // running the voices' filters side by side lets the processor overlap them. Every
 // operation is the per-sample formula's own, in its own order, so rendering the voices
 // together gives the same bits as rendering them one after another.
@@ -223,74 +224,6 @@ struct VoiceRenderer
         return true;
     }
 
-    // Filters and mixes the dry chunks of `count` voices into L and R, voice by voice
-    // within each sample. FilterType -1: the filter is switched off.
-    template <int FilterType>
-    static void wet (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
-    {
-        int cur[kGroup] {};
-        for (int i = 0; i < len; ++i)
-        {
-            float outL = L[i];
-            float outR = R[i];
-            for (int g = 0; g < count; ++g)
-            {
-                Dry& d = dry[g];
-                if (i >= d.count)
-                    continue;
-                if (i == d.end[cur[g]])
-                    ++cur[g];
-                const int s = cur[g];
-                float l = d.lr[2 * i];
-                float r = d.lr[2 * i + 1];
-                if constexpr (FilterType >= 0)
-                {
-                    Voice& v = *voices[g];
-                    filt::Channel left = filt::channelOf (v, 0);
-                    filt::Channel right = filt::channelOf (v, 1);
-                    l = filt::process<FilterType> (d.coeffs[s], left, l);
-                    r = filt::process<FilterType> (d.coeffs[s], right, r);
-                }
-                const float a = d.amp[2 * i];
-                outL += l * a * d.panL[s] * level;
-                outR += r * a * d.panR[s] * level;
-            }
-            L[i] = outL;
-            R[i] = outR;
-        }
-    }
-
-    // The lane kernels where they apply (one voice alone gains nothing from lanes), else
-    // the scalar pass.
-    template <int FilterType>
-    static void wetAny (Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept
-    {
-#if SLG4_FILTER_LANES
-        if (count > 1)
-        {
-            if (count > 2 && chunk::wetAvx (FilterType, voices, dry, count, level, L, R, len))
-                return;
-            return chunk::wetLanes<FilterType, chunk::LanesSse> (voices, dry, count, level, L, R, len);
-        }
-#endif
-        wet<FilterType> (voices, dry, count, level, L, R, len);
-    }
-
-    static void wetFor (const Patch& p, Voice* const* voices, Dry* dry, int count, float* L, float* R, int len) noexcept
-    {
-        if (! p.filterOn)
-            return wet<-1> (voices, dry, count, p.level, L, R, len);
-        switch (p.filter)
-        {
-            case filt::ladder: return wetAny<filt::ladder> (voices, dry, count, p.level, L, R, len);
-            case filt::diode:  return wetAny<filt::diode> (voices, dry, count, p.level, L, R, len);
-            case filt::scream: return wetAny<filt::scream> (voices, dry, count, p.level, L, R, len);
-            case filt::sweep:  return wetAny<filt::sweep> (voices, dry, count, p.level, L, R, len);
-            case filt::comb:   return wetAny<filt::comb> (voices, dry, count, p.level, L, R, len);
-            default:           return wetAny<filt::none> (voices, dry, count, p.level, L, R, len);
-        }
-    }
-
     static void renderGroup (Voice* const* voices, int count, const Patch& p, const std::vector<Table>& tables,
                              float bpm, double beat, float modWheel, float* L, float* R, int n, bool positionMoves) noexcept
     {
@@ -325,7 +258,7 @@ struct VoiceRenderer
             }
             if (! any)
                 return;
-            wetFor (p, voices, dry, count, L + start, R + start, len);
+            chunk::filterPass (p, voices, dry, count, L + start, R + start, len);
         }
     }
 };

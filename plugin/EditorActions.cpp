@@ -174,10 +174,7 @@ void SlingrevProcessor::pushHistory()
 
 void SlingrevProcessor::renameSound (const juce::String& name)
 {
-    presetName = name;
-    apvts.state.setProperty (slg4::pid::state::name, presetName, nullptr);
-    timerCallback();
-    ++presetCounter;
+    identifySound (presetIndex, name);
 }
 
 void SlingrevProcessor::markChanged()
@@ -231,20 +228,10 @@ void SlingrevProcessor::undo()
             continue;
         const auto child = copy.getChildWithProperty (slg4::pid::state::paramId, ranged->paramID);
         if (child.isValid() && child.hasProperty (slg4::pid::state::paramValue))
-            setParam (ranged->paramID, (float) child[slg4::pid::state::paramValue]);
+            restoreParam (*ranged, (float) child[slg4::pid::state::paramValue]);
     }
 
-    const auto& list = slg4::factoryList();
-    const auto name = copy[slg4::pid::state::name].toString();
-    int index = presetIndex;
-    if (copy.hasProperty (slg4::pid::state::index))
-        index = (int) copy[slg4::pid::state::index];
-    else
-        for (size_t i = 0; i < list.size(); ++i)
-            if (name == juce::String::fromUTF8 (list[i].name))
-                index = (int) i;
-    presetIndex = juce::jlimit (0, (int) list.size() - 1, index);
-    renameSound (name);
+    identifySound ((int) copy[slg4::pid::state::index], copy[slg4::pid::state::name].toString());
 }
 
 bool SlingrevProcessor::addModRoute (int source, int destination)

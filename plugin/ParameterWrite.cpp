@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "ExactNormalised.h"
 #include "PatchBinding.h"
 
 void SlingrevProcessor::setParam (const juce::String& id, float value)
@@ -10,6 +11,12 @@ void SlingrevProcessor::setParam (const juce::String& id, float value)
 
     const float legal = parameter->getNormalisableRange().snapToLegalValue (value);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (legal));
+}
+
+void SlingrevProcessor::restoreParam (juce::RangedAudioParameter& parameter, float value)
+{
+    const float legal = parameter.getNormalisableRange().snapToLegalValue (value);
+    parameter.setValueNotifyingHost (slg4::exactNormalised (parameter, legal));
 }
 
 void SlingrevProcessor::writeAll (const slg4::Patch& p)

@@ -3,10 +3,6 @@
 // switch. The content itself lives in PluginEditorContent.cpp.
 #include "PluginEditor.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <dlfcn.h>
-
 #include "Design.h"
 #include "Language.h"
 #include "Palette.h"
@@ -30,6 +26,7 @@ SlingrevEditor::SlingrevEditor (SlingrevProcessor& p, std::optional<juce::Rectan
 {
     sprak::laddaSprak();
     byggPanel();
+    languageButton.setComponentID ("languageButton");
     languageButton.accent = SlgColours::sodium;
     languageButton.onClick = sprak::klickHandlare (*this);
     addAndMakeVisible (languageButton);
@@ -110,47 +107,3 @@ juce::AudioProcessorEditor* SlingrevProcessor::createEditor()
 {
     return new SlingrevEditor (*this);
 }
-
-// The standalone application without an X display: JUCE's window code would crash on
-// its first window. Before anything else runs, the application (and only it: tests link
-// the same code and may run headless) checks that a display answers, and otherwise says
-// why it cannot start and exits with an error status. libX11 is opened the way JUCE
-// opens it, at run time, so the check adds no link dependency.
-juce::JUCEApplicationBase* juce_CreateApplication() __attribute__ ((weak));
-
-namespace
-{
-bool xDisplayAnswers()
-{
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        x11 = dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return false;
-    using Open = void* (*) (const char*);
-    using Close = int (*) (void*);
-    auto open = reinterpret_cast<Open> (dlsym (x11, "XOpenDisplay"));
-    auto close = reinterpret_cast<Close> (dlsym (x11, "XCloseDisplay"));
-    bool answers = false;
-    if (open != nullptr && close != nullptr)
-        if (void* display = open (nullptr))
-        {
-            answers = true;
-            close (display);
-        }
-    // libX11 stays loaded: JUCE opens the same library again right after.
-    return answers;
-}
-
-[[maybe_unused]] const bool displayChecked = []
-{
-    if (juce_CreateApplication != nullptr && ! xDisplayAnswers())
-    {
-        std::fputs ("SLINGREV needs a graphical desktop session: no X display could be opened"
-                    " (is DISPLAY set to a running X server?)\n",
-                    stderr);
-        std::_Exit (1);
-    }
-    return true;
-}();
-} // namespace

@@ -32,7 +32,8 @@
 // header's actions in PluginEditorHeader.cpp.
 class SlingrevContent : public juce::Component,
                         public juce::DragAndDropContainer,
-                        public juce::Timer
+                        public juce::Timer,
+                        public CaptionSource
 {
 public:
     explicit SlingrevContent (SlingrevProcessor& p);
@@ -42,6 +43,13 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+
+    // The header's own texts: the title, and the captions above the category and
+    // sound boxes (the sound's number and the count).
+    Caption titleCaption();
+    Caption categoryCaption();
+    Caption soundCaption();
+    std::vector<Caption> captions() override;
 
     // Selects the current sound's category and refills and selects the sound box,
     // without running the boxes' actions.

@@ -114,24 +114,43 @@ SlingrevContent::~SlingrevContent()
     setLookAndFeel (nullptr);
 }
 
+namespace
+{
+Caption captionAbove (const juce::String& text, juce::Rectangle<int> box)
+{
+    const juce::Rectangle<int> room (box.getX(), box.getY() - kCaptionRise, box.getWidth(), kCaptionHeight);
+    return Caption::fitted (text, juce::FontOptions (9.5f), room.toFloat(), juce::Justification::centredLeft);
+}
+} // namespace
+
+Caption SlingrevContent::titleCaption()
+{
+    return Caption::fitted ("SLINGREV", juce::FontOptions (34.0f, juce::Font::bold).withHorizontalScale (0.82f),
+                            titleArea.withTrimmedBottom (kTitleTextCut).toFloat(), juce::Justification::centredLeft);
+}
+
+Caption SlingrevContent::categoryCaption() { return captionAbove (sprak::tr ("KATEGORI"), categoryBox.getBounds()); }
+
+Caption SlingrevContent::soundCaption()
+{
+    const auto count = (int) slg4::factoryList().size();
+    return captionAbove (sprak::tr (sv ("LJUD  \xc2\xb7  ")) + juce::String (processor.presetIndex + 1) + " / "
+                             + juce::String (count),
+                         soundBox.getBounds());
+}
+
+std::vector<Caption> SlingrevContent::captions() { return { titleCaption(), categoryCaption(), soundCaption() }; }
+
 void SlingrevContent::paint (juce::Graphics& g)
 {
     g.fillAll (SlgColours::ground);
 
     g.setColour (SlgColours::sodium);
-    g.setFont (juce::FontOptions (34.0f, juce::Font::bold).withHorizontalScale (0.82f));
-    g.drawText ("SLINGREV", titleArea.withTrimmedBottom (kTitleTextCut), juce::Justification::centredLeft, true);
+    titleCaption().draw (g);
 
     g.setColour (SlgColours::muted);
-    g.setFont (juce::FontOptions (9.5f));
-    auto captionAbove = [] (juce::Rectangle<int> box)
-    { return juce::Rectangle<int> (box.getX(), box.getY() - kCaptionRise, box.getWidth(), kCaptionHeight); };
-    g.drawText (sprak::tr ("KATEGORI"), captionAbove (categoryBox.getBounds()), juce::Justification::centredLeft,
-                true);
-    const auto count = (int) slg4::factoryList().size();
-    g.drawText (sprak::tr (sv ("LJUD  \xc2\xb7  ")) + juce::String (processor.presetIndex + 1) + " / "
-                    + juce::String (count),
-                captionAbove (soundBox.getBounds()), juce::Justification::centredLeft, true);
+    categoryCaption().draw (g);
+    soundCaption().draw (g);
 }
 
 void SlingrevContent::resized()

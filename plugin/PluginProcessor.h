@@ -79,6 +79,8 @@ public:
     static constexpr float kMinUiScale = 0.55f;
     static constexpr float kMaxUiScale = 1.0f;
     static constexpr int kHistoryLimit = 30;
+    // A restored sound keeps its stored name when it has at most this many characters.
+    static constexpr int kMaxSoundNameLength = 128;
     static constexpr int kPatchTimerMs = 16;
     // A host tempo is used only when finite and above 0, and then limited to this range.
     static constexpr double kMinHostBpm = 10.0;
@@ -89,7 +91,7 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
     // What the editor reads besides the parameters: who writes each, who reads it.
-    juce::String presetName;                  // message thread writes (sound applied or restored); editor reads
+    juce::String presetName;                  // message thread writes (identifySound); editor reads
     int presetIndex = 0;                      // message thread writes, with presetName; editor reads
     std::atomic<int> presetCounter { 0 };     // message thread counts each sound change; editor's poll reads
     std::atomic<bool> clockRunning { false }; // editor writes (the clock switch); audio thread reads
@@ -114,8 +116,12 @@ private:
     BlockTime takeBlockTime (int numSamples);
     void takeOverPatch() noexcept;
     void handleMidi (const juce::MidiMessageMetadata& event) noexcept;
-    // Editor actions' shared steps (EditorActions.cpp).
+    // Sets a parameter to the legal value nearest to `value`, held exactly: a value it held
+    // before (a restored state, an undone change) comes back with its own bits.
+    void restoreParam (juce::RangedAudioParameter& parameter, float value);
+    // Editor actions' shared steps (EditorActions.cpp); applying a factory sound pushes too.
     int currentCategory() const;
+    // Keeps the current sound, its index and its name as the newest history copy.
     void pushHistory();
     void renameSound (const juce::String& name);
     void markChanged();
@@ -146,8 +152,11 @@ private:
     };
     juce::CriticalSection saveLock;
     SavedSound savedSound;
-    // Message thread: the tree's "name" and savedSound from presetName, presetIndex, uiScale.
-    void recordSoundForSaving();
+    // Message thread, for every writer of the sound's identity (a factory sound, the dice,
+    // "SPARKA", undo, a restored state): sets presetIndex (limited to the list) and
+    // presetName, and under saveLock the tree's "name" and savedSound; then publishes the
+    // parameters at once and moves presetCounter so that an open editor follows.
+    void identifySound (int index, const juce::String& name);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlingrevProcessor)
 };

@@ -4,17 +4,37 @@
 #include <limits>
 #include <map>
 
-#include "ExactNormalised.h"
 #include "FactoryList.h"
 #include "NumberText.h"
 #include "ParamIds.h"
 #include "StateBlockReader.h"
 
-void SlingrevProcessor::recordSoundForSaving()
+namespace
 {
-    const juce::ScopedLock lock (saveLock);
-    apvts.state.setProperty (slg4::pid::state::name, presetName, nullptr);
-    savedSound = { presetName, presetIndex, uiScale };
+// A stored name is kept when the header can show it: not only spaces, not overlong, and
+// without control characters (no name this editor makes has one).
+bool isShowableName (const juce::String& name)
+{
+    if (name.length() > SlingrevProcessor::kMaxSoundNameLength || name.removeCharacters (" ").isEmpty())
+        return false;
+    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c < 0x20 || (*c >= 0x7f && *c <= 0x9f))
+            return false;
+    return true;
+}
+} // namespace
+
+void SlingrevProcessor::identifySound (int index, const juce::String& name)
+{
+    {
+        const juce::ScopedLock lock (saveLock);
+        presetIndex = juce::jlimit (0, (int) slg4::factoryList().size() - 1, index);
+        presetName = name;
+        apvts.state.setProperty (slg4::pid::state::name, presetName, nullptr);
+        savedSound = { presetName, presetIndex, uiScale };
+    }
+    timerCallback();
+    ++presetCounter;
 }
 
 void SlingrevProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -66,17 +86,18 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (ranged == nullptr)
             continue;
         const auto found = stored.find (ranged->paramID);
-        const float wanted = found != stored.end() ? found->second
-                                                   : ranged->convertFrom0to1 (ranged->getDefaultValue());
-        const float legal = ranged->getNormalisableRange().snapToLegalValue (wanted);
-        ranged->setValueNotifyingHost (slg4::exactNormalised (*ranged, legal));
+        restoreParam (*ranged, found != stored.end() ? found->second
+                                                     : ranged->convertFrom0to1 (ranged->getDefaultValue()));
     }
 
     const auto& list = slg4::factoryList();
     const double storedIndex = slg4::readDecimal (block->index).value_or (0.0);
     const int index = (int) juce::jlimit (0.0, (double) list.size() - 1.0, storedIndex);
-    presetIndex = index;
-    presetName = juce::String::fromUTF8 (list[(size_t) index].name);
+    // A changed sound keeps its name (marked with "*", or a generated one), so that picking
+    // its factory entry again reloads that entry.
+    auto name = juce::String::fromUTF8 (block->name.data(), (int) block->name.size());
+    if (! isShowableName (name))
+        name = juce::String::fromUTF8 (list[(size_t) index].name);
 
     // Compared in float, the type the editor stores, so that "0.55" is the smallest scale.
     double storedScale = slg4::readDecimal (block->uiScale).value_or (0.0);
@@ -85,7 +106,5 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto scale = (float) storedScale;
     uiScale = scale == 0.0f || (scale >= kMinUiScale && scale <= kMaxUiScale) ? scale : 0.0f;
 
-    recordSoundForSaving();
-    timerCallback();
-    ++presetCounter;
+    identifySound (index, name);
 }

@@ -1,10 +1,6 @@
 #include "StateBlockReader.h"
 
-#include <cstdint>
 #include <cstring>
-#include <strings.h>
-
-#include <expat.h>
 
 #include "StateNames.h"
 
@@ -14,44 +10,24 @@ namespace
 {
 constexpr unsigned char kMagic[4] = { 'V', 'C', '2', '!' };
 
-struct Reading
+// Keeps the root's attributes of a block and its direct PARAM children.
+bool collect (StateBlockText& result, int depth, const char* name, const char** attributes)
 {
-    XML_Parser parser;
-    const char* rootName;
-    StateBlockText result;
-    int depth = 0;
-    bool refused = false;
-
-    void refuse()
-    {
-        refused = true;
-        XML_StopParser (parser, XML_FALSE);
-    }
-};
-
-Reading& readingOf (void* userData) { return *static_cast<Reading*> (userData); }
-
-void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
-{
-    auto& r = readingOf (userData);
-    if (r.refused)
-        return;
-    const int depth = r.depth++;
     if (depth == 0)
     {
-        if (std::strcmp (name, r.rootName) != 0)
-            return r.refuse();
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
-            if (std::strcmp (a[0], pid::state::index) == 0)
-                r.result.index = a[1];
+            if (std::strcmp (a[0], pid::state::name) == 0)
+                result.name = a[1];
+            else if (std::strcmp (a[0], pid::state::index) == 0)
+                result.index = a[1];
             else if (std::strcmp (a[0], pid::state::uiScale) == 0)
-                r.result.uiScale = a[1];
+                result.uiScale = a[1];
         }
-        return;
+        return true;
     }
     if (depth != 1 || std::strcmp (name, pid::state::param) != 0)
-        return;
+        return true;
 
     const char* id = nullptr;
     const char* value = "";
@@ -63,92 +39,10 @@ void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char*
             value = a[1];
     }
     if (id != nullptr)
-        r.result.params.emplace_back (id, value);
-}
-
-void XMLCALL endElement (void* userData, const XML_Char*)
-{
-    --readingOf (userData).depth;
-}
-
-// A document type declaration brings entity definitions, and with them expansion that
-// grows without bound: a block never has one.
-void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
-{
-    readingOf (userData).refuse();
-}
-
-void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                                const XML_Char*, const XML_Char*, const XML_Char*)
-{
-    readingOf (userData).refuse();
-}
-
-// XML 1.0 knows only versions "1." followed by digits, and the text is UTF-8 whatever a
-// declaration says: one that names another encoding misdescribes the block. Expat is
-// lenient on both, so they are checked here.
-void XMLCALL xmlDeclaration (void* userData, const XML_Char* version, const XML_Char* encoding, int)
-{
-    if (version == nullptr)
-        return; // a text declaration, which a document does not have
-    bool valid = std::strncmp (version, "1.", 2) == 0 && version[2] != 0;
-    for (const XML_Char* c = version + 2; valid && *c != 0; ++c)
-        valid = *c >= '0' && *c <= '9';
-    if (encoding != nullptr)
-        valid = valid && strcasecmp (encoding, "UTF-8") == 0;
-    if (! valid)
-        readingOf (userData).refuse();
-}
-
-void XMLCALL skippedEntity (void* userData, const XML_Char*, int)
-{
-    readingOf (userData).refuse();
-}
-
-int XMLCALL externalEntity (XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
-{
-    return XML_STATUS_ERROR;
-}
-
-struct ParserOwner
-{
-    XML_Parser parser;
-    ~ParserOwner() { XML_ParserFree (parser); }
-};
-} // namespace
-
-bool isValidUtf8 (const unsigned char* bytes, size_t size) noexcept
-{
-    size_t i = 0;
-    while (i < size)
-    {
-        const unsigned char c = bytes[i];
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t length;
-        uint32_t code;
-        uint32_t smallest;
-        if ((c & 0xE0) == 0xC0) { length = 2; code = c & 0x1Fu; smallest = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { length = 3; code = c & 0x0Fu; smallest = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { length = 4; code = c & 0x07u; smallest = 0x10000; }
-        else return false;
-        if (size - i < length)
-            return false;
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (bytes[i + k] & 0x3Fu);
-        }
-        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
+        result.params.emplace_back (id, value);
     return true;
 }
+} // namespace
 
 std::optional<StateBlockText> readStateBlock (const void* data, size_t size, const char* rootName)
 {
@@ -162,27 +56,16 @@ std::optional<StateBlockText> readStateBlock (const void* data, size_t size, con
     // Whole: the declared text and its zero byte lie inside the block.
     if (length == 0 || length > kMaxStateText || length > size - 9 || bytes[8 + length] != 0)
         return std::nullopt;
-    const auto* text = bytes + 8;
-    if (! isValidUtf8 (text, length))
-        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*> (bytes + 8);
 
-    // The text's encoding is fixed whatever its declaration says.
-    ParserOwner owner { XML_ParserCreate ("UTF-8") };
-    if (owner.parser == nullptr)
+    StrictXmlRules rules;
+    rules.rootName = rootName;
+    rules.maxBytes = kMaxStateText;
+    StateBlockText result;
+    if (! readStrictXml (text, length, rules, [&result] (int depth, const char* name, const char** attributes) {
+            return collect (result, depth, name, attributes);
+        }))
         return std::nullopt;
-    Reading reading { owner.parser, rootName, {} };
-    XML_SetUserData (owner.parser, &reading);
-    XML_SetElementHandler (owner.parser, startElement, endElement);
-    XML_SetStartDoctypeDeclHandler (owner.parser, startDoctype);
-    XML_SetEntityDeclHandler (owner.parser, entityDeclaration);
-    XML_SetSkippedEntityHandler (owner.parser, skippedEntity);
-    XML_SetXmlDeclHandler (owner.parser, xmlDeclaration);
-    XML_SetExternalEntityRefHandler (owner.parser, externalEntity);
-    XML_SetParamEntityParsing (owner.parser, XML_PARAM_ENTITY_PARSING_NEVER);
-
-    const auto status = XML_Parse (owner.parser, reinterpret_cast<const char*> (text), (int) length, XML_TRUE);
-    if (status != XML_STATUS_OK || reading.refused)
-        return std::nullopt;
-    return std::move (reading.result);
+    return result;
 }
 } // namespace slg4

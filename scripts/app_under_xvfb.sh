@@ -2,7 +2,8 @@
 # (screenshots.sh, idle_cpu.sh), after they set `script`, the name their messages start
 # with. Gives them `app` (APP, or the Release build, brought up to date by build_app), `work` (a
 # temporary folder that goes on exit together with the application and the server),
-# fail, start_xvfb and launch_app.
+# fail, start_xvfb and launch_app, and finds the window's controls by their component ids:
+# read_controls, measure_window, find_control and click_control.
 
 source scripts/common.sh
 
@@ -10,14 +11,16 @@ app="${APP:-build/plugin/SlingrevPlugin_artefacts/Release/Standalone/SLINGREV}"
 
 fail() { echo "$script: $*" >&2; exit 1; }
 
-# Brings the Release build up to date (nothing to do when it is), unless APP names
-# another binary.
+control_map="build/scripts/tools/control_map"
+
+# Brings the Release build up to date (nothing to do when it is): the application, unless
+# APP names another binary, and the control_map tool, which always comes from this tree.
 build_app()
 {
-    if [ -z "${APP:-}" ]; then
-        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-        cmake --build build --parallel "$jobs" --target SlingrevPlugin_Standalone
-    fi
+    local targets=(control_map)
+    if [ -z "${APP:-}" ]; then targets+=(SlingrevPlugin_Standalone); fi
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake --build build --parallel "$jobs" --target "${targets[@]}"
 }
 
 work=$(mktemp -d)
@@ -60,4 +63,55 @@ launch_app()
     app_pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^SLINGREV$' | head -n1) \
         || fail "no window within 30 s"
+}
+
+# The window's controls, "id x y w h" in design units, one a line, into $work/controls:
+# read once, from the control_map tool, with settings folders of its own so that it
+# neither reads the user's settings nor touches the application's of this run.
+read_controls()
+{
+    mkdir -p "$work/map/home" "$work/map/config"
+    env HOME="$work/map/home" XDG_CONFIG_HOME="$work/map/config" "$control_map" > "$work/controls" \
+        || fail "control_map could not map the window's controls"
+}
+
+# Where the editor lies on the screen now. The window (X Y WW WH) has a 4-pixel border
+# around the editor and the title bar above it; sets S (the editor's scale from its design
+# width of 1280) and X0 Y0 (the editor's top left on screen).
+measure_window()
+{
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    WW=$WIDTH
+    WH=$HEIGHT
+    S=$(awk -v w="$WIDTH" 'BEGIN { printf "%.6f", (w - 8) / 1280 }')
+    X0=$((X + 4))
+    Y0=$(awk -v y="$Y" -v h="$HEIGHT" -v s="$S" 'BEGIN { printf "%d", y + h - 4 - int(820 * s + 0.5) }')
+}
+
+# The design rectangle that holds the controls named (one or more ids): sets CX CY CW CH.
+find_control()
+{
+    local id x y w h
+    local left="" top="" right="" bottom=""
+    for id in "$@"; do
+        read -r x y w h < <(awk -v id="$id" '$1 == id { print $2, $3, $4, $5; exit }' "$work/controls") \
+            || fail "no control with the id $id"
+        if [ -z "$left" ] || [ "$x" -lt "$left" ]; then left=$x; fi
+        if [ -z "$top" ] || [ "$y" -lt "$top" ]; then top=$y; fi
+        if [ -z "$right" ] || [ $((x + w)) -gt "$right" ]; then right=$((x + w)); fi
+        if [ -z "$bottom" ] || [ $((y + h)) -gt "$bottom" ]; then bottom=$((y + h)); fi
+    done
+    CX=$left
+    CY=$top
+    CW=$((right - left))
+    CH=$((bottom - top))
+}
+
+# Clicks the centre of the control with this id where the window shows it now.
+click_control()
+{
+    measure_window
+    find_control "$1"
+    xdotool mousemove $(awk -v x="$CX" -v y="$CY" -v w="$CW" -v h="$CH" -v s="$S" -v x0="$X0" -v y0="$Y0" \
+        'BEGIN { printf "%d %d", x0 + (x + w / 2) * s, y0 + (y + h / 2) * s }') click 1
 }

@@ -14,6 +14,7 @@ script=idle_cpu
 source scripts/app_under_xvfb.sh
 build_app
 
+read_controls
 start_xvfb
 launch_app
 sleep 3 # past start-up: bank, first paint
@@ -37,11 +38,7 @@ measure()
 off=$(measure)
 echo "idle, clock off: ${off} % of one core"
 
-# The clock button, at design (1223, 29) in the editor below the 26-pixel title bar.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-scale=$(awk -v w="$WIDTH" 'BEGIN { print (w - 8) / 1280 }')
-top=$(awk -v y="$Y" -v h="$HEIGHT" -v s="$scale" 'BEGIN { printf "%d", y + h - 4 - int(820 * s + 0.5) }')
-xdotool mousemove $(awk -v x="$X" -v t="$top" -v s="$scale" 'BEGIN { printf "%d %d", x + 4 + 1223 * s, t + 29 * s }') click 1
+click_control clockButton
 xdotool mousemove 5 5 # away from the window: no hover repaints
 sleep 2
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real application under a virtual X server: waits for its window, clicks through
-# next sound, a category, the language button, the size button and the resize corner,
+# next sound, a category, the language button, the size button and the resize corner
+# (controls found by their component ids, through the control_map tool),
 # saves a screenshot after each step, then restarts the application and checks that it
 # comes back in the language chosen. Then, on a 1366 x 768 screen, steps the size button
 # through all its steps and checks that the window lies on the screen at every one, and
@@ -40,62 +41,54 @@ stop_app()
     app_pid=""
 }
 
-# The editor inside the window: a 4-pixel border around it, the title bar above it.
-# Sets X0 Y0 (the editor's top left on screen), S (its scale), WW WH (window size).
-measure()
-{
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    WW=$WIDTH
-    WH=$HEIGHT
-    S=$(awk -v w="$WIDTH" 'BEGIN { printf "%.6f", (w - 8) / 1280 }')
-    X0=$((X + 4))
-    Y0=$(awk -v y="$Y" -v h="$HEIGHT" -v s="$S" 'BEGIN { printf "%d", y + h - 4 - int(820 * s + 0.5) }')
-}
-
-# Screen point of a design point.
-at() { awk -v x="$1" -v y="$2" -v s="$S" -v x0="$X0" -v y0="$Y0" 'BEGIN { printf "%d %d", x0 + x * s, y0 + y * s }'; }
-
-click() { xdotool mousemove $(at "$1" "$2") click 1; sleep 0.8; }
+# A click on the control with this id, and time for the window to show its effect.
+click() { click_control "$1"; sleep 0.8; }
 
 shot() { import -window root "$out/$1.png"; }
 
-# A design rectangle of a screenshot, as an ImageMagick crop geometry.
-crop() { awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" -v s="$S" -v x0="$X0" -v y0="$Y0" \
-    'BEGIN { printf "%dx%d+%d+%d", w * s, h * s, x0 + x * s, y0 + y * s }'; }
+# The rectangle that holds the controls named, in the window last measured, as an
+# ImageMagick crop geometry: sets G.
+crop()
+{
+    find_control "$@"
+    G=$(awk -v x="$CX" -v y="$CY" -v w="$CW" -v h="$CH" -v s="$S" -v x0="$X0" -v y0="$Y0" \
+        'BEGIN { printf "%dx%d+%d+%d", w * s, h * s, x0 + x * s, y0 + y * s }')
+}
 
-# Whether a design rectangle differs between two screenshots in more than 2 % of its
-# pixels (a fuzz of 15 % ignores edge smoothing).
+# Whether the rectangle that holds the controls named (ids after the two screenshots)
+# differs between two screenshots in more than 2 % of its pixels (a fuzz of 15 % ignores
+# edge smoothing).
 differs()
 {
-    local g n area
-    g=$(crop "$3" "$4" "$5" "$6")
-    /usr/bin/convert "$out/$1.png" -crop "$g" +repage "$work/a.png"
-    /usr/bin/convert "$out/$2.png" -crop "$g" +repage "$work/b.png"
+    local n area
+    crop "${@:3}"
+    /usr/bin/convert "$out/$1.png" -crop "$G" +repage "$work/a.png"
+    /usr/bin/convert "$out/$2.png" -crop "$G" +repage "$work/b.png"
     n=$(/usr/bin/compare -fuzz 15% -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
     area=$(/usr/bin/identify -format '%[fx:w*h]' "$work/a.png")
     [ "${n%%.*}" -gt $((area / 50)) ]
 }
 
+read_controls
 start_app
-measure
-click 1223 29                                 # the internal clock: rhythm lanes and LFOs move
+click clockButton                             # the internal clock: rhythm lanes and LFOs move
 shot 01-start
 [ "$WW" -gt 0 ] || fail "window has no size"
 
-click 607 48                                  # ">" next sound
+click nextButton                              # ">" next sound
 shot 02-next-sound
-differs 01-start 02-next-sound 328 34 230 28 || fail "next sound: the sound box did not change"
+differs 01-start 02-next-sound soundBox || fail "next sound: the sound box did not change"
 
-click 267 48                                  # the category box opens its menu
+click categoryBox                             # the category box opens its menu
 xdotool key Down Down Down Return             # the fourth category
 sleep 0.8
 shot 03-category
-differs 02-next-sound 03-category 212 34 110 28 || fail "category: the category box did not change"
+differs 02-next-sound 03-category categoryBox || fail "category: the category box did not change"
 
-click 181 66                                  # the language button: English
+click languageButton                          # English
 sleep 0.5
 shot 04-english
-differs 03-category 04-english 725 34 92 28 || fail "language: the header did not change"
+differs 03-category 04-english sparkaButton || fail "language: the header did not change"
 grep -q 'name="sprak" val="en"' "$work/config/Krumelstad/GJUTERIBODEN.settings" \
     || fail "language: the choice was not stored"
 if [ "$readme" = 1 ]; then
@@ -105,8 +98,8 @@ fi
 
 full_width=$WW
 english_width=$WW
-click 1223 57                                 # the size button: to 60 %
-measure
+click sizeButton                              # to 60 %
+measure_window
 shot 05-size-button
 [ "$WW" -lt "$full_width" ] || fail "size button: the window did not shrink ($WW)"
 [ "$WW" -eq $((768 + 8)) ] || fail "size button: expected a 768-wide editor, got $((WW - 8))"
@@ -116,7 +109,7 @@ xdotool mousedown 1
 for _ in $(seq 10); do xdotool mousemove_relative -- 25 16; sleep 0.05; done
 xdotool mouseup 1
 sleep 0.8
-measure
+measure_window
 shot 06-resize-corner
 [ "$WW" -gt $((768 + 8)) ] || fail "resize corner: the window did not grow ($WW)"
 aspect_ok=$(awk -v w="$WW" -v h="$WH" -v s="$S" 'BEGIN { e = (w - 8) / (820 * s); print (e > 1.54 && e < 1.58) }')
@@ -124,13 +117,13 @@ aspect_ok=$(awk -v w="$WW" -v h="$WH" -v s="$S" 'BEGIN { e = (w - 8) / (820 * s)
 
 stop_app
 start_app
-measure
+measure_window
 shot 07-restarted
 # Same window size as the English screenshot: the "SPARKA" button must read as it did
 # there (English), not as in the Swedish one before it.
 if [ "$WW" -eq "$english_width" ]; then
-    differs 04-english 07-restarted 725 34 92 28 && fail "restart: the header is not in the stored language"
-    differs 03-category 07-restarted 725 34 92 28 || fail "restart: the header is still Swedish"
+    differs 04-english 07-restarted sparkaButton && fail "restart: the header is not in the stored language"
+    differs 03-category 07-restarted sparkaButton || fail "restart: the header is still Swedish"
 else
     echo "screenshots: restarted at another size ($WW); language checked through the settings file only"
 fi
@@ -138,7 +131,7 @@ fi
 # Closed through its close button, the application stores its state, the window's scale
 # (100 %) with it.
 [ "$WW" -eq $((1280 + 8)) ] || fail "restart: expected the window at 100 % before closing, got $((WW - 8))"
-measure
+measure_window
 xdotool mousemove $((X + WW - 17)) $((Y + 17)) click 1    # the title bar's close button
 for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2> /dev/null && fail "the close button did not end the application"
@@ -149,7 +142,7 @@ app_pid=""
 stop_xvfb
 start_xvfb 1366x768
 start_app
-measure
+measure_window
 on_screen()
 {
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WW)) -le 1366 ] && [ $((Y + WH)) -le 768 ] \
@@ -158,34 +151,34 @@ on_screen()
 on_screen "opened"
 largest=$WW
 for _ in $(seq 6); do
-    click 1223 57                             # the size button: the next step
-    measure
+    click sizeButton                          # the next step
+    measure_window
     on_screen "a size step"
     [ "$WW" -gt "$largest" ] && largest=$WW
 done
 for _ in $(seq 6); do
     [ "$WW" -eq "$largest" ] && break
-    click 1223 57
-    measure
+    click sizeButton
+    measure_window
 done
 [ "$WW" -eq "$largest" ] || fail "1366x768: the size button did not come back to its largest step"
 [ "$WW" -gt $((896 + 8)) ] || fail "1366x768: the largest step is no larger than 70 % ($((WW - 8)))"
-click 866 408                                 # LFO 3
-click 868 586                                 # "Env 3"
+click lfoSelect3                              # LFO 3
+click envSelect3                              # "Env 3"
 shot 08-1366x768-largest
 echo "screenshots: on 1366x768 the largest window is ${WW}x${WH} at ($X, $Y)"
 
-click 181 66                                  # the language button: the other language
+click languageButton                          # the other language
 sleep 0.5
-measure
+measure_window
 on_screen "after the language switch"
 shot 09-1366x768-largest-other-language
-differs 08-1366x768-largest 09-1366x768-largest-other-language 725 34 92 28 \
+differs 08-1366x768-largest 09-1366x768-largest-other-language sparkaButton \
     || fail "1366x768: language: the header did not change"
 # The same LFO and envelope lit: their select buttons read alike in both languages.
-differs 08-1366x768-largest 09-1366x768-largest-other-language 792 397 118 22 \
+differs 08-1366x768-largest 09-1366x768-largest-other-language lfoSelect1 lfoSelect2 lfoSelect3 lfoSelect4 \
     && fail "1366x768: language: another LFO is shown"
-differs 08-1366x768-largest 09-1366x768-largest-other-language 840 575 56 22 \
+differs 08-1366x768-largest 09-1366x768-largest-other-language envSelect3 \
     && fail "1366x768: language: another envelope is shown"
 
 stop_app

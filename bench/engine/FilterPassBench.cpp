@@ -1,5 +1,6 @@
-// The joint filter pass alone: eight voices' dry chunks through one filter character,
-// 256 samples per call as four 64-sample chunks, 48 kHz. The filter's feedback makes
+// The joint filter pass alone, in the form of the processor's level: eight voices' dry
+// chunks through one filter character, 256 samples per call as four 64-sample chunks,
+// 48 kHz. The filter's feedback makes
 // each sample wait on the one before, so this time is a floor under every sound with the
 // filter on, whatever else its voices do. Counter xRealTime as in the render benchmarks.
 // Run: engine_bench --benchmark_filter=FilterPass
@@ -47,21 +48,21 @@ void FilterPassEightVoices (benchmark::State& state)
         }
     }
 
+    slg4::Patch patch;
+    patch.filter = type;
+    patch.level = 0.5f;
     std::vector<float> L (kBlock), R (kBlock);
-    bool ran = true;
     {
         const bench::FlushDenormals ftz; // as the processor renders
         for (auto _ : state)
         {
             for (int at = 0; at < kBlock; at += slg4::chunk::kChunk)
-                ran = slg4::chunk::wetAvx (type, pointers.data(), dry.data(), slg4::chunk::kGroup, 0.5f, L.data() + at,
-                                           R.data() + at, slg4::chunk::kChunk) && ran;
+                slg4::chunk::filterPass (patch, pointers.data(), dry.data(), slg4::chunk::kGroup, L.data() + at,
+                                         R.data() + at, slg4::chunk::kChunk);
             benchmark::DoNotOptimize (L.data());
             benchmark::ClobberMemory();
         }
     }
-    if (! ran)
-        state.SkipWithError ("no AVX lane pass on this processor");
     state.counters["xRealTime"] = bench::realTimeFactor (state, kBlock, kRate);
 }
 } // namespace

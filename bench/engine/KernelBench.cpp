@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "InstructionSets.h"
 #include "OscillatorCore.h"
 #include "Wavetable.h"
 
@@ -40,7 +41,8 @@ const std::vector<slg4::Table>& sineBank()
 }
 
 // The reads alone: read index, four gathers, interpolated and blended, summed.
-__attribute__ ((target ("avx2"))) float tableReads (const float* fa, const float* phases, int count) noexcept
+SLG4_BEGIN_AVX2_FUNCTIONS
+float tableReads (const float* fa, const float* phases, int count) noexcept
 {
     const float* fb = fa + slg4::kFrameSize;
     const __m256i mask = _mm256_set1_epi32 (slg4::kFrameSize - 1);
@@ -64,10 +66,11 @@ __attribute__ ((target ("avx2"))) float tableReads (const float* fa, const float
     _mm256_store_ps (t, acc);
     return t[0] + t[1] + t[2] + t[3] + t[4] + t[5] + t[6] + t[7];
 }
+SLG4_END_AVX2_FUNCTIONS
 
 void OscillatorKernelPerUnisonVoice (benchmark::State& state)
 {
-    if (! slg4::osc::vectorKernelAvailable())
+    if (slg4::cpu::detected() < slg4::cpu::Level::avx2)
     {
         state.SkipWithError ("no AVX2 on this processor");
         return;
@@ -126,7 +129,7 @@ void OscillatorKernelPerUnisonVoice (benchmark::State& state)
             if (gliding)
                 slg4::osc::renderBlockVector (plan, tick, phases, glide, true, kRate, nullptr, nullptr, l, r, kStretch);
             else
-                slg4::osc::renderBlockVector (plan, tick, phases, hz, kRate, nullptr, nullptr, l, r, kStretch);
+                slg4::osc::renderBlockVector (plan, tick, phases, &hz, false, kRate, nullptr, nullptr, l, r, kStretch);
             benchmark::DoNotOptimize (l);
             benchmark::DoNotOptimize (r);
         }

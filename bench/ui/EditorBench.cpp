@@ -1,8 +1,9 @@
 // The editor's speed: building the whole content (editor open, every language switch),
-// one full paint of the 1280 x 820 content into a software image, and one poll tick in
-// which nothing changed.
+// one full paint of the 1280 x 820 content into a software image, a fresh content built
+// and painted for its first frame, and one poll tick in which nothing changed.
 #include <benchmark/benchmark.h>
 
+#include "Language.h"
 #include "PluginEditor.h"
 
 namespace
@@ -39,6 +40,24 @@ static void BM_ContentPaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ContentPaint)->Unit (benchmark::kMillisecond);
+
+// What the player waits for after opening the window or switching the language: a new
+// content, built as the editor builds it, and its first full paint.
+static void BM_ContentBuildAndFirstPaint (benchmark::State& state)
+{
+    auto& p = processor();
+    juce::Image image (juce::Image::ARGB, 1280, 820, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        SlingrevContent content (p);
+        content.stopTimer();
+        sprak::oversattAllt (content);
+        juce::Graphics g (image);
+        content.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (640, 410));
+    }
+}
+BENCHMARK (BM_ContentBuildAndFirstPaint)->Unit (benchmark::kMillisecond);
 
 static void BM_IdlePollTick (benchmark::State& state)
 {

@@ -19,6 +19,8 @@ constexpr int kStripe = 10;        // height of the stripe along the top, and it
 constexpr int kStoryTop = 170;
 constexpr int kStoryMaxH = 318;
 constexpr float kStoryFont = 14.5f;
+constexpr int kFooterY = 480, kFooterH = 18;
+constexpr float kFooterGap = 12.0f;  // between the footer's two texts
 constexpr juce::uint8 kVeilAlpha = 0xe6;
 } // namespace
 
@@ -45,6 +47,36 @@ juce::AttributedString AboutOverlay::story() const
     s.append (sprak::tr (sv (sprak::kOmNamn)), bold, SlgColours::sodium);
     s.append (sprak::tr (sv (sprak::kOmSlut)), plain, SlgColours::text);
     return s;
+}
+
+AboutOverlay::Lines AboutOverlay::lines() const
+{
+    const auto card = cardBounds (getWidth(), getHeight());
+    const int left = card.getX() + kInset;
+    const int y0 = card.getY();
+    auto at = [left, y0] (int y, int h) { return juce::Rectangle<int> (left, y0 + y, kColumnW, h).toFloat(); };
+    const auto centredLeft = juce::Justification::centredLeft;
+
+    Lines l;
+    l.studio = Caption::fitted ("GJUTERIBODEN", juce::FontOptions (46.0f, juce::Font::bold).withHorizontalScale (0.8f),
+                                at (38, 48), centredLeft);
+    l.maker = Caption::fitted (sprak::tr ("KRUMELSTAD AUDIO"), juce::FontOptions (10.5f), at (86, 16), centredLeft);
+    l.headline = Caption::fitted (sprak::tr (sv (sprak::kOmRubrik)), juce::FontOptions (24.0f, juce::Font::bold),
+                                  at (128, 30), centredLeft);
+
+    // The closing hint keeps the right end; the footer's text has the rest of the row.
+    const auto footer = at (kFooterY, kFooterH);
+    l.footerRight = Caption::fitted (sprak::tr (sv ("Klicka f\xc3\xb6r att st\xc3\xa4nga")), juce::FontOptions (10.5f),
+                                     footer, juce::Justification::centredRight);
+    l.footerLeft = Caption::fitted (title + sprak::tr (sv ("  \xc2\xb7  ")) + subtitle, juce::FontOptions (10.5f),
+                                    footer.withTrimmedRight (l.footerRight.width() + kFooterGap), centredLeft);
+    return l;
+}
+
+std::vector<Caption> AboutOverlay::captions()
+{
+    const auto l = lines();
+    return { l.studio, l.maker, l.headline, l.footerLeft, l.footerRight };
 }
 
 void AboutOverlay::paint (juce::Graphics& g)
@@ -77,17 +109,14 @@ void AboutOverlay::paint (juce::Graphics& g)
     }
 
     const int left = x0 + kInset;
-    g.setFont (juce::FontOptions (46.0f, juce::Font::bold).withHorizontalScale (0.8f));
-    g.drawText ("GJUTERIBODEN", left, y0 + 38, kColumnW, 48, juce::Justification::centredLeft, true);
+    const auto l = lines();
+    l.studio.draw (g);
 
     g.setColour (SlgColours::muted);
-    g.setFont (juce::FontOptions (10.5f));
-    g.drawText (sprak::tr ("KRUMELSTAD AUDIO"), left, y0 + 86, kColumnW, 16, juce::Justification::centredLeft, true);
+    l.maker.draw (g);
 
     g.setColour (SlgColours::text);
-    g.setFont (juce::FontOptions (24.0f, juce::Font::bold));
-    g.drawText (sprak::tr (sv (sprak::kOmRubrik)), left, y0 + 128, kColumnW, 30, juce::Justification::centredLeft,
-                true);
+    l.headline.draw (g);
 
     juce::TextLayout layout;
     layout.createLayout (story(), (float) kColumnW);
@@ -95,10 +124,8 @@ void AboutOverlay::paint (juce::Graphics& g)
     layout.draw (g, juce::Rectangle<int> (left, y0 + kStoryTop, kColumnW, storyH).toFloat());
 
     g.setColour (SlgColours::muted);
-    g.setFont (juce::FontOptions (10.5f));
-    const juce::Rectangle<int> footer (left, y0 + 480, kColumnW, 18);
-    g.drawText (title + sprak::tr (sv ("  \xc2\xb7  ")) + subtitle, footer, juce::Justification::centredLeft, true);
-    g.drawText (sprak::tr (sv ("Klicka f\xc3\xb6r att st\xc3\xa4nga")), footer, juce::Justification::centredRight, true);
+    l.footerLeft.draw (g);
+    l.footerRight.draw (g);
 }
 
 void AboutOverlay::mouseDown (const juce::MouseEvent&)

@@ -1,7 +1,8 @@
 #include "Language.h"
 
+#include "SettingsFile.h"
+
 #include <cstdlib>
-#include <sys/stat.h>
 #include <iterator>
 
 namespace sprak
@@ -165,56 +166,6 @@ juce::File installningsFil (const Miljo& miljo)
     return installningar (miljo).getDefaultFile();
 }
 
-namespace
-{
-// A settings file is a few hundred bytes; anything past this is not ours to read whole.
-constexpr juce::int64 kStorstaFil = 1 << 20;
-
-// Only a plain file is opened: a folder, a device or a pipe in the file's place would
-// fail, never end or block a read.
-bool vanligFil (const juce::File& fil)
-{
-    struct stat st {};
-    return ::stat (fil.getFullPathName().toRawUTF8(), &st) == 0 && S_ISREG (st.st_mode);
-}
-
-enum class Innehall { saknas, giltigt, skadat };
-
-// Reads the file as JUCE's XML properties format, at most kStorstaFil bytes.
-Innehall lasFil (const juce::File& fil, juce::StringPairArray* varden)
-{
-    if (! fil.exists())
-        return Innehall::saknas;
-    if (! vanligFil (fil))
-        return Innehall::skadat;
-
-    const auto storlek = fil.getSize();
-    if (storlek == 0)
-        return Innehall::saknas;
-    if (storlek > kStorstaFil)
-        return Innehall::skadat;
-
-    juce::FileInputStream in (fil);
-    if (! in.openedOk())
-        return Innehall::skadat;
-
-    juce::MemoryBlock data;
-    if (in.readIntoMemoryBlock (data, kStorstaFil + 1) > (size_t) kStorstaFil)
-        return Innehall::skadat;
-
-    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
-    const auto xml = juce::parseXMLIfTagMatches (text, "PROPERTIES");
-    if (xml == nullptr)
-        return Innehall::skadat;
-
-    if (varden != nullptr)
-        for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
-            if (e->getStringAttribute ("name").isNotEmpty())
-                varden->set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
-    return Innehall::giltigt;
-}
-} // namespace
-
 juce::String lasSprak()
 {
     return lasSprak (installningsFil());
@@ -222,9 +173,18 @@ juce::String lasSprak()
 
 juce::String lasSprak (const juce::File& fil)
 {
-    juce::StringPairArray varden;
-    if (lasFil (fil, &varden) != Innehall::giltigt)
+    std::string text;
+    if (slg4::checkSettingsFile (fil, &text) != slg4::SettingsFileState::valid)
         return {};
+    // The strict reader has judged this very text; JUCE's reader may now read it.
+    const auto xml = juce::parseXMLIfTagMatches (juce::String::fromUTF8 (text.data(), (int) text.size()), "PROPERTIES");
+    if (xml == nullptr)
+        return {};
+
+    juce::StringPairArray varden;
+    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+        if (e->getStringAttribute ("name").isNotEmpty())
+            varden.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
     return varden.getValue ("sprak", {});
 }
 
@@ -235,23 +195,16 @@ bool sparaSprak (bool engelskt)
 
 bool sparaSprak (const juce::File& fil, bool engelskt)
 {
-    if (fil == juce::File() || fil.isDirectory())
+    if (fil == juce::File())
         return false;
 
-    if (lasFil (fil, nullptr) == Innehall::skadat)
-    {
-        // A damaged file is kept beside the new one rather than overwritten.
-        if (! vanligFil (fil))
-            return false;
-        const auto undan = fil.withFileExtension (fil.getFileExtension() + ".damaged");
-        if (! fil.moveFileTo (undan))
-            return false;
-    }
-
     // JUCE's properties file keeps every other key and writes only on a change.
-    juce::PropertiesFile pf (fil, installningar());
-    pf.setValue ("sprak", engelskt ? "en" : "sv");
-    return pf.saveIfNeeded();
+    slg4::SettingsFileState tillstand;
+    const auto pf = slg4::openSettingsFile (fil, installningar(), &tillstand);
+    if (tillstand == slg4::SettingsFileState::leftAlone)
+        return false;
+    pf->setValue ("sprak", engelskt ? "en" : "sv");
+    return pf->saveIfNeeded();
 }
 
 void laddaSprak()

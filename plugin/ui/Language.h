@@ -72,12 +72,14 @@ juce::File installningsFil();
 juce::File installningsFil (const Miljo& miljo);
 
 // The stored value of key "sprak", or empty when there is none or the file cannot be
-// read as a properties file (missing, damaged, binary, huge, a folder, unreadable).
+// read as a properties file (missing, damaged, binary, huge, a folder, unreadable). The
+// strict reader judges the file first; a damaged one is set aside as "<name>.damaged".
 juce::String lasSprak();
 juce::String lasSprak (const juce::File& fil);
 
-// Stores "en" or "sv" under "sprak" at once, keeping every other key of the file.
-// Returns whether the file now holds the value; a failure changes nothing else.
+// Stores "en" or "sv" under "sprak" at once, keeping every other key of a valid file
+// (a damaged one is set aside first). Returns whether the file now holds the value; a
+// failure changes nothing else.
 bool sparaSprak (bool engelskt);
 bool sparaSprak (const juce::File& fil, bool engelskt);
 

@@ -1,6 +1,18 @@
 #include "LookAndFeel.h"
 
-// SlgLnF: colour table, button/box/menu fonts, and the dial drawing every Knob uses.
+// SlgLnF: colour table, button/box/menu fonts, the captions of the framework's widgets,
+// and the dial drawing every Knob uses.
+
+namespace
+{
+// A toggle button's text height and the side of its tick box, from its height.
+float toggleFontSize (const juce::ToggleButton& button)
+{
+    return juce::jmin (15.0f, (float) button.getHeight() * 0.75f);
+}
+
+float toggleTickSide (const juce::ToggleButton& button) { return toggleFontSize (button) * 1.1f; }
+} // namespace
 
 SlgLnF::SlgLnF()
 {
@@ -30,12 +42,13 @@ SlgLnF::SlgLnF()
     setColour (juce::ToggleButton::tickColourId, sodium);
 
     // JUCE resolves every font's typeface through the default look and feel, not the
-    // component's; naming DejaVu Sans there too makes the framework's own texts
-    // (labels, tooltips, toggle captions) match ours.
-    setDefaultSansSerifTypefaceName (kTypefaceName);
+    // component's; naming DejaVu Sans there makes the framework's own texts (labels,
+    // tooltips) match ours. Naming a face empties the framework's typeface and glyph
+    // caches, so it happens once per process: a new editor's look and feel names
+    // nothing, and its first paint finds the faces, glyphs and kerning loaded.
     auto& fallback = juce::LookAndFeel::getDefaultLookAndFeel();
     if (&fallback != this)
-        fallback.setDefaultSansSerifTypefaceName (kTypefaceName);
+        fallback.setDefaultSansSerifTypefaceName (kTypefaceName); // the same name again changes nothing
 }
 
 SlgLnF::~SlgLnF() = default;
@@ -69,6 +82,96 @@ void SlgLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
                                                  : SlgColours::line2;
     g.setColour (outline);
     g.drawRoundedRectangle (bounds, 4.0f, 1.0f);
+}
+
+// The text's room inside the rounded face, as the framework places a button's text.
+Caption SlgLnF::textButtonCaption (juce::TextButton& button)
+{
+    const auto font = getTextButtonFont (button, button.getHeight());
+    const int yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
+    const int cornerSize = juce::jmin (button.getHeight(), button.getWidth()) / 2;
+    const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+    const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+    const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+    const juce::Rectangle<int> room (leftIndent, yIndent, juce::jmax (0, button.getWidth() - leftIndent - rightIndent),
+                                     juce::jmax (0, button.getHeight() - 2 * yIndent));
+    return Caption::fitted (button.getButtonText(), font, room.toFloat(), juce::Justification::centred);
+}
+
+void SlgLnF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                            : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    textButtonCaption (button).draw (g);
+}
+
+// The text right of the tick box, in the plain face at three quarters of the height.
+Caption SlgLnF::toggleButtonCaption (juce::ToggleButton& button)
+{
+    const auto room = button.getLocalBounds()
+                          .withTrimmedLeft (juce::roundToInt (toggleTickSide (button)) + 10)
+                          .withTrimmedRight (2);
+    return Caption::fitted (button.getButtonText(), juce::Font (toggleFontSize (button)), room.toFloat(),
+                            juce::Justification::centredLeft);
+}
+
+void SlgLnF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
+{
+    const float tick = toggleTickSide (button);
+    drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tick) * 0.5f, tick, tick, button.getToggleState(),
+                 button.isEnabled(), highlighted, down);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId));
+    if (! button.isEnabled())
+        g.setOpacity (0.5f);
+    toggleButtonCaption (button).draw (g);
+}
+
+Caption SlgLnF::labelCaption (juce::Label& label)
+{
+    const auto room = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    const float minScale = label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale()
+                                                                     : Caption::kMinScale;
+    return Caption::fitted (label.getText(), getLabelFont (label), room.toFloat(), label.getJustificationType(),
+                            minScale);
+}
+
+void SlgLnF::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+
+    if (! label.isBeingEdited())
+    {
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        labelCaption (label).draw (g);
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (label.getLocalBounds());
+}
+
+std::vector<Caption> SlgLnF::captionsOf (juce::Component& component)
+{
+    if (auto* source = dynamic_cast<CaptionSource*> (&component))
+        return source->captions();
+
+    auto* lnf = dynamic_cast<SlgLnF*> (&component.getLookAndFeel());
+    if (lnf == nullptr)
+        return {};
+
+    if (auto* button = dynamic_cast<juce::TextButton*> (&component))
+        return { lnf->textButtonCaption (*button) };
+    if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&component))
+        return { lnf->toggleButtonCaption (*toggle) };
+    if (auto* label = dynamic_cast<juce::Label*> (&component); label != nullptr && ! label->isBeingEdited())
+        return { lnf->labelCaption (*label) };
+    return {};
 }
 
 juce::Font SlgLnF::getTextButtonFont (juce::TextButton&, int buttonHeight)

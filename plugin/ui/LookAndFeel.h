@@ -2,13 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Caption.h"
 #include "FontOptions.h"
 #include "Palette.h"
 
 // The editor's look and feel: the palette mapped onto JUCE's colour identifiers, and
-// the drawing of text buttons, combo boxes, pop-up menus and rotary dials. Every text
-// of the editor is drawn in one typeface, DejaVu Sans, so the window looks the same on
-// every Linux desktop. The content owns one as its member `lnf`.
+// the drawing of text buttons, toggle buttons, labels, combo boxes, pop-up menus and
+// rotary dials. Every text of the editor is drawn in one typeface, DejaVu Sans, so the
+// window looks the same on every Linux desktop; a caption too wide for its room is
+// drawn narrower (Caption). The content owns one as its member `lnf`.
 class SlgLnF : public juce::LookAndFeel_V4
 {
 public:
@@ -20,6 +22,9 @@ public:
 
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down) override;
+    void drawLabel (juce::Graphics& g, juce::Label& label) override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
     juce::Font getPopupMenuFont() override;
     void drawComboBox (juce::Graphics& g, int width, int height, bool buttonDown, int buttonX, int buttonY,
@@ -28,6 +33,16 @@ public:
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+
+    // The captions the drawing above gives a text button, a toggle button and a label
+    // (the text a combo box shows is its label's), in the widget's coordinates.
+    Caption textButtonCaption (juce::TextButton& button);
+    Caption toggleButtonCaption (juce::ToggleButton& button);
+    Caption labelCaption (juce::Label& label);
+
+    // Every caption that `component` itself paints: those of a CaptionSource, or of a
+    // framework widget drawn by an SlgLnF; none for anything else.
+    static std::vector<Caption> captionsOf (juce::Component& component);
 
     // The default sans-serif face resolves to DejaVu Sans, in the requested style.
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;

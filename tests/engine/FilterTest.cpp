@@ -3,12 +3,27 @@
 #include <cmath>
 #include <vector>
 
+#include "FilterCore.h"
+#include "FilterLanes.h"
 #include "Patch.h"
 #include "Voice.h"
 
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
+
+// One filtered sample of channel ch (0 left, 1 right) of voice v, warmth stage included:
+// the voice's control values made into coefficients, then the formula on one channel.
+float filterSample (slg4::Voice& v, const slg4::Patch& p, float x, int ch)
+{
+    slg4::filt::Coeffs c;
+    slg4::filt::makeCoeffs (c, p.filter, v.ctlRes, v.ctlDrive, v.ctlG, v.ctlCutoff, v.sr);
+    c.warmA = slg4::filt::warmthCoeff (p.warmth, v.sr);
+    slg4::filt::Channel s = slg4::filt::channelOf (v, ch == 1 ? 1 : 0);
+    float y = 0.0f;
+    slg4::filt::withType (c.type, [&] (auto type) { y = slg4::filt::process<decltype (type)::value> (c, s, s, x); });
+    return y;
+}
 
 // The saturation curve as given: odd, 1 at 3, 172/171 from 4 on.
 float satCurve (float v)
@@ -38,7 +53,7 @@ struct FilterRig
     {
         float y = 0.0f;
         for (int i = 0; i < n; ++i)
-            y = v.filt (p, x, ch);
+            y = filterSample (v, p, x, ch);
         return y;
     }
 
@@ -48,7 +63,7 @@ struct FilterRig
         float peak = 0.0f;
         for (int i = 0; i < 24000; ++i)
         {
-            const float y = v.filt (p, 0.05f * std::sin (2.0f * kPi * hz * (float) i / v.sr), 0);
+            const float y = filterSample (v, p, 0.05f * std::sin (2.0f * kPi * hz * (float) i / v.sr), 0);
             if (i > 12000)
                 peak = std::max (peak, std::fabs (y));
         }
@@ -147,7 +162,7 @@ TEST (Filter, CombDelayFollowsTheCutoff)
         FilterRig rig (4, c.cutoff, 0.0f, 0.0f, c.sr);
         std::vector<float> out (2100);
         for (size_t i = 0; i < out.size(); ++i)
-            out[i] = rig.v.filt (rig.p, i == 0 ? 0.5f : 0.0f, 0);
+            out[i] = filterSample (rig.v, rig.p, i == 0 ? 0.5f : 0.0f, 0);
         // The echo: the first sample after the direct impulse's decay that jumps up.
         int echo = -1;
         for (int i = 2; i < (int) out.size() && echo < 0; ++i)
@@ -161,7 +176,7 @@ TEST (Filter, ChannelsKeepSeparateStates)
 {
     FilterRig rig (0, 800.0f, 0.5f, 0.2f);
     for (int i = 0; i < 100; ++i)
-        rig.v.filt (rig.p, 0.4f, 0);
+        filterSample (rig.v, rig.p, 0.4f, 0);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ (rig.v.filtState[1][k], 0.0f);
     EXPECT_EQ (rig.v.warmLp2[1], 0.0f);
@@ -171,7 +186,7 @@ TEST (Filter, ChannelsKeepSeparateStates)
     for (auto& s : fresh.filtState[0])
         s = 0.0f;
     fresh.warmLp1[0] = fresh.warmLp2[0] = 0.0f;
-    EXPECT_EQ (rig.v.filt (rig.p, 0.4f, 1), fresh.filt (rig.p, 0.4f, 0));
+    EXPECT_EQ (filterSample (rig.v, rig.p, 0.4f, 1), filterSample (fresh, rig.p, 0.4f, 0));
 }
 
 TEST (Filter, ExtremeInputsStayFinite)
@@ -185,7 +200,7 @@ TEST (Filter, ExtremeInputsStayFinite)
             for (int i = 0; i < 5000; ++i)
             {
                 const float x = (i % 3 == 0) ? 1e30f : ((i % 3 == 1) ? -1e30f : 0.0f);
-                const float y = rig.v.filt (rig.p, x, i & 1);
+                const float y = filterSample (rig.v, rig.p, x, i & 1);
                 ASSERT_TRUE (std::isfinite (y)) << "type " << type << " res " << res << " sample " << i;
                 ASSERT_LT (std::fabs (y), 100.0f);
             }

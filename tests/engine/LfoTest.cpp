@@ -5,6 +5,7 @@
 #include "Hash.h"
 #include "Patch.h"
 #include "Voice.h"
+#include "VoiceTestSupport.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ slg4::LfoP freeLfo (int shape, float rate = 187.5f)
 
 float tick (slg4::Voice& v, const slg4::LfoP& p, int i = 0, double beat = 0.0, float bpm = 120.0f)
 {
-    return v.lfoValue (p, i, bpm, beat);
+    return slg4::VoiceTestAccess::lfoValue (v, p, i, bpm, beat);
 }
 } // namespace
 
@@ -255,7 +256,7 @@ TEST (Lfo, AbsurdTempoKeepsEveryShapeFinite)
             slg4::Voice v;
             for (int t = 0; t < 200; ++t)
             {
-                const float value = v.lfoValue (p, 1, bpm, t * 1e12);
+                const float value = slg4::VoiceTestAccess::lfoValue (v, p, 1, bpm, t * 1e12);
                 ASSERT_TRUE (std::isfinite (value)) << "shape " << shape << " bpm " << bpm;
             }
         }

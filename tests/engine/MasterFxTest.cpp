@@ -8,8 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "MasterFxKernels.h"
+#include "LevelTestSupport.h"
+#include "MasterFx.h"
 #include "Synth.h"
+#include "SynthTestSupport.h"
 
 namespace
 {
@@ -175,7 +177,7 @@ TEST_P (ChainMatchesTranscription, SampleForSample)
             p.revSize = 0.0f;
         float x = signal (i, 0), y = signal (i, 1);
         float rx = x, ry = y;
-        fast.synth.fx (p, c.bpm, x, y);
+        slg4test::fxSample (fast.synth, p, c.bpm, x, y);
         ref.run (p, c.bpm, rx, ry);
         ASSERT_NEAR (x, rx, 1e-6f) << c.name << " sample " << i;
         ASSERT_NEAR (y, ry, 1e-6f) << c.name << " sample " << i;
@@ -199,14 +201,7 @@ INSTANTIATE_TEST_SUITE_P (Patches, ChainMatchesTranscription, ::testing::ValuesI
 // ---- vector paths ------------------------------------------------------------------------
 
 namespace fxk = slg4::fxkernel;
-
-// Puts back the path chosen at start-up.
-struct PathScope
-{
-    fxk::Path saved = fxk::path();
-    explicit PathScope (fxk::Path path) { fxk::usePath (path); }
-    ~PathScope() { fxk::usePath (saved); }
-};
+using slg4::cpu::Level;
 
 bool sameBits (float a, float b)
 {
@@ -218,7 +213,7 @@ bool sameBits (float a, float b)
 
 TEST (DampKernels, AvxGivesThePortableBitsForEveryLength)
 {
-    if (! fxk::avxAvailable())
+    if (! leveltest::has (Level::avx))
         GTEST_SKIP() << "no AVX on this processor";
 
     std::mt19937 rng (7);
@@ -252,7 +247,7 @@ TEST (DampKernels, AvxGivesThePortableBitsForEveryLength)
 
 TEST (SaturateKernels, AvxGivesThePortableBitsAtTheEdges)
 {
-    if (! fxk::avxAvailable())
+    if (! leveltest::has (Level::avx))
         GTEST_SKIP() << "no AVX on this processor";
 
     // Around the clamp at +-4 (gain 3.4), zeros, huge values, infinities, NaN; lengths
@@ -282,9 +277,9 @@ struct Rendered
 
 // The whole chain over two seconds in calls of changing length (single samples, odd
 // lengths, more than one stretch), the reverb size moving between calls.
-Rendered renderThrough (fxk::Path path, const ChainCase& c)
+Rendered renderThrough (Level level, const ChainCase& c)
 {
-    PathScope scope (path);
+    const slg4::cpu::ScopedCeiling ceiling (level);
     Patch p = patchOf (c);
 
     Prepared s (c.rate);
@@ -314,11 +309,11 @@ class ChainPaths : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P (ChainPaths, AvxGivesThePortableBitsSampleForSample)
 {
-    if (! fxk::avxAvailable())
+    if (! leveltest::has (Level::avx))
         GTEST_SKIP() << "no AVX on this processor";
     const auto c = GetParam();
-    const auto portable = renderThrough (fxk::Path::portable, c);
-    const auto avx = renderThrough (fxk::Path::avx, c);
+    const auto portable = renderThrough (Level::portable, c);
+    const auto avx = renderThrough (Level::avx, c);
     for (size_t i = 0; i < portable.left.size(); ++i)
     {
         ASSERT_TRUE (sameBits (portable.left[i], avx.left[i])) << c.name << " sample " << i;
@@ -353,7 +348,7 @@ TEST_P (ChainPaths, StretchesGiveWhatSingleSamplesGive)
         for (int j = i; j < i + n; ++j)
         {
             float x = signal (j, 0), y = signal (j, 1);
-            single.synth.fx (p, c.bpm, x, y);
+            slg4test::fxSample (single.synth, p, c.bpm, x, y);
             ASSERT_TRUE (sameBits (x, L[(size_t) j]) && sameBits (y, R[(size_t) j])) << c.name << " sample " << j;
         }
         i += n;
@@ -401,7 +396,7 @@ TEST_P (SoftClipper, IsTheWholeChainWhenEveryEffectIsOff)
     const auto c = GetParam();
     Prepared s (48000);
     float x = c.in, y = -c.in;
-    s.synth.fx (Patch {}, 120, x, y);
+    slg4test::fxSample (s.synth, Patch {}, 120, x, y);
     EXPECT_NEAR (x, c.out, c.tolerance);
     EXPECT_NEAR (y, -c.out, c.tolerance);
 }
@@ -423,7 +418,7 @@ TEST (SoftClipperBound, NeverExceedsItsCeilingAndStaysMonotonic)
     for (float in = 0.0f; in < 50.0f; in += 0.01f)
     {
         float x = in, y = 0.0f;
-        s.synth.fx (Patch {}, 120, x, y);
+        slg4test::fxSample (s.synth, Patch {}, 120, x, y);
         ASSERT_LE (x, 0.99f);
         ASSERT_GE (x, last);
         last = x;
@@ -444,7 +439,7 @@ TEST_P (Distortion, ReachesOneOverMakeupAtThreeAndSaturatesAtFour)
     Patch p;
     p.dist = c.dist;
     float x = c.in, y = -c.in;
-    s.synth.fx (p, 120, x, y);
+    slg4test::fxSample (s.synth, p, 120, x, y);
     EXPECT_NEAR (x, c.out, 1e-6f);
     EXPECT_NEAR (y, -c.out, 1e-6f);
 }
@@ -479,7 +474,7 @@ Impulse impulseResponse (Synth& s, const Patch& p, float bpm, int length)
     for (int i = 0; i < length; ++i)
     {
         float x = i == 0 ? 0.5f : 0.0f, y = x;
-        s.fx (p, bpm, x, y);
+        slg4test::fxSample (s, p, bpm, x, y);
         r.left[(size_t) i] = x;
         r.right[(size_t) i] = y;
     }
@@ -571,7 +566,7 @@ TEST (FrozenTails, EchoTurnedOffKeepsItsLineAndResumesWhereItStopped)
     for (int i = 0; i < 12000; ++i)
     {
         float x = 0, y = 0;
-        s.synth.fx (on, 120, x, y);
+        slg4test::fxSample (s.synth, on, 120, x, y);
         left[(size_t) i] = x;
     }
     EXPECT_EQ (peakAt (left, 0, 12000), 9000);
@@ -595,7 +590,7 @@ TEST (FrozenTails, ReverbTurnedOffKeepsItsTail)
     EXPECT_EQ (silent.left[19999], 0.0f);
 
     float x = 0, y = 0;
-    s.synth.fx (on, 120, x, y);
+    slg4test::fxSample (s.synth, on, 120, x, y);
     EXPECT_GT (std::fabs (x) + std::fabs (y), 1e-4f);
 }
 
@@ -677,7 +672,7 @@ TEST (Ducking, FullScaleDryDrivesTheFollowerTowardsOne)
     for (int i = 0; i < 4000; ++i)
     {
         float x = (i & 1) ? 1.0f : -1.0f, y = x;
-        s.synth.fx (Patch {}, 120, x, y);
+        slg4test::fxSample (s.synth, Patch {}, 120, x, y);
     }
     EXPECT_NEAR (s.synth.follower, 1.0f, 1e-5f);
 
@@ -685,7 +680,7 @@ TEST (Ducking, FullScaleDryDrivesTheFollowerTowardsOne)
     for (int i = 0; i < 48000; ++i)
     {
         float x = 0, y = 0;
-        s.synth.fx (Patch {}, 120, x, y);
+        slg4test::fxSample (s.synth, Patch {}, 120, x, y);
     }
     EXPECT_NEAR (s.synth.follower, std::pow (0.9997, 48000.0), 1e-4);
 }
@@ -705,8 +700,8 @@ TEST (Ducking, FullFollowerLowersEchoAndReverbReturnsToOneSixth)
     for (int i = 0; i < 50; ++i)
     {
         float lx = 0, ly = 0, qx = 0, qy = 0;
-        loud.synth.fx (p, 180, lx, ly);
-        quiet.synth.fx (p, 180, qx, qy);
+        slg4test::fxSample (loud.synth, p, 180, lx, ly);
+        slg4test::fxSample (quiet.synth, p, 180, qx, qy);
         ASSERT_GT (std::fabs (qx), 1e-5f);
         EXPECT_NEAR (lx / qx, 1.0 / (1.0 + 5.0 * std::pow (0.9997, i + 1.0)), 1e-4) << i;
         EXPECT_NEAR (ly / qy, 1.0 / (1.0 + 5.0 * std::pow (0.9997, i + 1.0)), 1e-4) << i;
@@ -741,7 +736,7 @@ TEST (Chorus, KeepsItsHalfHertzRateOverALongRun)
     for (int i = 0; i < total; ++i)
     {
         float x = 0, y = 0;
-        s.synth.fx (p, 120, x, y);
+        slg4test::fxSample (s.synth, p, 120, x, y);
         if (s.synth.chorusPhase < last)
         {
             ++wraps;

@@ -41,7 +41,7 @@ struct OscRig
     {
         v.phaseA[0] = p - step;
         float l = 0.0f, r = 0.0f;
-        v.oscRender (o, voicetest::rampBank(), pos, warpAmt, 0.0f, level, v.phaseA, isB, l, r);
+        voicetest::oscRender (v, o, voicetest::rampBank(), pos, warpAmt, 0.0f, level, v.phaseA, isB, l, r);
         return l;
     }
 };
@@ -60,7 +60,7 @@ TEST (Oscillator, SilentWhenOffOrAtMinimumLevel)
             const float before[4] = { 0.1f, 0.2f, 0.3f, 0.4f };
             std::copy (before, before + 4, rig.v.phaseA);
             float l = 7.0f, r = -7.0f;
-            rig.v.oscRender (rig.o, voicetest::rampBank(), 0.5f, 0.5f, 0.0f, level, rig.v.phaseA, true, l, r);
+            voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.5f, 0.5f, 0.0f, level, rig.v.phaseA, true, l, r);
             EXPECT_EQ (l, 7.0f);
             EXPECT_EQ (r, -7.0f);
             EXPECT_TRUE (std::equal (before, before + 4, rig.v.phaseA));
@@ -78,7 +78,7 @@ TEST (Oscillator, ReadsThePhaseOfTheFirstFrameAtLevelZero)
     // The level scales the output; unison 1 puts it on both sides alike.
     float l = 0.0f, r = 0.0f;
     rig.v.phaseA[0] = 0.5f - kStep;
-    rig.v.oscRender (rig.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 0.4f, rig.v.phaseA, false, l, r);
+    voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 0.4f, rig.v.phaseA, false, l, r);
     EXPECT_FLOAT_EQ (l, 0.2f);
     EXPECT_EQ (l, r);
 }
@@ -121,7 +121,7 @@ TEST (Oscillator, BandLimitLevelFollowsTheFrequency)
         OscRig rig (c.hz);
         rig.o.warp = c.warp;
         float l = 0.0f, r = 0.0f;
-        rig.v.oscRender (rig.o, voicetest::rampBank(), 0.0f, c.amount, 0.0f, 1.0f, rig.v.phaseA, false, l, r);
+        voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.0f, c.amount, 0.0f, 1.0f, rig.v.phaseA, false, l, r);
         EXPECT_EQ ((int) std::floor (l / 100.0f), c.level);
     }
 }
@@ -178,7 +178,7 @@ TEST (Oscillator, PhaseModulationFromOscillatorB)
     b.o.blend = 0.1f;
     b.v.phaseA[0] = 0.5f - kStep;
     float l = 0.0f, r = 0.0f;
-    b.v.oscRender (b.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, b.v.phaseA, true, l, r);
+    voicetest::oscRender (b.v, b.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, b.v.phaseA, true, l, r);
     EXPECT_FLOAT_EQ (b.v.lastB, 0.5f);
 }
 
@@ -193,7 +193,7 @@ TEST (Oscillator, UnisonSpreadAndGains)
     rig.v.phaseA[0] = 0.25f - kStep;
     rig.v.phaseA[1] = 0.5f - kStep;
     float l = 0.0f, r = 0.0f;
-    rig.v.oscRender (rig.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, rig.v.phaseA, false, l, r);
+    voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, rig.v.phaseA, false, l, r);
     EXPECT_FLOAT_EQ (l, 0.25f * 2.0f / std::sqrt (2.0f));
     EXPECT_FLOAT_EQ (r, 0.5f * 0.5f * 2.0f / std::sqrt (2.0f));
 
@@ -206,8 +206,8 @@ TEST (Oscillator, UnisonSpreadAndGains)
         for (int u = 0; u < 8; ++u)
             odd.v.phaseA[u] = even.v.phaseA[u] = 0.05f * (float) u;
         float l1 = 0.0f, r1 = 0.0f, l2 = 0.0f, r2 = 0.0f;
-        odd.v.oscRender (odd.o, voicetest::rampBank(), 0.3f, 0.0f, 0.0f, 1.0f, odd.v.phaseA, false, l1, r1);
-        even.v.oscRender (even.o, voicetest::rampBank(), 0.3f, 0.0f, 0.0f, 1.0f, even.v.phaseA, false, l2, r2);
+        voicetest::oscRender (odd.v, odd.o, voicetest::rampBank(), 0.3f, 0.0f, 0.0f, 1.0f, odd.v.phaseA, false, l1, r1);
+        voicetest::oscRender (even.v, even.o, voicetest::rampBank(), 0.3f, 0.0f, 0.0f, 1.0f, even.v.phaseA, false, l2, r2);
         EXPECT_EQ (l1, l2);
         EXPECT_EQ (r1, r2);
         EXPECT_TRUE (std::equal (odd.v.phaseA, odd.v.phaseA + 8, even.v.phaseA));
@@ -216,7 +216,7 @@ TEST (Oscillator, UnisonSpreadAndGains)
     three.o.uni = 3;
     three.v.phaseA[3] = 0.77f;
     float l3 = 0.0f, r3 = 0.0f;
-    three.v.oscRender (three.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, three.v.phaseA, false, l3, r3);
+    voicetest::oscRender (three.v, three.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, three.v.phaseA, false, l3, r3);
     EXPECT_EQ (three.v.phaseA[3], 0.77f);
 }
 
@@ -227,7 +227,7 @@ TEST (Oscillator, DetuneSpreadsTheOuterVoicesBySemitones)
     rig.o.uni = 3;
     rig.o.detune = 1.0f;
     float l = 0.0f, r = 0.0f;
-    rig.v.oscRender (rig.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, rig.v.phaseA, false, l, r);
+    voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, rig.v.phaseA, false, l, r);
     const float semitone = std::pow (2.0f, 1.0f / 24.0f);
     EXPECT_NEAR (rig.v.phaseA[0], 440.0f / semitone / kRate, 1e-7f);
     EXPECT_NEAR (rig.v.phaseA[1], 440.0f / kRate, 1e-7f);
@@ -242,7 +242,7 @@ TEST (Oscillator, PitchOffsetsAddUp)
     rig.o.semi = 5.0f;
     rig.o.fine = -100.0f;
     float l = 0.0f, r = 0.0f;
-    rig.v.oscRender (rig.o, voicetest::rampBank(), 0.0f, 0.0f, 3.0f, 1.0f, rig.v.phaseA, false, l, r);
+    voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.0f, 0.0f, 3.0f, 1.0f, rig.v.phaseA, false, l, r);
     EXPECT_NEAR (rig.v.phaseA[0], 100.0f * std::pow (2.0f, 19.0f / 12.0f) / kRate, 1e-6f);
 }
 
@@ -275,7 +275,7 @@ TEST (Oscillator, PhaseStaysBelowOneAtAnyFrequency)
             for (int i = 0; i < 200; ++i)
             {
                 float l = 0.0f, r = 0.0f;
-                v.oscRender (o, voicetest::harmonicBank(), 0.6f, 1.0f, 24.0f, 1.0f, v.phaseB, true, l, r);
+                voicetest::oscRender (v, o, voicetest::harmonicBank(), 0.6f, 1.0f, 24.0f, 1.0f, v.phaseB, true, l, r);
                 ASSERT_TRUE (std::isfinite (l) && std::isfinite (r));
                 ASSERT_LT (std::fabs (l), 20.0f);
                 for (float p : v.phaseB)
@@ -335,7 +335,7 @@ struct KernelCase
 // The vector kernel (where the processor has one) must give the portable kernel's bits.
 TEST (Oscillator, KernelsAgreeToTheBit)
 {
-    if (! slg4::osc::vectorKernelAvailable())
+    if (! leveltest::has (slg4::cpu::Level::avx2))
         GTEST_SKIP() << "no vector kernel on this processor";
     voicetest::forEachPhaseWrap ([]
     {
@@ -351,7 +351,7 @@ TEST (Oscillator, KernelsAgreeToTheBit)
             if (k % 2 == 1) // the vector kernel takes the steps made ahead (the portable one never)
                 slg4::osc::makeSteps (c.tick, c.plan, f, 48000.0f);
             slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, false, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
-            slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, f, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
+            slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, &f, false, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
             ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
         }
     });
@@ -388,7 +388,7 @@ TEST (Oscillator, WarpMathWithinOneUlpOfTheLibrary)
 // and down); gentle ones mostly keep it, and the kernel then reads one level per voice.
 TEST (Oscillator, GlidingKernelsAgreeToTheBit)
 {
-    if (! slg4::osc::vectorKernelAvailable())
+    if (! leveltest::has (slg4::cpu::Level::avx2))
         GTEST_SKIP() << "no vector kernel on this processor";
     for (float range : { 2.5f, 1.02f }) // the largest factor within a stretch
     voicetest::forEachPhaseWrap ([range]

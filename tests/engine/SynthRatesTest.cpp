@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "FilterCore.h"
 #include "Synth.h"
 #include "SynthTestSupport.h"
 
@@ -118,6 +119,29 @@ TEST (SynthPrepare, EveryRateRendersFiniteAudio)
     }
 }
 
+// Below 40 Hz the Nyquist frequency lies under the cutoff's usual floor of 20 Hz: a
+// cutoff held down there must stay below it, or every filter character feeds back
+// without bound. Modulation pulls the cutoff as low as it goes, for each character.
+TEST (SynthPrepare, CutoffAtItsFloorStaysFiniteAtRatesBelowForty)
+{
+    const float rates[] = { 1.0f, 19.0f, 21.0f, 25.0f, 30.0f, 33.0f, 39.0f, 40.0f, 41.0f };
+    for (int filter = slg4::filt::ladder; filter <= slg4::filt::comb; ++filter)
+        for (const float rate : rates)
+        {
+            Patch p;
+            p.filter = filter;
+            p.cutoff = 200.0f;
+            p.res = 0.98f;
+            p.keytrack = 0.0f;
+            p.mods.push_back ({ slg4::srcMacro1, slg4::dstCutoff, -1.0f });
+            p.mac[0] = 1.0f;
+            Synth s;
+            s.prepare (rate, &slg4test::sineBank());
+            float peak = 0.0f;
+            EXPECT_TRUE (rendersFinite (s, p, rate, 2.0f, peak)) << "filter " << filter << ", " << rate << " Hz";
+        }
+}
+
 TEST (SynthPrepare, SendFilterStaysStableBelowItsCorner)
 {
     // A step into the chain at 100 Hz: with the send filter's coefficient above 2 its
@@ -129,7 +153,7 @@ TEST (SynthPrepare, SendFilterStaysStableBelowItsCorner)
     for (int i = 0; i < 2000; ++i)
     {
         float x = 0.5f, y = 0.5f;
-        s.fx (p, 120.0f, x, y);
+        slg4test::fxSample (s, p, 120.0f, x, y);
         ASSERT_TRUE (std::isfinite (x) && std::isfinite (y)) << i;
     }
     EXPECT_NEAR (s.sendLp, 0.5f, 1e-6f);

@@ -34,4 +34,9 @@ inline const std::vector<slg4::Table>& sineBank()
     return bank;
 }
 
+// The master chain for one stereo sample, in place.
+inline void fxSample (slg4::Synth& s, const slg4::Patch& p, float bpm, float& x, float& y)
+{
+    s.fxBlock (p, bpm, &x, &y, 1);
+}
 } // namespace slg4test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "VoiceChunk.h"
+#include "LevelTestSupport.h"
 #include "VoiceTestSupport.h"
 #include "reference/ReferenceVoice.h"
 
@@ -295,23 +295,20 @@ TEST (VoiceReference, FastVoiceMatchesPlainTranscription)
 // same sums in the same order, every voice's state the same. Odd counts leave a lane
 // pair half empty; voices that end mid-call and voices whose control ticks fall at
 // different samples exercise the bookkeeping. Gliding voices (from a fifth below or an
-// octave and more above, through several band-limit levels) take the same path. Where
-// the processor has AVX-512VL, the lane pass runs with and without its wide instance.
+// octave and more above, through several band-limit levels) take the same path. Every
+// form this processor has runs: the filter's lanes for each instruction set (and none),
+// the oscillator's kernels.
 TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
 {
     const auto& bank = voicetest::harmonicBank();
-    const bool hasWide = slg4::chunk::allowWideLanes (true);
-    for (bool wide : { true, false })
+    leveltest::forEachLevel (slg4::cpu::Level::portable, [&] (slg4::cpu::Level)
     {
-        if (! wide && ! hasWide)
-            break;
-        slg4::chunk::allowWideLanes (wide);
         for (float glide : { 0.0f, 0.03f })
         for (int filter : { 0, 1, 2, 3, 4, 6 })
             for (int count : { 1, 2, 3, 5, 8, 9 })
             {
                 SCOPED_TRACE ("filter " + std::to_string (filter) + ", voices " + std::to_string (count) + ", glide "
-                              + std::to_string (glide) + (wide ? ", wide lanes" : ""));
+                              + std::to_string (glide));
                 slg4::Patch p = base();
                 p.filter = filter;
                 p.res = 0.7f;
@@ -371,8 +368,7 @@ TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
                     EXPECT_EQ (fast[(size_t) v].combPos[1], ref[(size_t) v].combPos[1]);
                 }
             }
-    }
-    slg4::chunk::allowWideLanes (true);
+    });
 }
 
 // Voices that tick on the same sample share the sine of their LFOs, the cutoff's

@@ -7,13 +7,45 @@
 
 #include <gtest/gtest.h>
 
+#include "LevelTestSupport.h"
 #include "OscillatorCore.h"
 #include "Patch.h"
 #include "Voice.h"
 #include "Wavetable.h"
 
+namespace slg4
+{
+// Reaches the voice's private steps.
+struct VoiceTestAccess
+{
+    // Advances LFO i by one control tick and returns its value.
+    static float lfoValue (Voice& v, const LfoP& p, int i, float bpm, double beat)
+    {
+        const float hz = Voice::lfoRate (p, bpm);
+        return v.lfoStep (p, i, hz, v.lfoPhaseStep (hz), beat, true);
+    }
+};
+} // namespace slg4
+
 namespace voicetest
 {
+// One stereo sample of one wavetable oscillator of voice v at its current frequency,
+// added to outL/outR (oscillator B's first unison voice kept as the FM source).
+inline void oscRender (slg4::Voice& v, const slg4::OscP& o, const std::vector<slg4::Table>& tables, float pos,
+                       float warpAmt, float pitch, float level, float* phases, bool isB, float& outL, float& outR)
+{
+    slg4::osc::Plan plan;
+    slg4::osc::makePlan (plan, o, tables, isB);
+    slg4::osc::Tick tick;
+    slg4::osc::makeTick (tick, plan, o, pos, warpAmt, pitch, level);
+    const float fmSource = v.lastB;
+    float left[slg4::kControlInterval] {};
+    float right[slg4::kControlInterval] {};
+    slg4::osc::renderBlock (plan, tick, phases, &v.curHz, false, v.sr, &fmSource, isB ? &v.lastB : nullptr, left, right, 1);
+    outL += left[0];
+    outR += right[0];
+}
+
 // Twelve tables of a few harmonics each: the level keeps fewer of them as it rises,
 // the frame changes their balance and the table their phases, so that every level,
 // frame and table reads differently.
@@ -153,21 +185,10 @@ inline slg4::Patch randomPatch (std::mt19937& g)
 }
 
 // Runs check once for each form of the vector kernel's phase wrap that this processor
-// offers (the AVX2 blend everywhere, the single AVX-512 instruction where it exists),
-// then restores the default.
+// offers (the AVX2 blend everywhere, the single AVX-512 instruction where it exists).
 template <class Check>
 void forEachPhaseWrap (Check check)
 {
-    for (bool reduce : { true, false })
-    {
-        if (reduce && ! slg4::osc::reduceWrapAvailable())
-            continue;
-        SCOPED_TRACE (reduce ? "phases wrapped by vreduceps" : "phases wrapped by a blend");
-        slg4::osc::useReduceWrap (reduce);
-        check();
-        if (testing::Test::HasFatalFailure())
-            break;
-    }
-    slg4::osc::useReduceWrap (true);
+    leveltest::forEachLevel (slg4::cpu::Level::avx2, [&] (slg4::cpu::Level) { check(); });
 }
 } // namespace voicetest

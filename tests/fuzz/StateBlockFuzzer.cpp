@@ -30,6 +30,16 @@ std::vector<float> rawValues (SlingrevProcessor& p)
     return values;
 }
 
+bool showable (const juce::String& name)
+{
+    if (name.length() > SlingrevProcessor::kMaxSoundNameLength || name.removeCharacters (" ").isEmpty())
+        return false;
+    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c < 0x20 || (*c >= 0x7f && *c <= 0x9f))
+            return false;
+    return true;
+}
+
 [[noreturn]] void fail (const char* what)
 {
     std::fprintf (stderr, "state block fuzzer: %s\n", what);
@@ -70,9 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (! std::isfinite (after[(size_t) i]) || after[(size_t) i] < range.start || after[(size_t) i] > range.end)
             fail ("a value outside its range");
     }
-    if (p.presetIndex < 0 || p.presetIndex >= (int) slg4::factoryList().size()
-        || p.presetName != juce::String::fromUTF8 (slg4::factoryList()[(size_t) p.presetIndex].name))
-        fail ("the sound's index and name disagree");
+    if (p.presetIndex < 0 || p.presetIndex >= (int) slg4::factoryList().size())
+        fail ("an index outside the list");
+    // The name is the block's own when the header can show it, else the entry's: either way
+    // one the header can show.
+    if (! showable (p.presetName))
+        fail ("a name the header cannot show");
+    if (p.apvts.state["name"].toString() != p.presetName)
+        fail ("the tree's name and the sound's disagree");
     if (! (p.uiScale == 0.0f || (p.uiScale >= SlingrevProcessor::kMinUiScale && p.uiScale <= SlingrevProcessor::kMaxUiScale)))
         fail ("a scale outside its range");
 

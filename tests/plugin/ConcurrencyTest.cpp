@@ -124,15 +124,28 @@ TEST (HandOverRace, FactorySoundsNeverTear)
     EXPECT_FALSE (audio.nonFinite.load());
 }
 
-// A host's worker thread saves the state while the message thread applies factory sounds:
-// every block is whole, and its sound's index and name belong together.
-TEST (StateRace, SavingWhileFactorySoundsAreApplied)
+// A host's worker thread saves the state while the message thread applies factory sounds
+// and runs the editor's actions on them (the whole-sound die, "SPARKA", the panel dice,
+// undo): every block is whole, its sound's index and name belong together, and a block
+// saved off the message thread after an action names the sound that action left.
+TEST (StateRace, SavingWhileSoundsAreAppliedChangedAndUndone)
 {
     auto p = freshProcessor();
     p->uiScale = 0.75f;
     p->timerCallback(); // the scale reaches the copy that other threads save from
 
     const int sounds[3] = { 128, 376, 999 };
+    auto entryName = [] (int index) { return juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name); };
+    // A name that belongs to sound `index`: its entry's, marked as changed, or generated.
+    auto belongs = [&entryName] (const juce::String& name, int index)
+    {
+        return name == entryName (index) || name == entryName (index) + "*" || name.startsWith ("Slumpat ");
+    };
+    auto readBlock = [] (const juce::MemoryBlock& block)
+    {
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    };
+
     std::atomic<bool> stop { false };
     std::atomic<int> saved { 0 };
     std::atomic<int> wrong { 0 };
@@ -142,19 +155,34 @@ TEST (StateRace, SavingWhileFactorySoundsAreApplied)
         while (! stop.load())
         {
             p->getStateInformation (block);
-            const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+            const auto xml = readBlock (block);
             const int index = xml != nullptr ? xml->getIntAttribute ("index", -1) : -1;
             const bool known = index == 0 || index == sounds[0] || index == sounds[1] || index == sounds[2];
-            if (! known || xml->getStringAttribute ("name") != juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name)
+            if (! known || ! belongs (xml->getStringAttribute ("name"), index)
                 || xml->getDoubleAttribute ("uiScale") != 0.75 || xml->getNumChildElements() != 162)
                 ++wrong;
             ++saved;
         }
     });
 
-    for (int i = 0; i < 60; ++i)
+    int stale = 0;
+    for (int i = 0; i < 90; ++i)
     {
-        p->applyFactory (sounds[i % 3]);
+        switch (i % 6)
+        {
+            case 0: p->applyFactory (sounds[i / 6 % 3]); break;
+            case 1: p->applyRandomSound(); break;
+            case 2: p->applyFactory (sounds[(i / 6 + 1) % 3]); break;
+            case 3: p->sparka(); break;
+            case 4: p->randomiseSection ((slg4::Section) (1 + i % 8), i % 4); break;
+            default: p->undo(); break;
+        }
+        juce::MemoryBlock block;
+        std::thread ([&] { p->getStateInformation (block); }).join();
+        const auto xml = readBlock (block);
+        if (xml == nullptr || xml->getIntAttribute ("index", -1) != p->presetIndex
+            || xml->getStringAttribute ("name") != p->presetName)
+            ++stale;
         if (i % 10 == 0)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1); // the timers tick too
     }
@@ -163,5 +191,5 @@ TEST (StateRace, SavingWhileFactorySoundsAreApplied)
     saver.join();
 
     EXPECT_EQ (wrong.load(), 0);
-    EXPECT_EQ (p->presetIndex, sounds[59 % 3]);
+    EXPECT_EQ (stale, 0);
 }

@@ -47,6 +47,7 @@ struct Expected
 {
     std::map<juce::String, float> values; // every parameter
     int index;
+    juce::String name;
     float scale;
 };
 
@@ -77,6 +78,28 @@ bool declaresUtf8OrNothing (const std::string& text)
     return juce::String (m[1].str()).equalsIgnoreCase ("UTF-8");
 }
 
+// Elements nested deeper than 64 levels, the root being the first, are refused.
+int levelsOf (xmlNodePtr element)
+{
+    int deepest = 0;
+    for (auto child = element->children; child != nullptr; child = child->next)
+        if (child->type == XML_ELEMENT_NODE)
+            deepest = std::max (deepest, levelsOf (child));
+    return 1 + deepest;
+}
+
+// The stored name when a header can show it (not only spaces, at most 128 characters, no
+// control character), else the name of the stored index's factory entry.
+juce::String nameFrom (const std::string& stored, int index)
+{
+    const auto name = juce::String::fromUTF8 (stored.data(), (int) stored.size());
+    bool showable = name.length() <= 128 && name.removeCharacters (" ").isNotEmpty();
+    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c < 0x20 || (*c >= 0x7f && *c <= 0x9f))
+            showable = false;
+    return showable ? name : juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name);
+}
+
 // What a block must do to the processor, or nothing when it must be refused.
 std::optional<Expected> expectedFrom (SlingrevProcessor& p, const std::string& bytes)
 {
@@ -95,7 +118,7 @@ std::optional<Expected> expectedFrom (SlingrevProcessor& p, const std::string& b
     std::optional<Expected> result;
     const auto root = xmlDocGetRootElement (doc);
     if (doc->intSubset == nullptr && declaresUtf8OrNothing (bytes.substr (8, length)) && root != nullptr && root->ns == nullptr
-        && std::strcmp (reinterpret_cast<const char*> (root->name), "SLINGREV") == 0)
+        && std::strcmp (reinterpret_cast<const char*> (root->name), "SLINGREV") == 0 && levelsOf (root) <= 64)
     {
         Expected e;
         std::map<juce::String, float> stored;
@@ -117,6 +140,7 @@ std::optional<Expected> expectedFrom (SlingrevProcessor& p, const std::string& b
         }
         const double index = number (propertyOf (root, "index")).value_or (0.0);
         e.index = (int) std::max (0.0, std::min (999.0, index));
+        e.name = nameFrom (propertyOf (root, "name"), e.index);
         double scale = number (propertyOf (root, "uiScale")).value_or (0.0);
         if (! (std::fabs (scale) <= 2.0))
             scale = 0.0;
@@ -158,7 +182,7 @@ bool handOverAndJudge (SlingrevProcessor& p, const std::string& bytes, const std
             ADD_FAILURE() << what << ": " << id << " is " << rawValue (p, id) << ", not " << value;
     }
     EXPECT_EQ (p.presetIndex, expected->index) << what;
-    EXPECT_EQ (p.presetName, juce::String::fromUTF8 (slg4::factoryList()[(size_t) expected->index].name)) << what;
+    EXPECT_EQ (p.presetName, expected->name) << what;
     EXPECT_EQ (p.apvts.state["name"].toString(), p.presetName) << what;
     EXPECT_EQ (p.uiScale, expected->scale) << what;
     return true;
@@ -176,6 +200,18 @@ std::string realBlock()
     source->setParam ("lfo3Rate", 0.37f);
     source->uiScale = 0.8f;
     return bytesOf (blockOf (*source));
+}
+
+// A root of its own around elements nested the given number of levels.
+std::string nestedIn (const std::string& rootStart, int levels, const std::string& rootEnd)
+{
+    std::string open, close;
+    for (int i = 0; i < levels; ++i)
+    {
+        open += "<X>";
+        close += "</X>";
+    }
+    return rootStart + open + close + rootEnd;
 }
 
 std::string framed (const std::string& text)
@@ -280,6 +316,7 @@ TEST_F (DamageFixture, KnownBadBlocksChangeNothing)
         { "declared length beyond the block", good.substr (0, 4) + std::string ("\xff\xff\xff\x7f", 4) + good.substr (8) },
         { "no zero byte after the text", good.substr (0, good.size() - 1) + "x" },
         { "frame only", std::string ("VC2!\0\0\0\0\0", 9) },
+        { "elements nested deeper than 64 levels", framed (nestedIn ("<SLINGREV index=\"3\">", 64, "</SLINGREV>")) },
     };
     for (const auto& c : cases)
     {
@@ -304,6 +341,7 @@ TEST_F (DamageFixture, OddButWellFormedBlocksFollowTheRules)
         { "locale-style comma", "<SLINGREV index=\"7\"><PARAM id=\"noise\" value=\"0,5\"/></SLINGREV>", 7 },
         { "nested and foreign elements", "<SLINGREV index=\"8\"><X><PARAM id=\"noise\" value=\"0.9\"/></X>"
                                          "<param id=\"sub\" value=\"0.9\"/><PARAM value=\"0.9\"/></SLINGREV>", 8 },
+        { "elements nested 64 levels deep", nestedIn ("<SLINGREV index=\"10\">", 63, "</SLINGREV>"), 10 },
         { "repeated identifier", "<SLINGREV index=\"9\"><PARAM id=\"noise\" value=\"0.1\"/>"
                                  "<PARAM id=\"noise\" value=\"0.3\"/><PARAM id=\"noise\" value=\"x\"/></SLINGREV>", 9 },
     };

@@ -1,5 +1,6 @@
 // The state block: its exact bytes, and reading it back.
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "FactoryList.h"
@@ -125,8 +126,78 @@ TEST (StateBlock, ValuesAreCheckedOneByOne)
     for (const auto& id : lacking)
         EXPECT_NEAR (rawValue (*p, id), defaultOf (*p, id), 1.0e-4f * std::max (1.0f, defaultOf (*p, id))) << id; // lacking: default
     EXPECT_EQ (p->presetIndex, 999);
-    EXPECT_EQ (p->presetName, juce::String::fromUTF8 ("Rund Str\xc3\xb6m"));
+    EXPECT_EQ (p->presetName, "x"); // a name that can be shown is kept
     EXPECT_EQ (p->uiScale, 0.0f);
+}
+
+// A sound changed by the editor keeps its name through a save and a restore, so the
+// header still tells it from its factory entry.
+TEST (StateBlock, ChangedSoundsKeepTheirNamesThroughARestore)
+{
+    auto source = freshProcessor();
+    auto target = freshProcessor();
+    const std::pair<const char*, std::function<void (SlingrevProcessor&)>> changes[] = {
+        { "SPARKA", [] (SlingrevProcessor& p) { p.sparka(); } },
+        { "ALLT", [] (SlingrevProcessor& p) { p.applyRandomSound(); } },
+        { "panel die", [] (SlingrevProcessor& p) { p.randomiseSection (slg4::Section::oscA, 0); } },
+    };
+    for (const auto& [what, change] : changes)
+    {
+        source->applyFactory (200); // "Rund Vägg"
+        change (*source);
+        const auto name = source->presetName;
+        ASSERT_NE (name, juce::String::fromUTF8 ("Rund V\xc3\xa4gg")) << what;
+        const auto block = blockOf (*source);
+        target->applyFactory (200);
+
+        target->setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (target->presetName, name) << what;
+        EXPECT_EQ (target->presetIndex, 200) << what;
+        EXPECT_EQ (target->apvts.state["name"].toString(), name) << what;
+        EXPECT_EQ (snapshot (*target).values, snapshot (*source).values) << what;
+        EXPECT_EQ (bytesOf (blockOf (*target)), bytesOf (block)) << what;
+    }
+}
+
+// A stored name is kept when it is one a header can show; anything else gives the name of
+// the stored index's factory entry.
+TEST (StateBlock, AStoredNameIsKeptOnlyWhenItIsAShowableName)
+{
+    const auto entryName = juce::String::fromUTF8 (slg4::factoryList()[200].name);
+    const auto longest = juce::String::repeatedString ("a", SlingrevProcessor::kMaxSoundNameLength);
+    const auto longestWide = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), SlingrevProcessor::kMaxSoundNameLength);
+    const struct
+    {
+        juce::String attribute; // as written in the block
+        juce::String wanted;
+    } cases[] = {
+        { "Rund V&#228;gg*", juce::String::fromUTF8 ("Rund V\xc3\xa4gg*") },
+        { "Slumpat LEAD 1234567", "Slumpat LEAD 1234567" },
+        { "x", "x" },
+        { "Ljud &#x1F3B5;", juce::String::fromUTF8 ("Ljud \xf0\x9f\x8e\xb5") },
+        { longest, longest },
+        { longestWide, longestWide }, // characters are counted, not bytes
+        { longest + "a", entryName },
+        { "", entryName },
+        { "   ", entryName },
+        { "a&#10;b", entryName },
+        { "a&#9;b", entryName },
+        { "ab&#13;", entryName },
+        { "&#127;", entryName },
+        { "a&#x85;b", entryName },
+        { "a&#x9F;", entryName },
+    };
+    auto p = freshProcessor();
+    for (const auto& c : cases)
+    {
+        p->applyFactory (7);
+        const auto block = blockFromText ("<SLINGREV name=\"" + c.attribute + "\" index=\"200\"/>");
+        p->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (p->presetName, c.wanted) << c.attribute;
+        EXPECT_EQ (p->presetIndex, 200) << c.attribute;
+        EXPECT_EQ (p->apvts.state["name"].toString(), c.wanted) << c.attribute;
+    }
 }
 
 TEST (StateBlock, IndexAndScaleAreLimited)

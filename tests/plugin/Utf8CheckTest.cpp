@@ -1,9 +1,9 @@
-// The UTF-8 check that every state block's text passes before any XML reading.
+// The UTF-8 check that every text from outside passes before any XML reading.
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "StateBlockReader.h"
+#include "StrictXml.h"
 
 TEST (Utf8Check, ValidAndInvalidSequences)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -418,4 +419,41 @@ TEST (EditorActions, HistoryStaysWithinItsLimit)
     for (int i = 0; i < 40; ++i)
         p.sparka();
     EXPECT_EQ ((int) p.history.size(), SlingrevProcessor::kHistoryLimit);
+}
+
+// A changed sound, then another sound from the browser, then undo: the changed sound comes
+// back with its own number, so the header, "<", ">" and the dice work from it again.
+TEST (EditorActions, UndoAfterAnotherSoundBringsBackTheChangedSoundsNumber)
+{
+    EditorFixture f;
+    const std::pair<const char*, juce::Button*> changes[] = { { "ALLT", &f.content.wholeDice },
+                                                              { "SPARKA", &f.content.sparkaButton },
+                                                              { "filter die", &f.content.filterPanel.dice } };
+    const std::pair<const char*, std::function<void()>> others[] = {
+        { "category", [&f] { EditorFixture::choose (f.content.categoryBox, 8); } }, // KLONK
+        { "sound box", [&f] { EditorFixture::choose (f.content.soundBox, 140); } },
+        { "<", [&f] { EditorFixture::click (f.content.prevButton); } },
+        { ">", [&f] { EditorFixture::click (f.content.nextButton); } },
+    };
+    for (const auto& [changeName, changeButton] : changes)
+        for (const auto& [otherName, pickOther] : others)
+        {
+            f.processor.applyFactory (130); // LEAD
+            EditorFixture::click (*changeButton);
+            const auto changedName = f.processor.presetName;
+            const auto changedValues = valuesOf (f.processor);
+            f.tick();
+            pickOther();
+            f.tick();
+            ASSERT_NE (f.processor.presetIndex, 130) << changeName << " then " << otherName;
+
+            f.click ("undoButton");
+            f.tick();
+            EXPECT_EQ (f.processor.presetIndex, 130) << changeName << " then " << otherName;
+            EXPECT_EQ (f.processor.presetName, changedName) << changeName << " then " << otherName;
+            EXPECT_EQ (changed (valuesOf (f.processor), changedValues), std::set<juce::String>()) << changeName << " then " << otherName;
+            EXPECT_EQ (f.content.categoryBox.getText(), "LEAD") << changeName << " then " << otherName;
+            EditorFixture::click (f.content.nextButton);
+            EXPECT_EQ (f.processor.presetIndex, 131) << changeName << " then " << otherName;
+        }
 }

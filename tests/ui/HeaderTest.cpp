@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "EditorFixture.h"
 #include "FactoryList.h"
 #include "Language.h"
@@ -232,4 +235,53 @@ TEST (Header, ContentPaintsTheGroundBetweenPanelsAndTheTitleInSodium)
                 ++(y < 58 ? sodium : below);
     EXPECT_GT (sodium, 200);
     EXPECT_EQ (below, 0);
+}
+
+// A changed sound restored while the editor is open (as the standalone restores at every
+// start): the header shows its name, and picking its factory entry loads that entry.
+TEST (Header, ARestoredChangedSoundShowsItsNameAndItsEntryReloads)
+{
+    EditorFixture f;
+    SlingrevProcessor source, entry;
+    entry.applyFactory (200);
+    auto differsFromEntry = [&entry] (SlingrevProcessor& p)
+    {
+        std::vector<juce::String> ids;
+        for (auto* param : p.getParameters())
+        {
+            const auto& id = dynamic_cast<juce::RangedAudioParameter*> (param)->paramID;
+            if (p.apvts.getRawParameterValue (id)->load() != entry.apvts.getRawParameterValue (id)->load())
+                ids.push_back (id);
+        }
+        return ids;
+    };
+    const std::pair<const char*, std::function<void (SlingrevProcessor&)>> changes[] = {
+        { "SPARKA", [] (SlingrevProcessor& p) { p.sparka(); } },
+        { "ALLT", [] (SlingrevProcessor& p) { p.applyRandomSound(); } },
+    };
+    for (const auto& [what, change] : changes)
+    {
+        source.applyFactory (200);
+        change (source);
+        juce::MemoryBlock block;
+        source.getStateInformation (block);
+        f.processor.applyFactory (5);
+        f.tick();
+        const int counter = f.processor.presetCounter.load();
+
+        f.processor.setStateInformation (block.getData(), (int) block.getSize());
+        f.tick();
+        ASSERT_FALSE (differsFromEntry (f.processor).empty()) << what;
+        EXPECT_EQ (f.processor.presetCounter.load(), counter + 1) << what;
+        EXPECT_EQ (f.processor.presetName, source.presetName) << what;
+        EXPECT_EQ (f.content.categoryBox.getSelectedId(), 2) << what; // LEAD
+        EXPECT_EQ (f.content.soundBox.getText(), source.presetName) << what; // shown as text
+        EXPECT_EQ (f.content.soundBox.getSelectedId(), 0) << what;
+
+        EditorFixture::choose (f.content.soundBox, 201);
+        EXPECT_EQ (f.processor.presetIndex, 200) << what;
+        EXPECT_EQ (f.processor.presetName, nameOf (200)) << what;
+        EXPECT_EQ (f.processor.presetCounter.load(), counter + 2) << what;
+        EXPECT_EQ (differsFromEntry (f.processor), std::vector<juce::String>()) << what;
+    }
 }

@@ -95,6 +95,26 @@ TEST (LookAndFeel, EveryDefaultFontIsDejaVuSansInItsStyle)
     EXPECT_EQ (viaFont->getStyle(), "Bold");
 }
 
+// Every new editor builds a new look and feel. The loaded faces (with their glyphs and
+// kerning) stay in the framework's cache across them, so a new window's first paint
+// does not load the font again.
+TEST (LookAndFeel, ANewLookAndFeelKeepsTheLoadedFaces)
+{
+    SlgLnF first;
+    const auto plain = juce::Font (juce::FontOptions (11.0f)).getTypefacePtr();
+    const auto bold = juce::Font (juce::FontOptions (11.0f, juce::Font::bold)).getTypefacePtr();
+    ASSERT_NE (plain, nullptr);
+    ASSERT_NE (bold, nullptr);
+
+    for (int editor = 0; editor < 3; ++editor)
+    {
+        SlgLnF next;
+        EXPECT_EQ (juce::Font (juce::FontOptions (11.0f)).getTypefacePtr(), plain) << "editor " << editor;
+        EXPECT_EQ (juce::Font (juce::FontOptions (11.0f, juce::Font::bold)).getTypefacePtr(), bold)
+            << "editor " << editor;
+    }
+}
+
 TEST (LookAndFeel, FontOptionsShimCarriesHeightStyleAndName)
 {
     const juce::Font plain = juce::FontOptions (9.5f);

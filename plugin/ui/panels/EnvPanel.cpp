@@ -34,7 +34,7 @@ EnvPanel::EnvPanel (SlingrevProcessor& p)
 {
     static_assert (slg4::pid::kNumEnvelopes == 3, "one caption per envelope");
     selectbuttons::add (*this, envButtons, { sv ("Volym"), sv ("Env 2"), sv ("Env 3") }, kRadioGroup,
-                        [this] (int j) { select (j); });
+                        "envSelect", [this] (int j) { select (j); });
 
     for (juce::Component* child : { (juce::Component*) &attackKnob, (juce::Component*) &decayKnob,
                                      (juce::Component*) &sustainKnob, (juce::Component*) &releaseKnob,

@@ -57,7 +57,7 @@ LfoPanel::LfoPanel (SlingrevProcessor& p)
     juce::StringArray numbers;
     for (int i = 0; i < slg4::pid::kNumLfos; ++i)
         numbers.add (juce::String (i + 1));
-    selectbuttons::add (*this, lfoButtons, numbers, kRadioGroup, [this] (int i) { select (i); });
+    selectbuttons::add (*this, lfoButtons, numbers, kRadioGroup, "lfoSelect", [this] (int i) { select (i); });
 
     addAndMakeVisible (shapeBox);
     shapeBox.addItemList (slg4::lfoShapeNames(), 1);

@@ -12,6 +12,8 @@ namespace
 // Design units relative to the panel.
 constexpr int kDiceFromRight = 34, kDiceY = 7, kDiceSize = 22;
 constexpr int kSideMargin = 12;
+constexpr float kTitleY = 8.0f, kTitleH = 16.0f;
+constexpr float kTitleGap = 4.0f; // between the title and a control beside it
 } // namespace
 
 // Without a section the dice is never shown and cannot be clicked.
@@ -38,6 +40,46 @@ void Panel::rollDice (slg4::Section section)
     processor->randomiseSection (section, shownIndex());
 }
 
+namespace
+{
+juce::Rectangle<float> titleRow (const juce::Component& panel)
+{
+    const float w = (float) panel.getWidth();
+    const float h = (float) panel.getHeight();
+    return { (float) kSideMargin, kTitleY, juce::jmax (w - 2.0f * (float) kSideMargin, 0.0f),
+             juce::jmin (juce::jmax (h - 2.0f * kTitleY, 0.0f), kTitleH) };
+}
+} // namespace
+
+Caption Panel::titleCaption()
+{
+    auto row = titleRow (*this);
+    for (auto* child : getChildren())
+    {
+        const auto b = child->getBounds().toFloat();
+        if (child->isVisible() && b.getX() > row.getX() && b.getY() < row.getBottom() && b.getBottom() > row.getY())
+            row.setRight (juce::jmax (row.getX(), juce::jmin (row.getRight(), b.getX() - kTitleGap)));
+    }
+    return Caption::fitted (sprak::tr (title), juce::FontOptions (13.0f, juce::Font::bold), row,
+                            juce::Justification::centredLeft);
+}
+
+Caption Panel::subtitleCaption()
+{
+    return Caption::fitted (sprak::tr (subtitle), juce::FontOptions (10.0f, juce::Font::plain), titleRow (*this),
+                            juce::Justification::centredRight);
+}
+
+std::vector<Caption> Panel::captions()
+{
+    std::vector<Caption> shown;
+    if (title.isNotEmpty())
+        shown.push_back (titleCaption());
+    if (title.isNotEmpty() && subtitle.isNotEmpty())
+        shown.push_back (subtitleCaption());
+    return shown;
+}
+
 void Panel::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth();
@@ -51,17 +93,13 @@ void Panel::paint (juce::Graphics& g)
     if (title.isEmpty())
         return;
 
-    const auto row = juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (w - 24.0f, 0.0f),
-                                             juce::jmin (juce::jmax (h - 16.0f, 0.0f), 16.0f));
     g.setColour (SlgColours::text);
-    g.setFont (juce::FontOptions (13.0f, juce::Font::bold));
-    g.drawText (sprak::tr (title), row, juce::Justification::centredLeft, true);
+    titleCaption().draw (g);
 
     if (subtitle.isNotEmpty())
     {
         g.setColour (SlgColours::muted);
-        g.setFont (juce::FontOptions (10.0f, juce::Font::plain));
-        g.drawText (sprak::tr (subtitle), row, juce::Justification::centredRight, true);
+        subtitleCaption().draw (g);
     }
 }
 

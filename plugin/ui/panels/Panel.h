@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Caption.h"
 #include "Sections.h"
 #include "widgets/DiceButton.h"
 
@@ -12,7 +13,8 @@ class SlingrevProcessor;
 // on the dice rolls its face, repaints the panel's parent (the content) and randomises
 // the section through the processor. The content's poll calls refresh(); subclasses lay
 // out their children.
-class Panel : public juce::Component
+class Panel : public juce::Component,
+              public CaptionSource
 {
 public:
     // A panel without a die.
@@ -22,6 +24,13 @@ public:
     ~Panel() override;
 
     void paint (juce::Graphics& g) override;
+
+    // The title at the left of the title row, up to the first control in that row; the
+    // subtitle at its right end. Empty texts give empty captions.
+    Caption titleCaption();
+    Caption subtitleCaption();
+    // The title and subtitle shown; panels that paint more add theirs.
+    std::vector<Caption> captions() override;
 
     // Called by the content's 33 ms poll; cheap: reads parameters, sets states, repaints.
     virtual void refresh() {}

@@ -135,12 +135,10 @@ void RytmPanel::resized()
     }
 }
 
-void RytmPanel::paintOverChildren (juce::Graphics& g)
+std::vector<Caption> RytmPanel::headingCaptions()
 {
     if (laneViews.isEmpty())
-        return;
-    g.setColour (SlgColours::muted);
-    g.setFont (juce::FontOptions (kHeadingFont, juce::Font::plain));
+        return {};
     const std::pair<juce::Component*, const char*> headings[] = {
         { laneViews[0], "slag i m\xc3\xb6nstret" },
         { stepsBars[0], "Steg" },
@@ -149,9 +147,28 @@ void RytmPanel::paintOverChildren (juce::Graphics& g)
         { rateBoxes[0], "Takt" },
         { decayBars[0], "Decay" },
     };
+    std::vector<Caption> shown;
     for (const auto& [widget, text] : headings)
-        g.drawText (sprak::tr (sv (text)), widget->getX(), kHeadingY, widget->getWidth(), kHeadingH,
-                    juce::Justification::centred, true);
+        shown.push_back (Caption::fitted (
+            sprak::tr (sv (text)), juce::FontOptions (kHeadingFont, juce::Font::plain),
+            juce::Rectangle<int> (widget->getX(), kHeadingY, widget->getWidth(), kHeadingH).toFloat(),
+            juce::Justification::centred));
+    return shown;
+}
+
+std::vector<Caption> RytmPanel::captions()
+{
+    auto shown = Panel::captions();
+    for (auto& heading : headingCaptions())
+        shown.push_back (std::move (heading));
+    return shown;
+}
+
+void RytmPanel::paintOverChildren (juce::Graphics& g)
+{
+    g.setColour (SlgColours::muted);
+    for (const auto& heading : headingCaptions())
+        heading.draw (g);
 }
 
 void RytmPanel::refresh()

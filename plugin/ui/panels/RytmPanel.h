@@ -22,6 +22,10 @@ public:
     ~RytmPanel() override;
 
     void paintOverChildren (juce::Graphics& g) override;
+
+    // The column headings over the first lane, drawn over the children.
+    std::vector<Caption> headingCaptions();
+    std::vector<Caption> captions() override;
     void resized() override;
     void refresh() override;
 

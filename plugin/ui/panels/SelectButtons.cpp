@@ -3,11 +3,12 @@
 namespace selectbuttons
 {
 void add (juce::Component& panel, juce::OwnedArray<juce::TextButton>& buttons, const juce::StringArray& captions,
-          int radioGroup, const std::function<void (int)>& onSelect)
+          int radioGroup, const juce::String& idStem, const std::function<void (int)>& onSelect)
 {
     for (int i = 0; i < captions.size(); ++i)
     {
         auto* b = buttons.add (new juce::TextButton (captions[i]));
+        b->setComponentID (idStem + juce::String (i + 1));
         b->setRadioGroupId (radioGroup);
         b->onClick = [onSelect, i] { onSelect (i); };
         panel.addAndMakeVisible (b);

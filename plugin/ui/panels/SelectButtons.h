@@ -9,9 +9,9 @@
 namespace selectbuttons
 {
 // Adds one button per caption to `panel`, all in `radioGroup`; a click on button i
-// calls onSelect (i).
+// calls onSelect (i). Button i gets the component id `idStem` followed by i + 1.
 void add (juce::Component& panel, juce::OwnedArray<juce::TextButton>& buttons, const juce::StringArray& captions,
-          int radioGroup, const std::function<void (int)>& onSelect);
+          int radioGroup, const juce::String& idStem, const std::function<void (int)>& onSelect);
 
 // Lights button `index` alone, without notifying anyone.
 void show (juce::OwnedArray<juce::TextButton>& buttons, int index);

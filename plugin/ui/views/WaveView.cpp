@@ -85,6 +85,21 @@ juce::String WaveView::labelText (int table, float pos)
     return name + "  " + juce::String (juce::roundToInt (pos * 100.0f)) + " %";
 }
 
+Caption WaveView::labelCaption (int table, float pos) const
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const auto room = juce::Rectangle<float> (kInsetX, 4.0f, juce::jmax (w - 2.0f * kInsetX, 0.0f),
+                                              juce::jmax (h - 8.0f, 0.0f));
+    return Caption::fitted (labelText (table, pos), juce::FontOptions (kLabelHeight), room,
+                            juce::Justification::topRight);
+}
+
+std::vector<Caption> WaveView::captions()
+{
+    const auto shown = readShown();
+    return { labelCaption (shown.table, shown.pos) };
+}
+
 bool WaveView::isStale() const
 {
     const auto now = readShown();
@@ -129,8 +144,5 @@ void WaveView::paint (juce::Graphics& g)
     }
 
     g.setColour (SlgColours::muted);
-    g.setFont (juce::FontOptions (kLabelHeight));
-    g.drawText (labelText (shown.table, shown.pos),
-                juce::Rectangle<float> (kInsetX, 4.0f, aw, juce::jmax (h - 8.0f, 0.0f)),
-                juce::Justification::topRight, true);
+    labelCaption (shown.table, shown.pos).draw (g);
 }

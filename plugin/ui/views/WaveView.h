@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Caption.h"
 #include "RawValue.h"
 
 class SlingrevProcessor;
@@ -13,7 +14,8 @@ class SlingrevProcessor;
 // table's name and the position in percent in the top right corner. It reads the
 // processor's bank and the oscillator's parameters when it paints; OscPanel owns it
 // and asks for a repaint when what it last drew (table, position, on state) is stale.
-class WaveView : public juce::Component
+class WaveView : public juce::Component,
+                 public CaptionSource
 {
 public:
     WaveView (SlingrevProcessor* processor, int oscIndex);
@@ -28,6 +30,10 @@ public:
     // The corner label: the table's name in the active language, two spaces, the
     // position in whole percent and " %". A table outside the name list has no name.
     static juce::String labelText (int table, float pos);
+
+    // The corner label of a table and position, in its place.
+    Caption labelCaption (int table, float pos) const;
+    std::vector<Caption> captions() override;
 
     SlingrevProcessor* processor;
     int oscIndex;

@@ -28,16 +28,22 @@ void BarField::attach (juce::AudioProcessorValueTreeState& apvts, const juce::St
     repaint();
 }
 
-void BarField::paint (juce::Graphics& g)
+std::vector<Caption> BarField::captions()
 {
     if (labelWidth < 1)
-        return;
+        return {};
 
+    const auto column = juce::Rectangle<float> (0.0f, 0.0f, (float) juce::jmin (getWidth(), labelWidth - 4),
+                                                (float) getHeight());
+    return { Caption::fitted (sprak::tr (label), juce::FontOptions (10.5f, juce::Font::plain), column,
+                              juce::Justification::centredRight) };
+}
+
+void BarField::paint (juce::Graphics& g)
+{
     g.setColour (SlgColours::muted);
-    g.setFont (juce::FontOptions (10.5f, juce::Font::plain));
-    g.drawText (sprak::tr (label), juce::Rectangle<float> (0.0f, 0.0f, (float) juce::jmin (getWidth(), labelWidth - 4),
-                                                           (float) getHeight()),
-                juce::Justification::centredRight, true);
+    for (const auto& caption : captions())
+        caption.draw (g);
 }
 
 void BarField::resized()

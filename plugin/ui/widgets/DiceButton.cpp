@@ -55,15 +55,37 @@ void DiceButton::drawDie (juce::Graphics& g, juce::Rectangle<float> area, int pi
         g.fillEllipse (square.getX() + at[i].x * s - r, square.getY() + at[i].y * s - r, 2.0f * r, 2.0f * r);
 }
 
+namespace
+{
+// The button's body inside a one-unit margin.
+juce::Rectangle<float> bodyOf (const juce::Component& c)
+{
+    return { 1.0f, 1.0f, juce::jmax (0.0f, (float) c.getWidth() - 2.0f),
+             juce::jmax (0.0f, (float) c.getHeight() - 2.0f) };
+}
+} // namespace
+
+std::vector<Caption> DiceButton::captions()
+{
+    if (caption.isEmpty())
+        return {};
+
+    // The die takes a square at the body's left; the caption is centred in the rest.
+    const auto body = bodyOf (*this);
+    const float bh = body.getHeight();
+    const auto textArea = juce::Rectangle<float> (1.0f + bh, 1.0f, juce::jmax (body.getWidth() - bh, 0.0f), bh);
+    return { Caption::fitted (sprak::tr (caption), juce::FontOptions (12.5f, juce::Font::bold), textArea,
+                              juce::Justification::centred) };
+}
+
 void DiceButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
-    const float bw = juce::jmax (0.0f, (float) getWidth() - 2.0f);
-    const float bh = juce::jmax (0.0f, (float) getHeight() - 2.0f);
-    auto dieArea = juce::Rectangle<float> (1.0f, 1.0f, bw, bh);
+    const auto body = bodyOf (*this);
+    const float bh = body.getHeight();
+    auto dieArea = body;
 
     if (caption.isNotEmpty())
     {
-        const auto body = dieArea;
         const auto bodyColour = down ? SlgColours::raised.brighter (0.15f)
                           : over ? SlgColours::raised.brighter (0.06f)
                                  : SlgColours::raised;
@@ -73,10 +95,9 @@ void DiceButton::paintButton (juce::Graphics& g, bool over, bool down)
         g.drawRoundedRectangle (body, 4.0f, 1.0f);
 
         dieArea = juce::Rectangle<float> (1.0f, 1.0f, bh, bh).reduced (4.0f);
-        const auto textArea = juce::Rectangle<float> (1.0f + bh, 1.0f, juce::jmax (bw - bh, 0.0f), bh);
         g.setColour (SlgColours::text);
-        g.setFont (juce::FontOptions (12.5f, juce::Font::bold));
-        g.drawText (sprak::tr (caption), textArea, juce::Justification::centred, true);
+        for (const auto& line : captions())
+            line.draw (g);
     }
 
     const auto dieColour = down ? SlgColours::sodium.brighter (0.2f) : over ? SlgColours::sodium : SlgColours::sodiumDk;

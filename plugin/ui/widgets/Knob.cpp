@@ -26,23 +26,39 @@ void Knob::attach (juce::AudioProcessorValueTreeState& apvts, const juce::String
     repaint();
 }
 
-void Knob::paint (juce::Graphics& g)
+namespace
 {
-    const float w = (float) getWidth();
+constexpr float kCaptionH = 12.0f; // the caption line at the top of the text band
+} // namespace
+
+Caption Knob::nameCaption()
+{
     const float h = (float) getHeight();
     const float band = juce::jmin (h, (float) kTextBand);
-    const float captionH = juce::jmin (h, 12.0f);
+    return Caption::fitted (sprak::tr (label), juce::FontOptions (9.5f, juce::Font::plain),
+                            { 0.0f, h - band, (float) getWidth(), juce::jmin (h, kCaptionH) },
+                            juce::Justification::centred);
+}
 
+Caption Knob::valueCaption()
+{
+    const float h = (float) getHeight();
+    const float band = juce::jmin (h, (float) kTextBand);
+    const float captionH = juce::jmin (h, kCaptionH);
+    return Caption::fitted (slider.getTextFromValue (slider.getValue()), juce::FontOptions (11.0f, juce::Font::bold),
+                            { 0.0f, h - band + captionH, (float) getWidth(), band - captionH },
+                            juce::Justification::centred);
+}
+
+std::vector<Caption> Knob::captions() { return { nameCaption(), valueCaption() }; }
+
+void Knob::paint (juce::Graphics& g)
+{
     g.setColour (SlgColours::muted);
-    g.setFont (juce::FontOptions (9.5f, juce::Font::plain));
-    g.drawText (sprak::tr (label), juce::Rectangle<float> (0.0f, h - band, w, captionH),
-                juce::Justification::centred, true);
+    nameCaption().draw (g);
 
     g.setColour (SlgColours::text);
-    g.setFont (juce::FontOptions (11.0f, juce::Font::bold));
-    g.drawText (slider.getTextFromValue (slider.getValue()),
-                juce::Rectangle<float> (0.0f, h - band + captionH, w, band - captionH),
-                juce::Justification::centred, true);
+    valueCaption().draw (g);
 }
 
 void Knob::resized()

@@ -32,6 +32,17 @@ void SourceTile::mouseDrag (const juce::MouseEvent&)
 void SourceTile::mouseEnter (const juce::MouseEvent&) { repaint(); }
 void SourceTile::mouseExit (const juce::MouseEvent&) { repaint(); }
 
+Caption SourceTile::nameCaption()
+{
+    const float w = (float) juce::jmax (getWidth() - 1, 0);
+    const float h = (float) juce::jmax (getHeight() - 1, 0);
+    const float textW = juce::jmax (juce::jmax (w + 0.5f - 13.5f, 0.0f) - 2.0f, 0.0f);
+    return Caption::fitted (sprak::tr (slg4::srcNames()[index + 1]), juce::FontOptions (10.5f, juce::Font::bold),
+                            { 13.5f, 0.5f, textW, h }, juce::Justification::centredLeft);
+}
+
+std::vector<Caption> SourceTile::captions() { return { nameCaption() }; }
+
 void SourceTile::paint (juce::Graphics& g)
 {
     const float w = (float) juce::jmax (getWidth() - 1, 0);
@@ -46,8 +57,5 @@ void SourceTile::paint (juce::Graphics& g)
     g.fillEllipse (5.5f, 0.5f * h + 0.5f - 2.5f, 5.0f, 5.0f);
 
     g.setColour (SlgColours::text);
-    g.setFont (juce::FontOptions (10.5f, juce::Font::bold));
-    const float textW = juce::jmax (juce::jmax (w + 0.5f - 13.5f, 0.0f) - 2.0f, 0.0f);
-    g.drawText (sprak::tr (slg4::srcNames()[index + 1]), juce::Rectangle<float> (13.5f, 0.5f, textW, h),
-                juce::Justification::centredLeft, true);
+    nameCaption().draw (g);
 }

@@ -411,7 +411,7 @@ inline void controlTick (Voice& v, const slg4::Patch& p, float bpm, double b, fl
 
     const float k = std::exp2 (p.keytrack * std::log2 (std::max (v.curHz, 20.0f) / 261.6f));
     const float e = std::exp2 (5.0f * d[10] + 6.0f * p.fenvAmt * v.envLevel[1]);
-    v.ctlCutoff = clampf (p.cutoff * k * e, 20.0f, 0.45f * v.sr);
+    v.ctlCutoff = clampf (p.cutoff * k * e, std::min (20.0f, 0.45f * v.sr), 0.45f * v.sr);
     v.ctlG = std::tan (kPi * v.ctlCutoff / v.sr);
 }
 

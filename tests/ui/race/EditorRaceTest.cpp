@@ -69,6 +69,7 @@ TEST (EditorSoak, OpenAndCloseEditorsWhileAudioRuns)
     for (int i = 0; i < 300; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
         if (i % 20 == 0)
         {
             // Some of them as real windows, painted by the window system.
@@ -76,6 +77,9 @@ TEST (EditorSoak, OpenAndCloseEditorsWhileAudioRuns)
             editor->setVisible (true);
             EditorFixture::pump (10);
         }
+        // As the standalone wrapper closes an editor: the processor lets go of it first.
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
     }
     EXPECT_GT (audio->blocks.load(), 0);
     EXPECT_FALSE (audio->nonFinite.load());
@@ -94,6 +98,7 @@ TEST (EditorSoak, LanguageClicksAndClosingBeforeTheRebuildRuns)
         if (i % 2 == 0)
             EditorFixture::pump (20);           // some rebuilds run
         ASSERT_NE (editor->content, nullptr);
+        processor.editorBeingDeleted (editor.get());
         editor.reset();                         // the rest find their editor gone
         EditorFixture::pump (5);
     }

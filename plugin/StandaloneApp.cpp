@@ -1,0 +1,116 @@
+// The standalone application: JUCE's standalone window, options and settings file, with
+// two checks of our own before the window exists. Without an X display JUCE's window code
+// would crash on its first window; and JUCE's reader of the settings file crashes or hangs
+// on some files from outside, so the strict reader judges that file first.
+// Built into the application only: the tests link the plugin's code and may run headless.
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
+#include "SettingsFile.h"
+
+namespace
+{
+// libX11 is opened the way JUCE opens it, at run time, so the check adds no link
+// dependency.
+bool xDisplayAnswers()
+{
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr)
+        x11 = dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return false;
+    using Open = void* (*) (const char*);
+    using Close = int (*) (void*);
+    auto open = reinterpret_cast<Open> (dlsym (x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<Close> (dlsym (x11, "XCloseDisplay"));
+    bool answers = false;
+    if (open != nullptr && close != nullptr)
+        if (void* display = open (nullptr))
+        {
+            answers = true;
+            close (display);
+        }
+    // libX11 stays loaded: JUCE opens the same library again right after.
+    return answers;
+}
+
+void reportSettings (slg4::SettingsFileState state, const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (state == slg4::SettingsFileState::setAside)
+        std::fprintf (stderr, "SLINGREV: the settings file %s could not be read; it is kept as %s"
+                              " and the application starts with default settings\n",
+                      path.toRawUTF8(), slg4::damagedFileFor (file).getFullPathName().toRawUTF8());
+    else if (state == slg4::SettingsFileState::leftAlone)
+        std::fprintf (stderr, "SLINGREV: the settings file %s can be neither read nor set aside;"
+                              " the application starts with default settings and does not save them\n",
+                      path.toRawUTF8());
+}
+
+class SlingrevApp final : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        const auto options = slg4::windowSettingsOptions();
+        auto state = slg4::SettingsFileState::missing;
+        settings = slg4::openSettingsFile (options.getDefaultFile(), options, &state);
+        reportSettings (state, options.getDefaultFile());
+
+        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
+            juce::ResizableWindow::backgroundColourId);
+        window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
+                                                                 settings.get(), false);
+        window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        window = nullptr; // it stores its place in the settings as it goes
+        settings->saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+
+        // A modal dialog still open gets its chance to close first.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+            juce::Timer::callAfterDelay (100, [] {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        else
+            quit();
+    }
+
+private:
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<juce::StandaloneFilterWindow> window;
+};
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    if (! xDisplayAnswers())
+    {
+        std::fputs ("SLINGREV needs a graphical desktop session: no X display could be opened"
+                    " (is DISPLAY set to a running X server?)\n",
+                    stderr);
+        std::_Exit (1);
+    }
+    return new SlingrevApp();
+}

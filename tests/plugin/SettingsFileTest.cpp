@@ -1,0 +1,337 @@
+// Settings files from outside: the standalone window's own and the language's, each
+// judged by the strict reader before JUCE's reader sees it. A hostile file leaves the
+// settings at their defaults, never stalls a start and, where it is a regular file, is
+// kept beside as "<name>.damaged"; a good file keeps every key through later writes.
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Language.h"
+#include "SettingsFile.h"
+#include "StateBlockSupport.h"
+
+namespace
+{
+using slg4::SettingsFileState;
+
+// A call that hangs ends the test process after a minute, naming what hung, instead of
+// stalling the whole run (a pipe opened for reading waits for a writer for ever).
+const char* guarded = "";
+
+void reportHang (int)
+{
+    const char prefix[] = "hung: ";
+    [[maybe_unused]] auto a = ::write (2, prefix, sizeof (prefix) - 1);
+    [[maybe_unused]] auto b = ::write (2, guarded, std::strlen (guarded));
+    [[maybe_unused]] auto c = ::write (2, "\n", 1);
+    ::_exit (1);
+}
+
+struct HangGuard
+{
+    explicit HangGuard (const char* what)
+    {
+        guarded = what;
+        std::signal (SIGALRM, reportHang);
+        ::alarm (60);
+    }
+    ~HangGuard() { ::alarm (0); }
+};
+
+enum class Kind { regularFile, pipe, folder, linkLoop };
+
+struct Hostile
+{
+    const char* name;
+    Kind kind;
+    std::string bytes; // a regular file's content
+};
+
+std::string repeated (const std::string& s, int times)
+{
+    std::string out;
+    out.reserve (s.size() * (size_t) times);
+    for (int i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
+// Properties in JUCE's format, each a valid key, beyond the size limit.
+std::string hugeProperties()
+{
+    const auto filler = "<VALUE name=\"fill\" val=\"" + std::string (4000, 'x') + "\"/>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"sprak\" val=\"en\"/>\n"
+           + repeated (filler, 300) + "</PROPERTIES>\n";
+}
+
+std::string randomBytes (size_t size)
+{
+    juce::Random random (19);
+    std::string bytes (size, '\0');
+    for (auto& b : bytes)
+        b = (char) random.nextInt (256);
+    return bytes;
+}
+
+const std::vector<Hostile>& hostileFiles()
+{
+    static const std::vector<Hostile> files {
+        // JUCE's reader expands the entity within itself until the stack runs out (143 bytes).
+        { "EntityThatRefersToItself", Kind::regularFile,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY e \"x&e;\">]>\n"
+          "<PROPERTIES>\n  <VALUE name=\"sprak\" val=\"&e;\"/>\n</PROPERTIES>\n" },
+        // JUCE's reader recurses once per level (700 KB).
+        { "HundredThousandNestedElements", Kind::regularFile,
+          "<PROPERTIES>" + repeated ("<a>", 100000) + repeated ("</a>", 100000) + "</PROPERTIES>" },
+        // JUCE's reader loops for ever.
+        { "InstructionFollowedByText", Kind::regularFile, "<PROPERTIES><?x?>t</PROPERTIES>" },
+        // The same inside a stored value, which JUCE parses as XML when it writes the file.
+        { "InstructionInAStoredValue", Kind::regularFile,
+          "<PROPERTIES><VALUE name=\"sprak\" val=\"sv\"/>"
+          "<VALUE name=\"k\" val=\"&lt;a&gt;&lt;?x?&gt;t&lt;/a&gt;\"/></PROPERTIES>" },
+        // JUCE keeps a stored element as one line of text, and its one-line writer crashes
+        // on an element with children after text (68 bytes).
+        { "ElementAfterTextInAStoredElement", Kind::regularFile,
+          "<PROPERTIES><VALUE name=\"k\"><a>t<b><c/></b></a></VALUE></PROPERTIES>" },
+        { "NamedPipe", Kind::pipe, {} },
+        { "Folder", Kind::folder, {} },
+        { "SymlinkLoop", Kind::linkLoop, {} },
+        { "HugeFile", Kind::regularFile, hugeProperties() },
+        { "RandomBytes", Kind::regularFile, randomBytes (4096) },
+        { "InvalidUtf8", Kind::regularFile,
+          "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><VALUE name=\"windowX\" val=\"\xc0\xae\"/></PROPERTIES>" },
+        { "MoreElementsThanASettingsFileHas", Kind::regularFile,
+          "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/>" + repeated ("<VALUE name=\"k\" val=\"\"/>", 5000)
+              + "</PROPERTIES>" },
+    };
+    return files;
+}
+
+std::vector<size_t> hostileIndices()
+{
+    std::vector<size_t> all (hostileFiles().size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    return all;
+}
+
+class TemporaryFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("slingrev-settings-" + juce::String (::getpid()), {}, false);
+        ASSERT_TRUE (folder.createDirectory());
+        file = folder.getChildFile ("SLINGREV.settings");
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    std::optional<std::string> damagedBytes() const
+    {
+        const auto damaged = folder.getChildFile ("SLINGREV.settings.damaged");
+        if (! damaged.existsAsFile())
+            return std::nullopt;
+        juce::MemoryBlock data;
+        damaged.loadFileAsData (data);
+        return std::string (static_cast<const char*> (data.getData()), data.getSize());
+    }
+
+    juce::File folder, file;
+};
+
+class HostileSettingsFile : public TemporaryFolder, public ::testing::WithParamInterface<size_t>
+{
+protected:
+    void SetUp() override
+    {
+        TemporaryFolder::SetUp();
+        const auto path = file.getFullPathName().toRawUTF8();
+        switch (hostile().kind)
+        {
+            case Kind::regularFile: ASSERT_TRUE (file.replaceWithData (hostile().bytes.data(), hostile().bytes.size())); break;
+            case Kind::pipe: ASSERT_EQ (::mkfifo (path, 0600), 0); break;
+            case Kind::folder: ASSERT_TRUE (file.createDirectory()); break;
+            case Kind::linkLoop: ASSERT_EQ (::symlink (path, path), 0); break;
+        }
+    }
+
+    const Hostile& hostile() const { return hostileFiles()[GetParam()]; }
+
+    // A pipe or a folder cannot be read, moved or replaced; a loop reads as no file and a
+    // write replaces it.
+    bool writable() const { return hostile().kind == Kind::regularFile || hostile().kind == Kind::linkLoop; }
+
+    SettingsFileState expectedState() const
+    {
+        switch (hostile().kind)
+        {
+            case Kind::regularFile: return SettingsFileState::setAside;
+            case Kind::linkLoop: return SettingsFileState::missing;
+            case Kind::pipe:
+            case Kind::folder: break;
+        }
+        return SettingsFileState::leftAlone;
+    }
+
+    // A regular file lies beside, whole; anything else is where it was, nothing beside.
+    void expectKeptAsItWas() const
+    {
+        if (hostile().kind == Kind::regularFile)
+        {
+            const auto kept = damagedBytes();
+            ASSERT_TRUE (kept.has_value());
+            EXPECT_TRUE (*kept == hostile().bytes);
+            return;
+        }
+        EXPECT_FALSE (damagedBytes().has_value());
+        struct stat st {};
+        if (hostile().kind == Kind::pipe)
+            EXPECT_TRUE (::lstat (file.getFullPathName().toRawUTF8(), &st) == 0 && S_ISFIFO (st.st_mode));
+        if (hostile().kind == Kind::folder)
+            EXPECT_TRUE (file.isDirectory());
+    }
+};
+
+TEST_P (HostileSettingsFile, LanguageReadsAsNoValue)
+{
+    juce::String stored = "unread";
+    {
+        HangGuard guard (hostile().name);
+        stored = sprak::lasSprak (file);
+    }
+    EXPECT_EQ (stored, "");
+    expectKeptAsItWas();
+    if (hostile().kind == Kind::regularFile)
+        EXPECT_FALSE (file.exists());
+}
+
+TEST_P (HostileSettingsFile, LanguageWriteStartsAfresh)
+{
+    bool saved = false;
+    {
+        HangGuard guard (hostile().name);
+        saved = sprak::sparaSprak (file, true);
+    }
+    expectKeptAsItWas();
+    EXPECT_EQ (saved, writable());
+    if (writable())
+        EXPECT_EQ (sprak::lasSprak (file), "en");
+}
+
+TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
+{
+    std::unique_ptr<juce::PropertiesFile> settings;
+    auto state = SettingsFileState::valid;
+    {
+        HangGuard guard (hostile().name);
+        settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), &state);
+    }
+    EXPECT_EQ (state, expectedState());
+    EXPECT_EQ (settings->getAllProperties().size(), 0);
+    expectKeptAsItWas();
+
+    settings->setValue ("windowX", 40);
+    {
+        HangGuard guard (hostile().name);
+        EXPECT_EQ (settings->saveIfNeeded(), writable());
+    }
+    settings.reset();
+    expectKeptAsItWas();
+    if (writable())
+    {
+        settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), &state);
+        EXPECT_EQ (state, SettingsFileState::valid);
+        EXPECT_EQ (settings->getIntValue ("windowX"), 40);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Hostile, HostileSettingsFile, ::testing::ValuesIn (hostileIndices()),
+                          [] (const ::testing::TestParamInfo<size_t>& info) { return hostileFiles()[info.param].name; });
+// The window's settings as JUCE's standalone window writes them, a few keys of another
+// version beside them, and a language when one is given.
+juce::StringPairArray writeGoodSettings (const juce::File& file, const char* language)
+{
+    juce::PropertiesFile writer (file, slg4::windowSettingsOptions());
+    writer.setValue ("filterState", slg4test::blockOf (slg4test::sharedProcessor()).toBase64Encoding());
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "ALSA");
+    setup.setAttribute ("audioOutputDeviceName", juce::String::fromUTF8 ("Inbyggt ljud & <hörlurar>"));
+    setup.setAttribute ("audioDeviceRate", 48000.0);
+    for (const char* input : { "Midi Through Port-0", "Klaviatur Å" })
+        setup.createNewChildElement ("MIDIINPUT")->setAttribute ("name", juce::String::fromUTF8 (input));
+    writer.setValue ("audioSetup", &setup);
+    writer.setValue ("shouldMuteInput", true);
+    writer.setValue ("windowX", 120);
+    writer.setValue ("windowY", -8);
+    writer.setValue ("lastStateFile", juce::String::fromUTF8 ("/home/ljud/Mina ljud & <bästa>.slingrev"));
+    writer.setValue ("fromAnotherVersion", "  text, <not> a tag");
+    juce::XmlElement layout ("LAYOUT");
+    layout.setAttribute ("w", 1280);
+    writer.setValue ("layoutFromAnotherVersion", &layout);
+    if (language != nullptr)
+        writer.setValue ("sprak", language);
+    EXPECT_TRUE (writer.saveIfNeeded());
+    return writer.getAllProperties();
+}
+
+TEST_F (TemporaryFolder, GoodWindowSettingsKeepEveryKeyThroughWrites)
+{
+    auto expected = writeGoodSettings (file, nullptr);
+    ASSERT_EQ (expected.size(), 8);
+    for (int write = 0; write < 2; ++write)
+    {
+        auto state = SettingsFileState::missing;
+        const auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), &state);
+        ASSERT_EQ (state, SettingsFileState::valid);
+        EXPECT_EQ (settings->getAllProperties(), expected);
+        const auto setup = settings->getXmlValue ("audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getNumChildElements(), 2);
+
+        settings->setValue ("windowX", 300 + write);
+        expected.set ("windowX", juce::String (300 + write));
+        ASSERT_TRUE (settings->saveIfNeeded());
+    }
+    EXPECT_FALSE (damagedBytes().has_value());
+}
+
+TEST_F (TemporaryFolder, GoodLanguageFileKeepsEveryKeyThroughAWrite)
+{
+    auto expected = writeGoodSettings (file, "sv");
+    EXPECT_EQ (sprak::lasSprak (file), "sv");
+    ASSERT_TRUE (sprak::sparaSprak (file, true));
+    expected.set ("sprak", "en");
+
+    juce::PropertiesFile after (file, slg4::windowSettingsOptions());
+    EXPECT_EQ (after.getAllProperties(), expected);
+    EXPECT_EQ (sprak::lasSprak (file), "en");
+    EXPECT_FALSE (damagedBytes().has_value());
+}
+
+// The same file, name, folder and format as JUCE's standalone application: a player's
+// existing settings stay where they are.
+TEST (WindowSettings, OptionsAreThoseOfJucesStandaloneApplication)
+{
+    const auto o = slg4::windowSettingsOptions();
+    EXPECT_EQ (o.applicationName, "SLINGREV");
+    EXPECT_EQ (o.filenameSuffix, ".settings");
+    EXPECT_EQ (o.folderName, "~/.config");
+    EXPECT_EQ (o.osxLibrarySubFolder, "Application Support");
+    EXPECT_FALSE (o.commonToAllUsers);
+    EXPECT_FALSE (o.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (o.doNotSave);
+    EXPECT_EQ (o.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ (o.processLock, nullptr);
+    EXPECT_EQ (o.getDefaultFile(), juce::File ("~/.config/SLINGREV.settings"));
+}
+} // namespace
