@@ -16,6 +16,8 @@
 namespace
 {
 using design::sv;
+using design::takeLeft;
+using design::takeTop;
 
 // Every position of the panel, in design units relative to the panel.
 constexpr int kClearFromRight = 96, kClearY = 7, kClearW = 56, kClearH = 22;
@@ -96,16 +98,16 @@ void ModPanel::resized()
     const int tw = (aw - (kTilesPerRow - 1) * kTileGap) / kTilesPerRow;
     for (int row = 0; row * kTilesPerRow < tiles.size(); ++row)
     {
-        auto strip = area.removeFromTop (std::min (kTileH, area.getHeight()));
+        auto strip = takeTop (area, kTileH);
         for (int k = 0; k < kTilesPerRow && row * kTilesPerRow + k < tiles.size(); ++k)
         {
             if (k > 0)
-                strip.removeFromLeft (std::min (kTileGap, strip.getWidth()));
-            tiles[row * kTilesPerRow + k]->setBounds (strip.removeFromLeft (std::min (std::max (tw, 0), strip.getWidth())));
+                takeLeft (strip, kTileGap);
+            tiles[row * kTilesPerRow + k]->setBounds (takeLeft (strip, std::max (tw, 0)));
         }
-        area.removeFromTop (std::min (kTileRowGap, area.getHeight()));
+        takeTop (area, kTileRowGap);
     }
-    area.removeFromTop (std::min (kSlotsGap, area.getHeight()));
+    takeTop (area, kSlotsGap);
 
     // Two columns of eight slots.
     const int y0 = area.getY();

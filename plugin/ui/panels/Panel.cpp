@@ -1,5 +1,6 @@
 #include "Panel.h"
 
+#include "Design.h"
 #include "FontOptions.h"
 #include "Language.h"
 #include "Palette.h"
@@ -20,7 +21,7 @@ constexpr float kTitleGap = 4.0f; // between the title and a control beside it
 Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle)
     : processor (&p),
       title (panelTitle),
-      dice (sprak::tr (juce::String::fromUTF8 ("Slumpa den h\xc3\xa4r delen")), {})
+      dice (sprak::tr (design::sv ("Slumpa den h\xc3\xa4r delen")), {})
 {
 }
 

@@ -18,6 +18,8 @@ namespace
 {
 using design::sv;
 using design::takeLeft;
+using design::takeRight;
+using design::takeTop;
 
 // Every position of the panel, in design units relative to the panel.
 constexpr int kAreaTop = 34;
@@ -104,9 +106,9 @@ void RytmPanel::resized()
     auto area = workArea (kAreaTop);
 
     // The magi column at the right: the knob, its die centred in the strip below.
-    auto magiColumn = area.removeFromRight (std::min (area.getWidth(), kMagiW));
-    magiKnob.setBounds (magiColumn.removeFromTop (std::min (magiColumn.getHeight(), kMagiH)));
-    const auto strip = magiColumn.removeFromTop (std::min (magiColumn.getHeight(), kMagiDiceStrip));
+    auto magiColumn = takeRight (area, kMagiW);
+    magiKnob.setBounds (takeTop (magiColumn, kMagiH));
+    const auto strip = takeTop (magiColumn, kMagiDiceStrip);
     const int dieW = std::min (kMagiDiceSize, strip.getWidth()), dieH = std::min (kMagiDiceSize, strip.getHeight());
     magiDice.setBounds (strip.getX() + (strip.getWidth() - dieW) / 2, strip.getY() + (strip.getHeight() - dieH) / 2,
                         dieW, dieH);
@@ -114,8 +116,8 @@ void RytmPanel::resized()
     // The lanes, one row each, from the top of what is left.
     for (int i = 0; i < tiles.size(); ++i)
     {
-        auto row = area.removeFromTop (std::min (area.getHeight(), kRowH));
-        area.removeFromTop (std::min (area.getHeight(), kRowGap));
+        auto row = takeTop (area, kRowH);
+        takeTop (area, kRowGap);
 
         // Widgets stand vertically centred in the row; a row lower than a widget
         // squeezes it rather than letting it reach into the next row.

@@ -1,5 +1,6 @@
 #include "SourceTile.h"
 
+#include "Design.h"
 #include "FontOptions.h"
 #include "Language.h"
 #include "Names.h"
@@ -9,7 +10,7 @@
 SourceTile::SourceTile (int sourceIndex) : index (sourceIndex)
 {
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    setTooltip (juce::String::fromUTF8 ("Dra till en ratt f\xc3\xb6r att modulera den"));
+    setTooltip (design::sv ("Dra till en ratt f\xc3\xb6r att modulera den"));
 }
 
 SourceTile::~SourceTile() = default;
