@@ -98,7 +98,7 @@ public:
     std::atomic<bool> hostPlaying { false };  // audio thread writes each block; editor reads
     std::atomic<double> currentBeat { 0.0 };  // audio thread writes each block; editor reads
     float uiScale = 0.0f;                     // editor and restored states write, saving reads: message thread
-    std::deque<juce::ValueTree> history;      // message thread: applying a sound pushes; editor reads the count
+    std::deque<juce::ValueTree> history;      // message thread: applying a sound pushes, undo pops; editor reads the count
     juce::Random diceRandom;                  // message thread: the seeds and rolls of the editor's dice (tests seed it)
 
     std::vector<slg4::Table> tables;
