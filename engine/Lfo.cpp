@@ -59,7 +59,7 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
 {
     // An unread value of a stateless shape need not be computed (the smoothing reads it).
     wanted = wanted || p.smooth > 0.0f;
-    i = std::clamp (i, 0, 3);
+    i = std::clamp (i, 0, kNumLfos - 1);
 
     bool wrapped = false;
     const float ph = advancePhase (lfoPhase[i], inc, wrapped);

@@ -53,8 +53,8 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
         tick.pitchFactor = std::exp2 (exponent);
     }
 
-    const float x = dsp::clampSafe (pos, 0.0f, 1.0f) * 31.0f;
-    tick.frame = std::min (static_cast<int> (x), 30);
+    const float x = dsp::clampSafe (pos, 0.0f, 1.0f) * static_cast<float> (kFrameSteps);
+    tick.frame = std::min (static_cast<int> (x), kFrameSteps - 1);
     tick.w = x - static_cast<float> (tick.frame);
     tick.oneMinusW = 1.0f - tick.w;
 
@@ -119,7 +119,7 @@ void unisonVoice (const Plan& plan, const Tick& tick, int u, float& phase, const
         ph += inc;
         if (__builtin_expect (ph >= 1.0f, 0))
             ph = dsp::wrapPhase (ph);
-        const float j = readPhase<M> (ph, tick, M == phaseMod ? fmSource[i] : 0.0f) * 1024.0f;
+        const float j = readPhase<M> (ph, tick, M == phaseMod ? fmSource[i] : 0.0f) * static_cast<float> (kFrameSize);
         const int32_t ji = static_cast<int32_t> (j);
         const float r = j - static_cast<float> (ji);
         const int i0 = ji & (kFrameSize - 1);
@@ -159,16 +159,8 @@ void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, con
 
     float sl[kControlInterval] {};
     float sr[kControlInterval] {};
-    switch (plan.mode)
-    {
-        case bend:     allVoices<bend> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case hardSync: allVoices<hardSync> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case mirror:   allVoices<mirror> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case phaseMod: allVoices<phaseMod> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case fold:     allVoices<fold> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        case crush:    allVoices<crush> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-        default:       allVoices<plain> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); break;
-    }
+    withWarp (plan.mode, [&] (auto warp)
+    { allVoices<decltype (warp)::value> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); });
 
     for (int i = 0; i < ns; ++i)
     {

@@ -35,7 +35,7 @@ struct Tick
     bool sounding = false;
     float pitchExponent = std::numeric_limits<float>::quiet_NaN(); // what pitchFactor was made from
     float pitchFactor = 1.0f;  // 2^((fine x 0.01 + semi + pitch) / 12 + oct)
-    int frame = 0;             // F, at most 30
+    int frame = 0;             // F, at most kFrameSteps - 1
     float w = 0.0f;            // weight of frame F + 1
     float oneMinusW = 1.0f;
     float band = 1.0f;         // k of the band-limit level

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "DspMath.h"
 #include "OscillatorCore.h"
@@ -10,10 +11,36 @@
 // Per-sample pieces of the oscillator shared by its portable and vector kernels.
 namespace slg4::osc
 {
-// Band-limit level m: floor(log2(max(fu x k / 20, 1))) limited to 0..9; frame F there.
+// The band-limit levels count octaves of fu x k above this frequency: level 0 holds
+// every harmonic, each level up half of them.
+inline constexpr float kBandLimitBaseHz = 20.0f;
+
+// Calls kernel with the plan's warp as a compile-time constant, a
+// std::integral_constant<int, M>: the one place where a warp chooses its kernel.
+// makePlan leaves only known warps in plan.mode; anything else reads plainly. Always
+// inlined, so that each warp's kernel can inline into the caller, in whichever
+// instruction set's region the caller and its lambda are compiled.
+template <class Kernel>
+__attribute__ ((always_inline)) inline void withWarp (int mode, Kernel&& kernel)
+{
+    switch (mode)
+    {
+        case bend:     kernel (std::integral_constant<int, bend> {}); break;
+        case hardSync: kernel (std::integral_constant<int, hardSync> {}); break;
+        case mirror:   kernel (std::integral_constant<int, mirror> {}); break;
+        case phaseMod: kernel (std::integral_constant<int, phaseMod> {}); break;
+        case fold:     kernel (std::integral_constant<int, fold> {}); break;
+        case crush:    kernel (std::integral_constant<int, crush> {}); break;
+        default:       kernel (std::integral_constant<int, plain> {}); break;
+    }
+}
+
+// Band-limit level m: floor(log2(max(fu x k / kBandLimitBaseHz, 1))) limited to 0..9;
+// frame F there.
 inline const float* framesFor (const Plan& plan, const Tick& tick, float fu) noexcept
 {
-    const int level = std::min (dsp::floorLog2AtLeastOne (std::max (fu * tick.band / 20.0f, 1.0f)), kTableLevels - 1);
+    const int level = std::min (dsp::floorLog2AtLeastOne (std::max (fu * tick.band / kBandLimitBaseHz, 1.0f)),
+                                kTableLevels - 1);
     return plan.table + level * kLevelSize + tick.frame * kFrameSize;
 }
 
@@ -46,11 +73,15 @@ inline float readPhase (float p, const Tick& tick, float fmSource) noexcept
     }
 }
 
+// The fold's sine argument per unit of sample at no warp amount: about a quarter turn,
+// so that a full-scale sample just reaches the sine's crest.
+inline constexpr float kFoldQuarterTurn = 1.57f;
+
 template <int M>
 inline float warpSample (float y, const Tick& tick) noexcept
 {
     if constexpr (M == fold)
-        return warpmath::sinSmall (y * tick.foldMul * 1.57f);
+        return warpmath::sinSmall (y * tick.foldMul * kFoldQuarterTurn);
     else if constexpr (M == crush)
         return dsp::roundHalfAway (y * tick.crushSteps) / tick.crushSteps;
     else

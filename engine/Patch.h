@@ -123,11 +123,20 @@ struct ModSlot
     float amt = 0.0f;  // -1..1
 };
 
-inline constexpr int kMaxModSlots = 16;
+// How many of each a sound has. The engine, the parameters and the editor all count here.
+inline constexpr int kNumOscillators = 2;
+inline constexpr int kNumEnvelopes = 3;
+inline constexpr int kNumLfos = 4;
+inline constexpr int kNumMacros = 4;
+inline constexpr int kNumRytms = 3;      // the rhythm generators
+inline constexpr int kNumModSlots = 16;
+static_assert (srcAmpEnv - srcLfo1 == kNumLfos && srcVelocity - srcAmpEnv == kNumEnvelopes
+                   && srcRandom - srcMacro1 == kNumMacros && kNumSources - srcRytm1 == kNumRytms,
+               "one modulation source per LFO, envelope, macro and rhythm generator");
 
 struct Patch
 {
-    OscP osc[2] = { OscP {}, oscillatorBDefaults() };
+    OscP osc[kNumOscillators] = { OscP {}, oscillatorBDefaults() };
     float sub = 0.0f;
     float noise = 0.0f;
     int32_t filter = 0;        // a filt::Type, index into filterNames()
@@ -137,13 +146,13 @@ struct Patch
     float keytrack = 0.4f;
     float fenvAmt = 0.0f;
     bool filterOn = true;
-    EnvP env[3] = { EnvP { 0.003f, 0.3f, 0.7f, 0.2f },
+    EnvP env[kNumEnvelopes] = { EnvP { 0.003f, 0.3f, 0.7f, 0.2f },
                     EnvP { 0.003f, 0.3f, 0.0f, 0.2f },
                     EnvP { 0.5f, 1.0f, 0.5f, 1.0f } };
-    LfoP lfo[4] {};
-    std::vector<ModSlot> mods;  // slots in use, in slot order, at most kMaxModSlots
-    float mac[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-    EuP eu[3] {};
+    LfoP lfo[kNumLfos] {};
+    std::vector<ModSlot> mods;  // slots in use, in slot order, at most kNumModSlots
+    float mac[kNumMacros] = {};
+    EuP eu[kNumRytms] {};
     float magi = 0.0f;
     bool mono = false;
     float glide = 0.0f;         // s

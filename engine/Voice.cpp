@@ -21,7 +21,7 @@ void Voice::start (const Patch& p, int noteNumber, float vel, float glideFromHz,
     for (auto& s : envStage)
         s = env::attack;
     noteRnd = unitFromState (xorshiftStep (rng));
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kNumLfos; ++k)
     {
         if (p.lfo[k].retrig)
         {
@@ -43,7 +43,7 @@ void Voice::release() noexcept
 {
     gate = false;
     for (auto& s : envStage)
-        if (s != 0)
+        if (s != env::idle)
             s = env::release;
 }
 
@@ -52,7 +52,7 @@ void ModRoutes::make (const Patch& p) noexcept
     std::fill (std::begin (used), std::end (used), false);
     for (const auto& m : p.mods)
         used[std::clamp (m.src, 0, kNumSources - 1)] = true;
-    fits = p.mods.size() <= static_cast<size_t> (kMaxModSlots);
+    fits = p.mods.size() <= static_cast<size_t> (kNumModSlots);
     count = fits ? static_cast<int> (p.mods.size()) : 0;
     for (int i = 0; i < count; ++i)
     {
@@ -69,7 +69,7 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
     float src[kNumSources];
     const bool* used = routes.used;
 
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kNumLfos; ++k)
     {
         const LfoP& l = p.lfo[k];
         TickShare::Memo* sinMemo = shared != nullptr ? &shared->lfoSin[k] : nullptr;
@@ -90,11 +90,11 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
     src[srcVelocity] = velocity;
     src[srcNote] = static_cast<float> (note - 60) / 24.0f;
     src[srcModWheel] = modWheel;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kNumMacros; ++k)
         src[srcMacro1 + k] = p.mac[k];
     src[srcRandom] = 2.0f * noteRnd - 1.0f;
     // The rhythm generators keep no state: one that no slot reads need not be asked.
-    for (int u = 0; u < 3; ++u)
+    for (int u = 0; u < kNumRytms; ++u)
         src[srcRytm1 + u] = ! used[srcRytm1 + u] ? 0.0f
                             : shared != nullptr ? shared->rhythm[u] : euValue (p.eu[u], u, beat, bpm, p.magi);
 

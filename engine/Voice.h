@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Envelope.h"
 #include "Patch.h"
 #include "Wavetable.h"
 
@@ -19,15 +20,15 @@ inline constexpr int kCombSize = 2048;
 
 // A patch's modulation slots as the control tick reads them, made once per render call:
 // each slot's source and destination brought into range, and which sources any slot reads.
-// Patches with more slots than kMaxModSlots keep `fits` false; the tick then reads the
+// Patches with more slots than kNumModSlots keep `fits` false; the tick then reads the
 // slots from the patch itself.
 struct ModRoutes
 {
     int count = 0;
     bool fits = true;
-    int32_t src[kMaxModSlots] {};
-    int32_t dst[kMaxModSlots] {};
-    float amt[kMaxModSlots] {};
+    int32_t src[kNumModSlots] {};
+    int32_t dst[kNumModSlots] {};
+    float amt[kNumModSlots] {};
     bool used[kNumSources] {};
 
     void make (const Patch& p) noexcept;
@@ -64,8 +65,8 @@ struct TickShare
         }
     };
 
-    float rhythm[3];
-    Memo lfoSin[4];
+    float rhythm[kNumRytms];
+    Memo lfoSin[kNumLfos];
     Memo cutoffExp2;
     Memo coeffTan;
 
@@ -90,18 +91,18 @@ struct Voice
     float noteRnd = 0.0f;
     float subPhase = 0.0f;
     float lastB = 0.0f;
-    float envLevel[3] = { 0.0f, 0.0f, 0.0f };
-    int32_t envStage[3] = { 0, 0, 0 };  // 0 idle, 1 attack, 2 decay/sustain, 4 release
-    float lfoPhase[4] = {};
-    float lfoHeld[4] = {};
-    float lfoPrev[4] = {};
-    float lfoSmooth[4] = {};
-    float bouncePos[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    float bounceVel[4] = {};
-    float lorenzX[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
-    float lorenzY[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    float lorenzZ[4] = { 20.0f, 20.0f, 20.0f, 20.0f };
-    int32_t euLast[4] = { -1, -1, -1, -1 };
+    float envLevel[kNumEnvelopes] = { 0.0f, 0.0f, 0.0f };
+    int32_t envStage[kNumEnvelopes] = { env::idle, env::idle, env::idle };
+    float lfoPhase[kNumLfos] = {};
+    float lfoHeld[kNumLfos] = {};
+    float lfoPrev[kNumLfos] = {};
+    float lfoSmooth[kNumLfos] = {};
+    float bouncePos[kNumLfos] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    float bounceVel[kNumLfos] = {};
+    float lorenzX[kNumLfos] = { 1.0f, 2.0f, 3.0f, 4.0f };
+    float lorenzY[kNumLfos] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    float lorenzZ[kNumLfos] = { 20.0f, 20.0f, 20.0f, 20.0f };
+    int32_t euLast[kNumLfos] = { -1, -1, -1, -1 };
     // The euclid shape's fade per control tick, exp(-16 / (0.12 sr)), and the rate it
     // was made for: made again only when the rate changes.
     float euFade = 1.0f;
@@ -144,7 +145,7 @@ struct Voice
     float coeffRate = 0.0f;
     float coeffG = 0.0f;
 
-    bool isActive() const noexcept { return envStage[0] != 0; }
+    bool isActive() const noexcept { return envStage[0] != env::idle; }
 
     // Note start: glideFromHz <= 0 means no glide.
     void start (const Patch& p, int noteNumber, float vel, float glideFromHz, int64_t newStamp) noexcept;

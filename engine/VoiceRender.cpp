@@ -33,23 +33,23 @@ struct CallConstants
 {
     float sr = 0.0f;
     float glideCoeff = 1.0f;
-    env::Coeffs env[3];
+    env::Coeffs env[kNumEnvelopes];
     float warmA = 0.0f;
-    float lfoHz[4] {};
-    float lfoInc[4] {};
+    float lfoHz[kNumLfos] {};
+    float lfoInc[kNumLfos] {};
     osc::Plan planA, planB;
     ModRoutes routes;
 
     void make (const Patch& p, const std::vector<Table>& tables, const Voice& v, float bpm) noexcept
     {
         sr = v.sr;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < kNumLfos; ++k)
         {
             lfoHz[k] = Voice::lfoRate (p.lfo[k], bpm);
             lfoInc[k] = v.lfoPhaseStep (lfoHz[k]);
         }
         glideCoeff = p.glide > 0.0f ? 1.0f - std::exp (-1.0f / (p.glide * sr)) : 1.0f;
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < kNumEnvelopes; ++k)
             env[k] = env::coeffsFor (p.env[k], sr);
         warmA = filt::warmthCoeff (p.warmth, sr);
         osc::makePlan (planA, p.osc[0], tables, false);
@@ -67,15 +67,15 @@ struct TickCache
     float rateAt[kChunk];
     double beat[kChunk];
     TickShare share[kChunk];
-    EuHitMemo hits[3];
-    bool used[3] {};
+    EuHitMemo hits[kNumRytms];
+    bool used[kNumRytms] {};
 
     void begin (const Patch& p) noexcept
     {
         std::fill (at, at + kChunk, -1);
         // Read as the control tick reads the slots' sources.
         for (const auto& m : p.mods)
-            for (int u = 0; u < 3; ++u)
+            for (int u = 0; u < kNumRytms; ++u)
                 used[u] = used[u] || std::clamp (m.src, 0, kNumSources - 1) == srcRytm1 + u;
     }
 
@@ -90,7 +90,7 @@ struct TickCache
             rateAt[s] = sr;
             this->beat[s] = positionMoves ? beat + static_cast<double> (offset) * bpm / 60.0 / sr : beat;
             share[s].forget();
-            for (int u = 0; u < 3; ++u)
+            for (int u = 0; u < kNumRytms; ++u)
                 share[s].rhythm[u] = used[u] ? euValue (p.eu[u], u, this->beat[s], bpm, p.magi, hits[u]) : 0.0f;
         }
         b = this->beat[s];

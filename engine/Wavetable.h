@@ -13,6 +13,9 @@ inline constexpr int kTableLevels = 10;
 inline constexpr int kFrameSize = 1024;
 inline constexpr int kLevelSize = kTableFrames * kFrameSize;     // 32768
 inline constexpr int kTableSamples = kTableLevels * kLevelSize;  // 327680
+// A position 0..1 runs across the steps between neighbouring frames: position p reads
+// frame min(floor(p x kFrameSteps), kFrameSteps - 1) blended with the frame after it.
+inline constexpr int kFrameSteps = kTableFrames - 1;             // 31
 inline constexpr int kNumTables = 12;
 inline constexpr int kMaxHarmonic = 256;
 

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "Patch.h"
 #include "StateNames.h"
 
 // The one spelling of every parameter identifier. The layout, the binding, the
@@ -38,13 +39,15 @@ struct ModIds
 {
     juce::String src, dst, amt;
 };
+inline constexpr int kModSlotFields = 3; // a slot's source, destination and amount
 
-inline constexpr int kNumOscillators = 2;
-inline constexpr int kNumEnvelopes = 3;
-inline constexpr int kNumLfos = 4;
-inline constexpr int kNumRytms = 3;
-inline constexpr int kNumModSlots = 16;
-inline constexpr int kNumMacros = 4;
+// The numbered groups count as the engine counts them.
+using slg4::kNumOscillators;
+using slg4::kNumEnvelopes;
+using slg4::kNumLfos;
+using slg4::kNumRytms;
+using slg4::kNumModSlots;
+using slg4::kNumMacros;
 
 namespace detail
 {

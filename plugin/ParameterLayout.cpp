@@ -82,7 +82,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout SlingrevProcessor::createLay
     addFloat (pid::fenvAmt, "Filter-env", linear (-1.0f, 1.0f), 0.0f, U::signedPercent);
     addFloat (pid::warmth, utf8 ("V\xc3\xa4rme"), linear (0.0f, 1.0f), 0.35f, U::percent);
 
-    const char* const envNames[3] = { "Volym-env ", "Env 2 ", "Env 3 " };
+    const char* const envNames[pid::kNumEnvelopes] = { "Volym-env ", "Env 2 ", "Env 3 " };
     for (int n = 1; n <= pid::kNumEnvelopes; ++n)
     {
         const auto& x = pid::env (n);

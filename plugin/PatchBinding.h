@@ -142,7 +142,7 @@ void readPatch (Patch& p, Get&& get)
     p.magi = get (pid::magi);
 
     p.mods.clear(); // keeps its storage
-    for (int n = 1; n <= kMaxModSlots; ++n)
+    for (int n = 1; n <= pid::kNumModSlots; ++n)
     {
         const auto& x = pid::mod (n);
         const auto source = truncated (get (x.src));
@@ -237,7 +237,7 @@ void writePatch (const Patch& p, Set&& set)
     }
     set (pid::magi, p.magi);
 
-    for (int k = 0; k < kMaxModSlots; ++k)
+    for (int k = 0; k < pid::kNumModSlots; ++k)
     {
         const bool inUse = k < (int) p.mods.size() && p.mods[(size_t) k].dst < kNumDestinations;
         const auto& x = pid::mod (k + 1);

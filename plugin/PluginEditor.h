@@ -12,6 +12,7 @@
 #include "AboutOverlay.h"
 #include "LanguageButton.h"
 #include "LookAndFeel.h"
+#include "ParamIds.h"
 #include "PluginProcessor.h"
 #include "RawValue.h"
 #include "panels/EnvPanel.h"
@@ -116,7 +117,7 @@ private:
     uint64_t currentModHash() const;
 
     // The sixteen slots' source, destination and amount values, looked up once.
-    std::array<RawValue, 3 * 16> modSlotValues;
+    std::array<RawValue, slg4::pid::kModSlotFields * slg4::pid::kNumModSlots> modSlotValues;
     // The percentage the size button's text was last built for: a quiet tick builds none.
     int sizeTextPercent = -1;
 

@@ -52,9 +52,10 @@ SlingrevContent::SlingrevContent (SlingrevProcessor& p)
     for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
     {
         const auto& m = slg4::pid::mod (n);
-        modSlotValues[(size_t) (3 * n - 3)] = RawValue (&processor.apvts, m.src);
-        modSlotValues[(size_t) (3 * n - 2)] = RawValue (&processor.apvts, m.dst);
-        modSlotValues[(size_t) (3 * n - 1)] = RawValue (&processor.apvts, m.amt);
+        const auto first = (size_t) (slg4::pid::kModSlotFields * (n - 1));
+        modSlotValues[first] = RawValue (&processor.apvts, m.src);
+        modSlotValues[first + 1] = RawValue (&processor.apvts, m.dst);
+        modSlotValues[first + 2] = RawValue (&processor.apvts, m.amt);
     }
 
     categoryLists.assign (slg4::kFactoryCategories, {});

@@ -33,8 +33,9 @@ uint64_t hashSlots (Raw&& raw)
     uint64_t h = 0;
     for (int n = 0; n < slg4::pid::kNumModSlots; ++n)
     {
-        const float amt = raw (3 * n + 2) * 1000.0f;
-        h = h * 131u + (uint64_t) truncated (raw (3 * n)) * 1000003u + (uint64_t) truncated (raw (3 * n + 1)) * 7919u
+        const int first = slg4::pid::kModSlotFields * n;
+        const float amt = raw (first + 2) * 1000.0f;
+        h = h * 131u + (uint64_t) truncated (raw (first)) * 1000003u + (uint64_t) truncated (raw (first + 1)) * 7919u
             + (uint64_t) truncated (amt);
     }
     return h;
@@ -45,8 +46,9 @@ uint64_t SlingrevContent::modHash (juce::AudioProcessorValueTreeState& apvts)
 {
     return hashSlots ([&apvts] (int i)
     {
-        const auto& m = slg4::pid::mod (i / 3 + 1);
-        return RawValue (&apvts, i % 3 == 0 ? m.src : (i % 3 == 1 ? m.dst : m.amt)).load();
+        const int field = i % slg4::pid::kModSlotFields;
+        const auto& m = slg4::pid::mod (i / slg4::pid::kModSlotFields + 1);
+        return RawValue (&apvts, field == 0 ? m.src : (field == 1 ? m.dst : m.amt)).load();
     });
 }
 

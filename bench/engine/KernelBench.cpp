@@ -34,7 +34,7 @@ const std::vector<slg4::Table>& sineBank()
         std::vector<slg4::Table> tables (1);
         tables[0].samples.resize (slg4::kTableSamples);
         for (int k = 0; k < slg4::kTableSamples; ++k)
-            tables[0].samples[(size_t) k] = std::sin (6.2831855f * (float) (k % slg4::kFrameSize) / 1024.0f + (float) (k / slg4::kFrameSize) * 0.01f);
+            tables[0].samples[(size_t) k] = std::sin (6.2831855f * (float) (k % slg4::kFrameSize) / (float) slg4::kFrameSize + (float) (k / slg4::kFrameSize) * 0.01f);
         return tables;
     }();
     return bank;
@@ -51,7 +51,7 @@ float tableReads (const float* fa, const float* phases, int count) noexcept
     __m256 acc = _mm256_setzero_ps();
     for (int i = 0; i < count; i += 8)
     {
-        const __m256 j = _mm256_mul_ps (_mm256_loadu_ps (phases + i), _mm256_set1_ps (1024.0f));
+        const __m256 j = _mm256_mul_ps (_mm256_loadu_ps (phases + i), _mm256_set1_ps ((float) slg4::kFrameSize));
         const __m256i ji = _mm256_cvttps_epi32 (j);
         const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
         const __m256i i0 = _mm256_and_si256 (ji, mask);

@@ -30,7 +30,7 @@ const std::vector<slg4::Table>& benchBank()
                 for (int f = 0; f < slg4::kTableFrames; ++f)
                     for (int i = 0; i < slg4::kFrameSize; ++i)
                     {
-                        const float ph = 6.2831855f * (float) i / 1024.0f;
+                        const float ph = 6.2831855f * (float) i / (float) slg4::kFrameSize;
                         tables[(size_t) t].samples[(size_t) (m * slg4::kLevelSize + f * slg4::kFrameSize + i)] =
                             std::sin (ph) + (m < 5 ? 0.3f * std::sin (3.0f * ph + (float) f * 0.1f) : 0.0f);
                     }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "Patch.h"
+
 // The editor's palette: thirteen named colours, the few fixed colours that stand
 // beside them, and the one rule that gives every modulation source its colour.
 // Every drawing of the editor takes its colours from here or from SlgLnF's table.
@@ -35,12 +37,12 @@ const juce::Colour currentHit { 0xffffffff }; // the current step of a rhythm la
 // index i shows source i + 1. Numbers past either end take the colour of that end.
 inline juce::Colour sourceColour (int s) noexcept
 {
-    if (s <= 0)  return muted;
-    if (s <= 4)  return sodium;   // LFO 1..4
-    if (s <= 7)  return cold;     // the three envelopes
-    if (s <= 10) return concrete; // velocity, key, mod wheel
-    if (s <= 14) return macro;    // macros 1..4
-    if (s == 15) return random;
-    return rytm;                  // rhythm 1..3
+    if (s <= 0)                      return muted;
+    if (s <= slg4::srcLfo4 + 1)      return sodium;   // LFO 1..4
+    if (s <= slg4::srcEnv3 + 1)      return cold;     // the three envelopes
+    if (s <= slg4::srcModWheel + 1)  return concrete; // velocity, key, mod wheel
+    if (s <= slg4::srcMacro4 + 1)    return macro;    // macros 1..4
+    if (s == slg4::srcRandom + 1)    return random;
+    return rytm;                                      // rhythm 1..3
 }
 } // namespace SlgColours

@@ -119,7 +119,7 @@ Patch randomPatch (Rng& r)
         l.euHits = r.between (1, 16);
         l.euSteps = r.between (1, 16);
     }
-    const int slots = r.chance (0.3) ? slg4::kMaxModSlots : r.between (0, slg4::kMaxModSlots);
+    const int slots = r.chance (0.3) ? slg4::kNumModSlots : r.between (0, slg4::kNumModSlots);
     for (int s = 0; s < slots; ++s)
         p.mods.push_back ({ r.below (slg4::kNumSources), r.below (slg4::kNumDestinations), r.range (-1, 1) });
     for (auto& m : p.mac)

@@ -102,7 +102,7 @@ Patch heavyPatch (int variant)
         p.lfo[k].shape = (variant + 2 * k) % 9;
         p.lfo[k].sync = k % 2 == 0;
     }
-    for (int s = 0; s < slg4::kMaxModSlots; ++s)
+    for (int s = 0; s < slg4::kNumModSlots; ++s)
         p.mods.push_back ({ (s * 7 + variant) % slg4::kNumSources, s % slg4::kNumDestinations, s % 2 ? 0.5f : -0.5f });
     return p;
 }

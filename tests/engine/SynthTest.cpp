@@ -128,7 +128,7 @@ TEST_F (SynthTest, PolyNotesTakeTheFirstIdleVoice)
         EXPECT_EQ (voiceOf (60 + i), i);
 
     // Voice 1 falls silent: it is the first idle one again, before 5..7.
-    synth.voices[1]->envStage[0] = 0;
+    synth.voices[1]->envStage[0] = slg4::env::idle;
     synth.noteOn (patch, 70, 1.0f);
     EXPECT_EQ (voiceOf (70), 1);
     synth.noteOn (patch, 71, 1.0f);
@@ -174,11 +174,11 @@ TEST_F (SynthTest, MonoAlwaysTakesVoiceZeroAndHasNoNoteStack)
 
     synth.noteOff (60);  // an older held key: nothing happens
     EXPECT_TRUE (v.gate);
-    EXPECT_EQ (v.envStage[0], 1);
+    EXPECT_EQ (v.envStage[0], slg4::env::attack);
 
     synth.noteOff (64);  // the newest: silence follows though 60 is still held
     EXPECT_FALSE (v.gate);
-    EXPECT_EQ (v.envStage[0], 4);
+    EXPECT_EQ (v.envStage[0], slg4::env::release);
 }
 
 TEST_F (SynthTest, MonoRestartKeepsTheEnvelopeLevel)
@@ -193,7 +193,7 @@ TEST_F (SynthTest, MonoRestartKeepsTheEnvelopeLevel)
 
     synth.noteOn (patch, 67, 1.0f);
     EXPECT_EQ (synth.voices[0]->envLevel[0], level);
-    EXPECT_EQ (synth.voices[0]->envStage[0], 1);
+    EXPECT_EQ (synth.voices[0]->envStage[0], slg4::env::attack);
 }
 
 // ---- glide start --------------------------------------------------------------------
@@ -247,10 +247,10 @@ TEST_F (SynthTest, OneNoteOffReleasesEveryHeldVoiceOfThatNote)
     {
         EXPECT_FALSE (synth.voices[i]->gate);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ (synth.voices[i]->envStage[k], 4);
+            EXPECT_EQ (synth.voices[i]->envStage[k], slg4::env::release);
     }
     EXPECT_TRUE (synth.voices[2]->gate);
-    EXPECT_EQ (synth.voices[2]->envStage[0], 1);
+    EXPECT_EQ (synth.voices[2]->envStage[0], slg4::env::attack);
 }
 
 TEST_F (SynthTest, NoteOffOfAReleasingVoiceChangesNothing)

@@ -68,7 +68,7 @@ TEST (Voice, EnvelopeEdgeTimes)
     rig.start();
     rig.render (1);
     EXPECT_EQ (rig.v.envLevel[0], 1.0f); // attack 0: full level at the first sample
-    EXPECT_EQ (rig.v.envStage[0], 2);
+    EXPECT_EQ (rig.v.envStage[0], slg4::env::decay);
     rig.render (50);
     EXPECT_EQ (rig.v.envLevel[0], 1.0f);
 
@@ -95,7 +95,7 @@ TEST (Voice, ReleaseDuringAttackStartsFromTheLevelReached)
     EXPECT_NEAR (reached, 0.1f, 1e-4f);
     rig.v.release();
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (rig.v.envStage[k], 4);
+        EXPECT_EQ (rig.v.envStage[k], slg4::env::release);
     rig.render (1);
     EXPECT_FLOAT_EQ (rig.v.envLevel[0], reached * std::exp (-4.6f / (0.1f * kRate)));
 }
@@ -393,7 +393,7 @@ TEST (Voice, StartRenderAndReleaseAllocateNothing)
 {
     std::mt19937 g (3);
     slg4::Patch p = voicetest::randomPatch (g);
-    p.mods.reserve (slg4::kMaxModSlots);
+    p.mods.reserve (slg4::kNumModSlots);
     slg4::Voice voices[3];
     slg4::Voice* group[3] = { &voices[0], &voices[1], &voices[2] };
     std::vector<float> L (512), R (512);

@@ -47,7 +47,6 @@ LfoPanel::LfoPanel (SlingrevProcessor& p)
       lfoView (processor, 0),
       lfoTile (slg4::srcLfo1)
 {
-    static_assert (std::tuple_size_v<decltype (syncValues)> == slg4::pid::kNumLfos);
     for (int n = 1; n <= slg4::pid::kNumLfos; ++n)
     {
         syncValues[(size_t) (n - 1)] = RawValue (&processor->apvts, slg4::pid::lfo (n).sync);

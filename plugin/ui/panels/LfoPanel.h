@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Patch.h"
 #include "RawValue.h"
 #include "panels/Panel.h"
 #include "views/LfoView.h"
@@ -45,7 +46,7 @@ public:
 
 private:
     // Each LFO's "Synk" and shape, found once.
-    std::array<RawValue, 4> syncValues, shapeValues;
+    std::array<RawValue, slg4::kNumLfos> syncValues, shapeValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPanel)
 };

@@ -61,7 +61,6 @@ juce::Path path (const Points& p)
 
 EnvView::EnvView (SlingrevProcessor* p, int i) : processor (p), index (i)
 {
-    static_assert (std::tuple_size_v<decltype (values)> == slg4::pid::kNumEnvelopes);
     auto* apvts = p != nullptr ? &p->apvts : nullptr;
     for (int n = 1; n <= slg4::pid::kNumEnvelopes; ++n)
     {

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Patch.h"
 #include "RawValue.h"
 
 class SlingrevProcessor;
@@ -61,7 +62,7 @@ private:
     Inputs shown; // what the last update asked to show
 
     // A, D, S, R of each envelope, found once.
-    std::array<std::array<RawValue, 4>, 3> values;
+    std::array<std::array<RawValue, 4>, slg4::kNumEnvelopes> values;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvView)
 };

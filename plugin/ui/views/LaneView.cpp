@@ -87,7 +87,6 @@ void laneHits (SlingrevProcessor& processor, int lane, int64_t bar, int& steps, 
 
 LaneView::LaneView (SlingrevProcessor* p, int i) : processor (p), index (i)
 {
-    static_assert (std::tuple_size_v<decltype (laneValues)> == slg4::pid::kNumRytms);
     auto* apvts = p != nullptr ? &p->apvts : nullptr;
     for (int n = 1; n <= slg4::pid::kNumRytms; ++n)
     {

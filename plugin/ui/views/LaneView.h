@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Patch.h"
 #include "RawValue.h"
 
 class SlingrevProcessor;
@@ -98,7 +99,7 @@ private:
     {
         RawValue on, rate, steps, hits, rot;
     };
-    std::array<LaneValues, 3> laneValues;
+    std::array<LaneValues, slg4::kNumRytms> laneValues;
     RawValue magiValue;
 
     void repaintCell (int cell, int steps);

@@ -110,7 +110,6 @@ std::array<float, kPoints> values (float rawShape, float rawHits, float rawSteps
 
 LfoView::LfoView (SlingrevProcessor* p, int i) : processor (p), index (i)
 {
-    static_assert (std::tuple_size_v<decltype (values)> == slg4::pid::kNumLfos);
     auto* apvts = p != nullptr ? &p->apvts : nullptr;
     for (int n = 1; n <= slg4::pid::kNumLfos; ++n)
     {

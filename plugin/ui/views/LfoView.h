@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Patch.h"
 #include "RawValue.h"
 
 class SlingrevProcessor;
@@ -62,7 +63,7 @@ private:
     Inputs shown; // what the last update asked to show
 
     // Shape, Euclid hits, Euclid steps and smoothing of each LFO, found once.
-    std::array<std::array<RawValue, 4>, 4> values;
+    std::array<std::array<RawValue, 4>, slg4::kNumLfos> values;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoView)
 };

@@ -34,11 +34,11 @@ struct Stack
 void drawFrame (juce::Graphics& g, const Stack& st, float q, float dx, float dy, float thickness)
 {
     q = juce::jlimit (0.0f, 1.0f, std::isfinite (q) ? q : 0.0f);
-    const float x = 31.0f * q;
+    const float x = (float) slg4::kFrameSteps * q;
     const int f = (int) x;
     const float frac = x - (float) f;
     const float* a = st.level0 + (size_t) f * slg4::kFrameSize;
-    const float* b = st.level0 + (size_t) (juce::jmin (f, 30) + 1) * slg4::kFrameSize;
+    const float* b = st.level0 + (size_t) (juce::jmin (f, slg4::kFrameSteps - 1) + 1) * slg4::kFrameSize;
 
     juce::Path path;
     path.preallocateSpace (3 * (kSegments + 1) + 4);

@@ -68,7 +68,7 @@ inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __m256 phase
 {
     const float* fb = fa + kFrameSize;
     const __m256i mask = _mm256_set1_epi32 (kFrameSize - 1);
-    const __m256 j = _mm256_mul_ps (phase, _mm256_set1_ps (1024.0f));
+    const __m256 j = _mm256_mul_ps (phase, _mm256_set1_ps (static_cast<float> (kFrameSize)));
     const __m256i ji = _mm256_cvttps_epi32 (j);
     const __m256 r = _mm256_sub_ps (j, _mm256_cvtepi32_ps (ji));
     __m256i i0 = _mm256_and_si256 (ji, mask);
@@ -348,7 +348,7 @@ inline void warpSamples (__m256* y, const Tick& tick) noexcept
     if constexpr (M == fold)
     {
         SLG4_EACH (b, B)
-            y[b] = _mm256_mul_ps (_mm256_mul_ps (y[b], _mm256_set1_ps (tick.foldMul)), _mm256_set1_ps (1.57f));
+            y[b] = _mm256_mul_ps (_mm256_mul_ps (y[b], _mm256_set1_ps (tick.foldMul)), _mm256_set1_ps (kFoldQuarterTurn));
         sinSmallBlocks<B> (y);
     }
     else
@@ -416,7 +416,7 @@ inline __m256i frameOffsets (__m256 fu, const Tick& tick) noexcept
 {
     static_assert (kLevelSize == 1 << 15, "levels are 2^15 samples apart");
     const __m256 x = _mm256_max_ps (_mm256_set1_ps (1.0f),
-                                    _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (20.0f)));
+                                    _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (kBandLimitBaseHz)));
     const __m256i level = _mm256_min_epi32 (
         _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
                           _mm256_set1_epi32 (127)),
@@ -433,42 +433,58 @@ inline bool sameThroughout (const int32_t* offs) noexcept
     return _mm256_movemask_epi8 (_mm256_and_si256 (a, b)) == -1;
 }
 
-// Advances unison voice u's phase over ns samples, writing each new phase to ph (lanes
-// past ns read 0); returns the frames its band-limit level reads.
-inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float& phase, float hz0,
-                                         float sampleRate, float* ph, int ns) noexcept
+// The increment of a standing pitch: the same at every sample of the stretch.
+struct StandingStep
 {
-    const bool made = tick.hasStepsFor (hz0, sampleRate);
-    const float fu = hz0 * tick.pitchFactor * plan.ratio[u];
-    const float inc = made ? tick.step[u] : dsp::limitPhaseStep (fu / sampleRate);
+    float inc;
+    float operator[] (int) const noexcept { return inc; }
+};
+
+// Advances one unison voice's phase over ns samples by inc[i] at sample i (a StandingStep,
+// or a stretch of increments while the pitch glides), writing each new phase to ph
+// (lanes past ns read 0). The phase only rises between wraps: the sums run plainly, and
+// only when the last one reached 1 they run again with the wrap in place. Taken by
+// reference, a stretch of increments stays an array that the compiler keeps in registers.
+template <class Steps>
+inline void sumPhases (float& phase, const Steps& inc, float* ph, int ns) noexcept
+{
     _mm256_store_ps (ph, _mm256_setzero_ps());
     _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
-    // The phase only rises between wraps: run the sums, and only when the last one
-    // reached 1 run them again with the wrap in place.
     float p = phase;
     if (ns == kControlInterval) // the usual full stretch, unrolled
     {
 #pragma GCC unroll 16
         for (int i = 0; i < kControlInterval; ++i)
-            ph[i] = p = p + inc;
+            ph[i] = p = p + inc[i];
     }
     else
     {
         for (int i = 0; i < ns; ++i)
-            ph[i] = p = p + inc;
+            ph[i] = p = p + inc[i];
     }
     if (__builtin_expect (p >= 1.0f, 0))
     {
         p = phase;
         for (int i = 0; i < ns; ++i)
         {
-            p += inc;
+            p += inc[i];
             if (p >= 1.0f)
                 p = dsp::wrapPhase (p);
             ph[i] = p;
         }
     }
     phase = p;
+}
+
+// Advances unison voice u's phase over ns samples at the standing frequency hz0, writing
+// each new phase to ph (lanes past ns read 0); returns the frames its band-limit level reads.
+inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float& phase, float hz0, float sampleRate,
+                               float* ph, int ns) noexcept
+{
+    const bool made = tick.hasStepsFor (hz0, sampleRate);
+    const float fu = hz0 * tick.pitchFactor * plan.ratio[u];
+    const float inc = made ? tick.step[u] : dsp::limitPhaseStep (fu / sampleRate);
+    sumPhases (phase, StandingStep { inc }, ph, ns);
     return made ? plan.table + tick.frameOffset[u] : framesFor (plan, tick, fu);
 }
 
@@ -495,32 +511,7 @@ inline const float* runGlidingPhases (const Plan& plan, const Tick& tick, int u,
         _mm256_store_ps (inc + i, phaseSteps (fu, sampleRate));
         _mm256_store_si256 (reinterpret_cast<__m256i*> (offs + i), frameOffsets (fu, tick));
     }
-    _mm256_store_ps (ph, _mm256_setzero_ps());
-    _mm256_store_ps (ph + kLanes, _mm256_setzero_ps());
-    float p = phase;
-    if (ns == kControlInterval)
-    {
-#pragma GCC unroll 16
-        for (int i = 0; i < kControlInterval; ++i)
-            ph[i] = p = p + inc[i];
-    }
-    else
-    {
-        for (int i = 0; i < ns; ++i)
-            ph[i] = p = p + inc[i];
-    }
-    if (__builtin_expect (p >= 1.0f, 0))
-    {
-        p = phase;
-        for (int i = 0; i < ns; ++i)
-        {
-            p += inc[i];
-            if (p >= 1.0f)
-                p = dsp::wrapPhase (p);
-            ph[i] = p;
-        }
-    }
-    phase = p;
+    sumPhases (phase, inc, ph, ns);
     return plan.table;
 }
 
@@ -564,18 +555,92 @@ inline __m256 inUnitRange (__m256 v) noexcept
     return _mm256_and_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LT_OQ));
 }
 
-// Every unison voice's phases over the stretch at once, one lane per unison voice: the
-// sixteen dependent sums then cost as much for eight voices as for one. Taken when every
-// phase and every increment lies in [0, 1): a phase that reaches 1 is then below 2, and
-// p - 1 (exact there) is what wrapPhase gives. False, with nothing done, otherwise.
-// ph[u] receives voice u's phases (those past ns run on, up to the end of their eight),
-// frames[u] its frames.
+// The increments of a standing pitch, one lane per unison voice: the same at every sample.
+struct StandingLanes
+{
+    __m256 inc;
+    __m256 at (int, int) const noexcept { return inc; }
+    void halfDone (const Plan&, int) const noexcept {}
+};
+
+// The increments of a gliding stretch (hz: kControlInterval frequencies), one lane per
+// unison voice, made sample by sample as runGlidingPhases makes them. Whether every one
+// lies in [0, 1) gathers in within; with laneFrames each sample's frames, as offsets
+// from the table's start, go to offs[u] for voice u, half by half.
+struct GlidingLanes
+{
+    // within starts with the test of the phases.
+    GlidingLanes (const Tick& t, const float* frequencies, __m256 ratios, float rate, bool frames,
+                  int32_t (*offsets)[kControlInterval], __m256 phases) noexcept
+        : tick (t), hz (frequencies), ratio (ratios), sampleRate (rate), laneFrames (frames), offs (offsets),
+          within (inUnitRange (phases))
+    {
+    }
+
+    const Tick& tick;
+    const float* hz;
+    const __m256 ratio;
+    const float sampleRate;
+    const bool laneFrames;
+    int32_t (*const offs)[kControlInterval];
+    __m256 within;
+    __m256 rows[kLanes]; // the half's frame offsets, a row per sample
+
+    // The increments of sample i of half h.
+    __m256 at (int h, int i) noexcept
+    {
+        const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz[h * kLanes + i] * tick.pitchFactor), ratio);
+        const __m256 inc = phaseSteps (fu, sampleRate);
+        within = _mm256_and_ps (within, inUnitRange (inc));
+        if (laneFrames)
+            rows[i] = _mm256_castsi256_ps (frameOffsets (fu, tick));
+        return inc;
+    }
+
+    // Half h's frame offsets, a row per voice.
+    void halfDone (const Plan& plan, int h) noexcept
+    {
+        if (! laneFrames)
+            return;
+        simd::transpose8 (rows);
+        for (int u = 0; u < plan.uni; ++u)
+            _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), rows[u]);
+    }
+};
+
+// The phase sums of every unison voice at once, one lane per voice, from the phases p by
+// the increments steps.at (h, i) gives for sample i of half h (a StandingLanes or a
+// GlidingLanes, told by halfDone when a half is summed): the sixteen dependent sums then
+// cost as much for eight voices as for one. Each sum wraps as wrapPhase would where every
+// phase and increment lies in [0, 1) (a phase that reaches 1 is then below 2, and p - 1
+// is exact there). ph[u] receives voice u's phases (those past ns run on, up to the end
+// of their eight).
+template <class Steps>
+inline void sumAllPhases (const Plan& plan, __m256 p, Steps& steps, float (*ph)[kControlInterval], int ns) noexcept
+{
+    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
+    __m256 rows[2][kLanes];
+    // Half by half: the first half's reads can start while the second half's sums run.
+    const int halves = ns > kLanes ? 2 : 1;
+    for (int h = 0; h < halves; ++h)
+    {
+        SLG4_EACH (i, kLanes)
+            rows[h][i] = p = wrapPhases (_mm256_add_ps (p, steps.at (h, i)));
+        simd::transpose8 (rows[h]);
+        for (int u = 0; u < plan.uni; ++u)
+            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
+        steps.halfDone (plan, h);
+    }
+}
+
+// Every unison voice's phases over the stretch at once (sumAllPhases), at the standing
+// frequency hz0. Taken when every phase and every increment lies in [0, 1); false, with
+// nothing done, otherwise. ph[u] receives voice u's phases, frames[u] its frames.
 inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, float hz0, float sampleRate,
-                                    float (*ph)[kControlInterval], const float** frames, int ns) noexcept
+                          float (*ph)[kControlInterval], const float** frames, int ns) noexcept
 {
     // Increments and band-limit levels, made ahead or here (lanes past the unison count
     // compute on whatever they hold).
-    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
     __m256 inc;
     __m256i offsets;
     if (tick.hasStepsFor (hz0, sampleRate))
@@ -592,17 +657,8 @@ inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, flo
         return false;
     framesAt (plan, offsets, frames);
 
-    __m256 rows[2][kLanes];
-    // Half by half: the first half's reads can start while the second half's sums run.
-    const int halves = ns > kLanes ? 2 : 1;
-    for (int h = 0; h < halves; ++h)
-    {
-        SLG4_EACH (i, kLanes)
-            rows[h][i] = p = wrapPhases (_mm256_add_ps (p, inc));
-        simd::transpose8 (rows[h]);
-        for (int u = 0; u < plan.uni; ++u)
-            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
-    }
+    StandingLanes steps { inc };
+    sumAllPhases (plan, p, steps, ph, ns);
     for (int u = 0; u < plan.uni; ++u)
         phases[u] = ph[u][ns - 1];
     return true;
@@ -618,10 +674,8 @@ inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phas
                                            int32_t (*offs)[kControlInterval], const float** frames, bool& steady,
                                            int ns) noexcept
 {
-    static_assert (kMaxUnison == kLanes, "one lane per unison voice");
     const __m256 ratio = _mm256_loadu_ps (plan.ratio);
-    __m256 p = _mm256_loadu_ps (phases);
-    __m256 within = inUnitRange (p);
+    const __m256 p = _mm256_loadu_ps (phases);
 
     // A lane's level rises (or falls) with the frequency, so every sample's level lies
     // between those of the stretch's lowest and highest frequency. Where the two agree in
@@ -639,32 +693,10 @@ inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phas
     if (steady)
         framesAt (plan, low, frames);
 
-    __m256 rows[2][kLanes];
-    __m256 offsets[2][kLanes];
-    const int halves = ns > kLanes ? 2 : 1;
-    for (int h = 0; h < halves; ++h)
-    {
-        SLG4_EACH (i, kLanes)
-        {
-            const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz[h * kLanes + i] * tick.pitchFactor), ratio);
-            const __m256 inc = phaseSteps (fu, sampleRate);
-            within = _mm256_and_ps (within, inUnitRange (inc));
-            rows[h][i] = p = wrapPhases (_mm256_add_ps (p, inc));
-            if (! steady)
-                offsets[h][i] = _mm256_castsi256_ps (frameOffsets (fu, tick));
-        }
-        simd::transpose8 (rows[h]);
-        for (int u = 0; u < plan.uni; ++u)
-            _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
-        if (! steady)
-        {
-            simd::transpose8 (offsets[h]);
-            for (int u = 0; u < plan.uni; ++u)
-                _mm256_store_ps (reinterpret_cast<float*> (offs[u] + h * kLanes), offsets[h][u]);
-        }
-    }
+    GlidingLanes steps (tick, hz, ratio, sampleRate, ! steady, offs, p);
+    sumAllPhases (plan, p, steps, ph, ns);
     const int voices = (1 << plan.uni) - 1;
-    if ((_mm256_movemask_ps (within) & voices) != voices)
+    if ((_mm256_movemask_ps (steps.within) & voices) != voices)
         return false;
     for (int u = 0; u < plan.uni; ++u)
         phases[u] = ph[u][ns - 1];
@@ -798,16 +830,8 @@ void renderVector (const Plan& plan, const Tick& tick, float* phases, const floa
     }
     float* firstLanes = firstOut != nullptr ? first : nullptr;
 
-    switch (plan.mode)
-    {
-        case bend:     allVoices8<bend, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case hardSync: allVoices8<hardSync, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case mirror:   allVoices8<mirror, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case phaseMod: allVoices8<phaseMod, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case fold:     allVoices8<fold, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        case crush:    allVoices8<crush, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-        default:       allVoices8<plain, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); break;
-    }
+    withWarp (plan.mode, [&] (auto warp)
+    { allVoices8<decltype (warp)::value, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); });
 
     if (firstOut != nullptr)
         std::copy (first, first + ns, firstOut);
