@@ -8,7 +8,7 @@
 #include "PatchBinding.h"
 #include "PbTestSupport.h"
 #include "PluginProcessor.h"
-#include "Rhythm.h"
+#include "Rytm.h"
 #include "Synth.h"
 #include "views/LaneView.h"
 
