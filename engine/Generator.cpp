@@ -8,7 +8,7 @@ namespace slg4
 {
 namespace
 {
-constexpr int kRhythmSteps[] = { 16, 12, 7, 5, 9, 11, 13, 6, 8, 10 };
+constexpr int kRytmSteps[] = { 16, 12, 7, 5, 9, 11, 13, 6, 8, 10 };
 
 void addSlot (Patch& p, ModSrc src, ModDst dst, float amt) { p.mods.push_back (ModSlot { src, dst, amt }); }
 
@@ -382,7 +382,7 @@ void closing (Patch& p, SeededDraws& r, int category)
 {
     for (auto& eu : p.eu)
     {
-        eu.steps = r.pick (kRhythmSteps);
+        eu.steps = r.pick (kRytmSteps);
         eu.hits = 2 + r.index (eu.steps / 2);
         eu.rot = r.index (eu.steps);
         eu.on = true;

@@ -65,7 +65,7 @@ struct TickShare
         }
     };
 
-    float rhythm[kNumRytms];
+    float rytm[kNumRytms];
     Memo lfoSin[kNumLfos];
     Memo cutoffExp2;
     Memo coeffTan;

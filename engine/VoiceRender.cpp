@@ -7,7 +7,7 @@
 #include "FilterCore.h"
 #include "Hash.h"
 #include "OscillatorCore.h"
-#include "Rhythm.h"
+#include "Rytm.h"
 #include "Voice.h"
 #include "VoiceChunk.h"
 
@@ -91,7 +91,7 @@ struct TickCache
             this->beat[s] = positionMoves ? beat + static_cast<double> (offset) * bpm / 60.0 / sr : beat;
             share[s].forget();
             for (int u = 0; u < kNumRytms; ++u)
-                share[s].rhythm[u] = used[u] ? euValue (p.eu[u], u, this->beat[s], bpm, p.magi, hits[u]) : 0.0f;
+                share[s].rytm[u] = used[u] ? euValue (p.eu[u], u, this->beat[s], bpm, p.magi, hits[u]) : 0.0f;
         }
         b = this->beat[s];
         return share[s];

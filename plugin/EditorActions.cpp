@@ -10,12 +10,7 @@
 
 namespace
 {
-// Category names as the sound box shows them (index = category).
-constexpr const char* kCategoryNames[slg4::kFactoryCategories] = { "BAS",     "LEAD", "PLOCK",  "MATTA",
-                                                                   "SEKVENS", "STAB", "MASKIN", "KLONK" };
-
-// The stored name of a generated sound keeps the Swedish prefix; only the display translates it.
-const char kRandomPrefix[] = "Slumpat";
+using slg4::Section;
 
 unsigned freshSeed (juce::Random& random) { return (unsigned) random.nextInt(); }
 
@@ -36,7 +31,7 @@ bool isOneOf (const juce::String& id, std::initializer_list<juce::String> ids)
 }
 
 // Which identifiers a panel die writes. `shown` picks the LFO or envelope (0-based).
-bool belongsToSection (const juce::String& id, int section, int shown)
+bool belongsToSection (const juce::String& id, Section section, int shown)
 {
     namespace pid = slg4::pid;
     auto isOsc = [&id] (int i)
@@ -47,12 +42,12 @@ bool belongsToSection (const juce::String& id, int section, int shown)
     };
     switch (section)
     {
-        case 1: return isOsc (0);
-        case 2: return isOsc (1) || id == pid::sub || id == pid::noise;
-        case 3:
+        case Section::oscA: return isOsc (0);
+        case Section::oscB: return isOsc (1) || id == pid::sub || id == pid::noise;
+        case Section::filter:
             return isOneOf (id, { pid::filterOn, pid::filter, pid::cutoff, pid::res, pid::drive, pid::keytrack,
                                   pid::fenvAmt, pid::warmth });
-        case 4:
+        case Section::rhythm:
             for (int n = 1; n <= pid::kNumRytms; ++n)
             {
                 const auto& e = pid::eu (n);
@@ -60,12 +55,12 @@ bool belongsToSection (const juce::String& id, int section, int shown)
                     return true;
             }
             return false;
-        case 5:
+        case Section::lfo:
         {
             const auto& l = pid::lfo (juce::jlimit (0, pid::kNumLfos - 1, shown) + 1);
             return isOneOf (id, { l.shape, l.sync, l.beats, l.rate, l.retrig, l.smooth, l.euHits, l.euSteps });
         }
-        case 6:
+        case Section::mod:
             for (int n = 1; n <= pid::kNumModSlots; ++n)
             {
                 const auto& m = pid::mod (n);
@@ -73,10 +68,10 @@ bool belongsToSection (const juce::String& id, int section, int shown)
                     return true;
             }
             return false;
-        case 7:
+        case Section::fx:
             return isOneOf (id, { pid::dist, pid::chorus, pid::delayMix, pid::delayFb, pid::delayTime, pid::revMix,
                                   pid::revSize });
-        case 8:
+        case Section::env:
         {
             const auto& e = pid::env (juce::jlimit (0, pid::kNumEnvelopes - 1, shown) + 1);
             return isOneOf (id, { e.A, e.D, e.S, e.R });
@@ -127,17 +122,17 @@ ParameterValues lfoRoll (juce::AudioProcessorValueTreeState& apvts, juce::Random
 // Panels that a generated patch leaves as they are in some categories (oscillator B off
 // with neither sub nor noise, a bass without effects, the second and third envelopes
 // the generator seldom or never sets) roll their parameters anywhere on their travel.
-bool rollsItsOwnParameters (int section, int shown)
+bool rollsItsOwnParameters (Section section, int shown)
 {
-    return section == 2 || section == 7 || (section == 8 && shown > 0);
+    return section == Section::oscB || section == Section::fx || (section == Section::env && shown > 0);
 }
 
 // What a panel die writes: the LFO's own roll, the panel's parameters rolled, or the
 // panel's parameters from a generated patch of the category with a fresh seed.
 ParameterValues sectionRoll (juce::AudioProcessorValueTreeState& apvts, juce::Random& random, int category,
-                             int section, int shown)
+                             Section section, int shown)
 {
-    if (section == 5)
+    if (section == Section::lfo)
         return lfoRoll (apvts, random, shown);
 
     const bool rolled = rollsItsOwnParameters (section, shown);
@@ -152,10 +147,10 @@ ParameterValues sectionRoll (juce::AudioProcessorValueTreeState& apvts, juce::Ra
 // "SPARKA" takes every LFO, rhythm lane and modulation slot.
 bool isMovement (const juce::String& id)
 {
-    if (belongsToSection (id, 4, 0) || belongsToSection (id, 6, 0))
+    if (belongsToSection (id, Section::rhythm, 0) || belongsToSection (id, Section::mod, 0))
         return true;
     for (int n = 0; n < slg4::pid::kNumLfos; ++n)
-        if (belongsToSection (id, 5, n))
+        if (belongsToSection (id, Section::lfo, n))
             return true;
     return false;
 }
@@ -170,8 +165,8 @@ int SlingrevProcessor::currentCategory() const
 void SlingrevProcessor::pushHistory()
 {
     auto copy = apvts.copyState();
-    copy.setProperty ("name", presetName, nullptr);
-    copy.setProperty ("index", presetIndex, nullptr);
+    copy.setProperty (slg4::pid::state::name, presetName, nullptr);
+    copy.setProperty (slg4::pid::state::index, presetIndex, nullptr);
     history.push_back (copy);
     while ((int) history.size() > kHistoryLimit)
         history.pop_front();
@@ -195,7 +190,7 @@ void SlingrevProcessor::applyRandomSound()
     sound.level *= slg4::generatedLevelMul (category);
     pushHistory();
     writeAll (sound);
-    renameSound (juce::String (kRandomPrefix) + " " + kCategoryNames[category] + " " + juce::String (seed));
+    renameSound (juce::String (slg4::kGeneratedNamePrefix) + " " + slg4::kCategoryNames[category] + " " + juce::String (seed));
 }
 
 void SlingrevProcessor::sparka()
@@ -208,9 +203,9 @@ void SlingrevProcessor::sparka()
     markChanged();
 }
 
-void SlingrevProcessor::randomiseSection (int section, int shown)
+void SlingrevProcessor::randomiseSection (Section section, int shown)
 {
-    if (section < 1 || section > 8)
+    if (section < Section::oscA || section > Section::env)
         return;
     const auto values = sectionRoll (apvts, diceRandom, currentCategory(), section, shown);
     pushHistory();
@@ -231,12 +226,12 @@ void SlingrevProcessor::undo()
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (ranged == nullptr || ranged->paramID == slg4::pid::bpm)
             continue;
-        const auto child = copy.getChildWithProperty ("id", ranged->paramID);
-        if (child.isValid() && child.hasProperty ("value"))
-            restoreParam (*ranged, (float) child["value"]);
+        const auto child = copy.getChildWithProperty (slg4::pid::state::paramId, ranged->paramID);
+        if (child.isValid() && child.hasProperty (slg4::pid::state::paramValue))
+            restoreParam (*ranged, (float) child[slg4::pid::state::paramValue]);
     }
 
-    identifySound ((int) copy["index"], copy["name"].toString());
+    identifySound ((int) copy[slg4::pid::state::index], copy[slg4::pid::state::name].toString());
 }
 
 bool SlingrevProcessor::addModRoute (int source, int destination)

@@ -13,6 +13,15 @@ inline constexpr int kFactoryCategories = 8;
 inline constexpr int kSoundsPerCategory = 125;
 inline constexpr int kFactorySize = kFactoryCategories * kSoundsPerCategory;
 
+// The categories' names (index = category), as the category box shows them and a
+// generated sound's stored name carries them; the display translates them.
+inline constexpr const char* kCategoryNames[kFactoryCategories] = { "BAS",     "LEAD", "PLOCK",  "MATTA",
+                                                                    "SEKVENS", "STAB", "MASKIN", "KLONK" };
+
+// A generated sound's stored name is this word, its category's name and its seed
+// ("Slumpat MATTA 123"): Swedish words, which only the display translates.
+inline constexpr char kGeneratedNamePrefix[] = "Slumpat";
+
 struct FactoryEntry
 {
     int category;       // 0..7

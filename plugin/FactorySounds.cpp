@@ -2,7 +2,6 @@
 
 #include "FactoryList.h"
 #include "Generator.h"
-#include "ParamIds.h"
 
 void SlingrevProcessor::applyFactory (int n)
 {

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include "Patch.h"
+#include "StateNames.h"
 
 // The one spelling of every parameter identifier. The layout, the binding, the
 // state block, the factory code, the editor and the tests all ask here.
@@ -150,12 +151,4 @@ inline constexpr char delayTime[] = "delayTime";
 inline constexpr char revMix[] = "revMix";
 inline constexpr char revSize[] = "revSize";
 inline constexpr char bpm[] = "bpm";
-
-// Properties the state tree carries beside the parameters.
-namespace state
-{
-inline constexpr char name[] = "name";       // the current sound's name
-inline constexpr char index[] = "index";     // its place in the factory list
-inline constexpr char uiScale[] = "uiScale"; // the editor's scale, 0 = fit to the display
-} // namespace state
 } // namespace slg4::pid

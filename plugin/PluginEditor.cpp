@@ -3,16 +3,14 @@
 // switch. The content itself lives in PluginEditorContent.cpp.
 #include "PluginEditor.h"
 
+#include "Design.h"
 #include "Language.h"
 #include "Palette.h"
 
 namespace
 {
-struct Box
-{
-    int x, y, w, h;
-    operator juce::Rectangle<int>() const { return { x, y, w, h }; }
-};
+using design::Box;
+
 // The language button over the title's lower right corner, in design units.
 constexpr Box kLanguageButton { 162, 59, 38, 14 };
 constexpr float kMinScale = 0.55f;

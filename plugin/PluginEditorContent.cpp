@@ -4,6 +4,7 @@
 // PluginEditorPoll.cpp.
 #include "PluginEditor.h"
 
+#include "Design.h"
 #include "FactoryList.h"
 #include "FontOptions.h"
 #include "Language.h"
@@ -12,13 +13,8 @@
 
 namespace
 {
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
-struct Box
-{
-    int x, y, w, h;
-    operator juce::Rectangle<int>() const { return { x, y, w, h }; }
-};
+using design::Box;
+using design::sv;
 
 // Every position of the content, in design units.
 constexpr Box kTitle { 12, 12, 190, 62 };
@@ -44,9 +40,6 @@ constexpr Box kEnv { 660, 568, 330, 240 };
 constexpr Box kFx { 998, 568, 270, 240 };
 constexpr int kCaptionRise = 14;           // header captions sit this far above their box
 constexpr int kCaptionHeight = 12;
-
-const char* const kCategories[slg4::kFactoryCategories] = { "BAS",     "LEAD", "PLOCK",  "MATTA",
-                                                           "SEKVENS", "STAB", "MASKIN", "KLONK" };
 } // namespace
 
 SlingrevContent::SlingrevContent (SlingrevProcessor& p)
@@ -71,7 +64,7 @@ SlingrevContent::SlingrevContent (SlingrevProcessor& p)
         categoryLists[(size_t) juce::jlimit (0, slg4::kFactoryCategories - 1, list[(size_t) i].category)].push_back (i);
 
     for (int c = 0; c < slg4::kFactoryCategories; ++c)
-        categoryBox.addItem (kCategories[c], c + 1);
+        categoryBox.addItem (slg4::kCategoryNames[c], c + 1);
 
     wireHeader();
 

@@ -4,13 +4,14 @@
 // boxes and buttons.
 #include "PluginEditor.h"
 
+#include "Design.h"
 #include "FactoryList.h"
 #include "Language.h"
 #include "Palette.h"
 
 namespace
 {
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+using design::sv;
 
 // The window scales the size button steps through, in order, as far as the window fits.
 constexpr float kSizeSteps[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };

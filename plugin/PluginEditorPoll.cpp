@@ -7,34 +7,23 @@
 #include "FactoryList.h"
 #include "Language.h"
 #include "ParamIds.h"
+#include "PatchBinding.h"
 
 namespace
 {
-const char kRandomPrefix[] = "Slumpat";
-
 // A generated sound's stored name keeps its Swedish words ("Slumpat MATTA 123"); what the
 // sound box shows has the prefix and the category word after it in the active language.
 juce::String shownName (const juce::String& storedName)
 {
     auto words = juce::StringArray::fromTokens (storedName, " ", "");
-    if (words.size() < 2 || words[0] != kRandomPrefix)
+    if (words.size() < 2 || words[0] != slg4::kGeneratedNamePrefix)
         return storedName;
     words.set (0, sprak::tr (words[0]));
     words.set (1, sprak::tr (words[1]));
     return words.joinIntoString (" ");
 }
 
-// An integer of a plain value, toward zero; values no parameter holds are pinned.
-int64_t truncated (float v) noexcept
-{
-    if (! (v == v))
-        return 0;
-    if (v >= 9.2e18f)
-        return INT64_MAX;
-    if (v <= -9.2e18f)
-        return INT64_MIN;
-    return (int64_t) v;
-}
+using slg4::binding::truncated;
 
 // h = h * 131 + src * 1000003 + dst * 7919 + int(amt * 1000) over the sixteen slots.
 // Unsigned arithmetic: the hash wraps by design, and only unsigned wrapping is defined.
@@ -133,7 +122,7 @@ void SlingrevContent::refreshPresetBoxes()
                           j + 1);
 
     const auto& name = processor.presetName;
-    if (name.endsWith ("*") || name.startsWith (kRandomPrefix))
+    if (name.endsWith ("*") || name.startsWith (slg4::kGeneratedNamePrefix))
         soundBox.setText (shownName (name), juce::dontSendNotification);
     else
     {

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Patch.h"
+#include "Sections.h"
 #include "Synth.h"
 #include "Wavetable.h"
 
@@ -62,10 +63,9 @@ public:
     void applyRandomSound();
     // New LFO, rhythm and modulation-slot settings from a generated patch; the rest stays.
     void sparka();
-    // One panel's parameters from a generated patch: 1 oscillator A, 2 oscillator B with
-    // sub and noise, 3 filter, 4 rhythm lanes, 5 LFO `shown` (0-based), 6 modulation slots,
-    // 7 effects without the output level, 8 envelope `shown` (0-based).
-    void randomiseSection (int section, int shown);
+    // One section's parameters rolled anew; `shown` picks the LFO or envelope (0-based).
+    // A value outside the sections changes nothing.
+    void randomiseSection (slg4::Section section, int shown);
     // The newest history copy back (parameters, index and name); nothing when empty.
     void undo();
     // Routes engine source `source` (0..17) to `destination` (0..15) in the first free slot
@@ -98,7 +98,7 @@ public:
     std::atomic<bool> hostPlaying { false };  // audio thread writes each block; editor reads
     std::atomic<double> currentBeat { 0.0 };  // audio thread writes each block; editor reads
     float uiScale = 0.0f;                     // editor and restored states write, saving reads: message thread
-    std::deque<juce::ValueTree> history;      // message thread: applying a sound pushes; editor reads the count
+    std::deque<juce::ValueTree> history;      // message thread: applying a sound pushes, undo pops; editor reads the count
     juce::Random diceRandom;                  // message thread: the seeds and rolls of the editor's dice (tests seed it)
 
     std::vector<slg4::Table> tables;

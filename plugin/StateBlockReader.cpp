@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "StateNames.h"
+
 namespace slg4
 {
 namespace
@@ -15,25 +17,25 @@ bool collect (StateBlockText& result, int depth, const char* name, const char** 
     {
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
-            if (std::strcmp (a[0], "name") == 0)
+            if (std::strcmp (a[0], pid::state::name) == 0)
                 result.name = a[1];
-            else if (std::strcmp (a[0], "index") == 0)
+            else if (std::strcmp (a[0], pid::state::index) == 0)
                 result.index = a[1];
-            else if (std::strcmp (a[0], "uiScale") == 0)
+            else if (std::strcmp (a[0], pid::state::uiScale) == 0)
                 result.uiScale = a[1];
         }
         return true;
     }
-    if (depth != 1 || std::strcmp (name, "PARAM") != 0)
+    if (depth != 1 || std::strcmp (name, pid::state::param) != 0)
         return true;
 
     const char* id = nullptr;
     const char* value = "";
     for (auto** a = attributes; a[0] != nullptr; a += 2)
     {
-        if (std::strcmp (a[0], "id") == 0)
+        if (std::strcmp (a[0], pid::state::paramId) == 0)
             id = a[1];
-        else if (std::strcmp (a[0], "value") == 0)
+        else if (std::strcmp (a[0], pid::state::paramValue) == 0)
             value = a[1];
     }
     if (id != nullptr)

@@ -2,13 +2,14 @@
 // line, the story (headline and five pieces from the language table) and the footer.
 #include "AboutOverlay.h"
 
+#include "Design.h"
 #include "FontOptions.h"
 #include "Language.h"
 #include "Palette.h"
 
 namespace
 {
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+using design::sv;
 
 constexpr int kCardW = 680;
 constexpr int kCardH = 520;

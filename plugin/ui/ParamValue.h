@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "PatchBinding.h"
 #include "PluginProcessor.h"
 #include "RawValue.h"
 
@@ -16,10 +17,12 @@ inline float value (const SlingrevProcessor* p, const juce::String& id)
     return RawValue (p != nullptr ? &p->apvts : nullptr, id).load();
 }
 
-// Toward zero, with values no int holds (and NaN) taken as 0.
+// A count or choice as the binding reads it (toward zero), except that a value no
+// parameter can hold (NaN, beyond +-2e9) is 0 rather than pinned, so that a view never
+// lays out or loops over such a count.
 inline int truncated (float v) noexcept
 {
     constexpr float kLimit = 2.0e9f;
-    return std::abs (v) < kLimit ? static_cast<int> (v) : 0;
+    return std::abs (v) < kLimit ? slg4::binding::truncated (v) : 0;
 }
 } // namespace uiparam

@@ -268,7 +268,7 @@ std::vector<Case> cases()
         p.lfo[2].shape = 8;
         p.mods.push_back ({ 2, 3, 0.5f });
         out.push_back ({ "rhythm", p });
-        out.push_back ({ "rhythmStill", p, 48000.0f, false });
+        out.push_back ({ "rytmStill", p, 48000.0f, false });
     }
 
     std::mt19937 g (20240611u);

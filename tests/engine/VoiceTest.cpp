@@ -6,7 +6,7 @@
 
 #include "AllocationCounter.h"
 #include "Hash.h"
-#include "Rhythm.h"
+#include "Rytm.h"
 #include "VoiceTestSupport.h"
 
 namespace

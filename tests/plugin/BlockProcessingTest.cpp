@@ -96,7 +96,7 @@ bool anyNonZero (const juce::AudioBuffer<float>& b, int from = 0)
 
 // A sound whose level follows rhythm generator 1 (a hit on every step) and whose
 // wavetable position follows a synced LFO, so that the song position is audible.
-std::unique_ptr<SlingrevProcessor> rhythmicProcessor()
+std::unique_ptr<SlingrevProcessor> rytmProcessor()
 {
     auto p = freshProcessor();
     setPlainSound (*p);
@@ -203,7 +203,7 @@ TEST (BlockTime, HostTempoAndPosition)
 
 TEST (BlockRuns, MovingPositionRendersRunsBetweenEventsAtTheirOwnBeats)
 {
-    auto p = rhythmicProcessor();
+    auto p = rytmProcessor();
     const auto patch = Access::stagingPatch (*p);
     const double bpm = rawValue (*p, pid::bpm);
     const double start = 0.24; // the block crosses a rhythm step at beat 0.25
@@ -231,7 +231,7 @@ TEST (BlockRuns, MovingPositionRendersRunsBetweenEventsAtTheirOwnBeats)
 TEST (BlockRuns, StandingPositionGivesEveryRunTheBlockBeat)
 {
     // A playing host that sends no position: the block stands at the clock's held value.
-    auto p = rhythmicProcessor();
+    auto p = rytmProcessor();
     const auto patch = Access::stagingPatch (*p);
     FakePlayHead head;
     head.position = hostPosition (140.0, true, {});

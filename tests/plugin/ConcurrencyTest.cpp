@@ -174,7 +174,7 @@ TEST (StateRace, SavingWhileSoundsAreAppliedChangedAndUndone)
             case 1: p->applyRandomSound(); break;
             case 2: p->applyFactory (sounds[(i / 6 + 1) % 3]); break;
             case 3: p->sparka(); break;
-            case 4: p->randomiseSection (1 + i % 8, i % 4); break;
+            case 4: p->randomiseSection ((slg4::Section) (1 + i % 8), i % 4); break;
             default: p->undo(); break;
         }
         juce::MemoryBlock block;

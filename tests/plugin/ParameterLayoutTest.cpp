@@ -28,7 +28,7 @@ struct Expected
 juce::String utf8 (const char* t) { return juce::String::fromUTF8 (t); }
 
 constexpr uint32_t kCutoffSkew = 0x3E6B0B03, kAttackSkew = 0x3E5C2D5E, kDecaySkew = 0x3E8BDE8A,
-                   kRateSkew = 0x3E829915, kRhythmDecaySkew = 0x3E96111B, kGlideSkew = 0x3EC1A812;
+                   kRateSkew = 0x3E829915, kRytmDecaySkew = 0x3E96111B, kGlideSkew = 0x3EC1A812;
 
 std::vector<Expected> expectedTree()
 {
@@ -96,7 +96,7 @@ std::vector<Expected> expectedTree()
         real (e + "Hits", name + "slag", 0, 32, 1, 4, U::integer);
         real (e + "Rot", name + "rotation", 0, 31, 1, 0, U::integer);
         choice (e + "Rate", name + "takt", slg4::euRateNames(), 0);
-        real (e + "Decay", name + "decay", 10, 1500, 0, 150, U::millis, kRhythmDecaySkew);
+        real (e + "Decay", name + "decay", 10, 1500, 0, 150, U::millis, kRytmDecaySkew);
     }
     real ("magi", "Magi", 0, 1, 0, 0, U::percent);
     for (int n = 1; n <= 16; ++n)

@@ -12,9 +12,6 @@
 // A generated sound plays about as loud as the factory sounds of its category.
 namespace
 {
-constexpr const char* kCategoryNames[slg4::kFactoryCategories] = { "BAS",     "LEAD", "PLOCK",  "MATTA",
-                                                                   "SEKVENS", "STAB", "MASKIN", "KLONK" };
-
 double median (std::vector<double> v)
 {
     std::sort (v.begin(), v.end());
@@ -62,8 +59,8 @@ TEST (RandomSoundLevel, MedianLoudnessMatchesTheFactorySoundsOfItsCategory)
             generated.push_back (m->loudness);
 
         const double difference = median (generated) - median (factory);
-        std::printf ("%-8s factory median %6.1f LUFS, generated %6.1f LUFS: %+5.1f dB\n", kCategoryNames[c],
+        std::printf ("%-8s factory median %6.1f LUFS, generated %6.1f LUFS: %+5.1f dB\n", slg4::kCategoryNames[c],
                      median (factory), median (generated), difference);
-        EXPECT_LT (std::fabs (difference), 2.0) << kCategoryNames[c];
+        EXPECT_LT (std::fabs (difference), 2.0) << slg4::kCategoryNames[c];
     }
 }

@@ -139,7 +139,7 @@ TEST (StateBlock, ChangedSoundsKeepTheirNamesThroughARestore)
     const std::pair<const char*, std::function<void (SlingrevProcessor&)>> changes[] = {
         { "SPARKA", [] (SlingrevProcessor& p) { p.sparka(); } },
         { "ALLT", [] (SlingrevProcessor& p) { p.applyRandomSound(); } },
-        { "panel die", [] (SlingrevProcessor& p) { p.randomiseSection (1, 0); } },
+        { "panel die", [] (SlingrevProcessor& p) { p.randomiseSection (slg4::Section::oscA, 0); } },
     };
     for (const auto& [what, change] : changes)
     {

@@ -15,13 +15,14 @@
 namespace
 {
 namespace pid = slg4::pid;
+using slg4::Section;
 
 using Values = kit::ParameterValues;
 using kit::changedIds;
 using kit::valuesOf;
 
 // The parameters each panel's die may write, typed from the panels' contents.
-std::set<juce::String> sectionIds (int section, int shown)
+std::set<juce::String> sectionIds (Section section, int shown)
 {
     std::set<juce::String> ids;
     auto osc = [&ids] (int i)
@@ -33,31 +34,31 @@ std::set<juce::String> sectionIds (int section, int shown)
     };
     switch (section)
     {
-        case 1: osc (0); break;
-        case 2: osc (1); ids.insert ("sub"); ids.insert ("noise"); break;
-        case 3:
+        case Section::oscA: osc (0); break;
+        case Section::oscB: osc (1); ids.insert ("sub"); ids.insert ("noise"); break;
+        case Section::filter:
             for (const char* id : { "filterOn", "filter", "cutoff", "res", "drive", "keytrack", "fenvAmt", "warmth" })
                 ids.insert (id);
             break;
-        case 4:
+        case Section::rhythm:
             for (int n = 1; n <= 3; ++n)
                 for (const char* field : { "On", "Steps", "Hits", "Rot", "Rate", "Decay" })
                     ids.insert ("eu" + juce::String (n) + field);
             break;
-        case 5:
+        case Section::lfo:
             for (const char* field : { "Shape", "Sync", "Beats", "Rate", "Retrig", "Smooth", "EuHits", "EuSteps" })
                 ids.insert ("lfo" + juce::String (shown + 1) + field);
             break;
-        case 6:
+        case Section::mod:
             for (int n = 1; n <= 16; ++n)
                 for (const char* field : { "Src", "Dst", "Amt" })
                     ids.insert ("m" + juce::String (n) + field);
             break;
-        case 7:
+        case Section::fx:
             for (const char* id : { "dist", "chorus", "delayMix", "delayFb", "delayTime", "revMix", "revSize" })
                 ids.insert (id);
             break;
-        case 8:
+        case Section::env:
             for (const char* field : { "A", "D", "S", "R" })
                 ids.insert ("env" + juce::String (shown + 1) + field);
             break;
@@ -147,11 +148,11 @@ bool anyOf (const std::set<juce::String>& ids, const std::set<juce::String>& amo
 
 std::set<juce::String> movementIds()
 {
-    auto ids = sectionIds (4, 0);
-    for (const auto& id : sectionIds (6, 0))
+    auto ids = sectionIds (Section::rhythm, 0);
+    for (const auto& id : sectionIds (Section::mod, 0))
         ids.insert (id);
     for (int shown = 0; shown < 4; ++shown)
-        for (const auto& id : sectionIds (5, shown))
+        for (const auto& id : sectionIds (Section::lfo, shown))
             ids.insert (id);
     return ids;
 }
@@ -218,10 +219,13 @@ TEST (EditorActions, PanelDiceWriteOnlyTheirOwnSection)
 {
     struct Case
     {
-        int section, shown;
+        Section section;
+        int shown;
     };
     // Sound 250's category keeps LFO 3 fixed in every sound it generates: its die still moves it.
-    const Case cases[] = { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 1 }, { 5, 2 }, { 6, 0 }, { 7, 0 }, { 8, 1 } };
+    const Case cases[] = { { Section::oscA, 0 }, { Section::oscB, 0 }, { Section::filter, 0 },
+                           { Section::rhythm, 0 }, { Section::lfo, 1 }, { Section::lfo, 2 },
+                           { Section::mod, 0 }, { Section::fx, 0 }, { Section::env, 1 } };
     for (const auto& c : cases)
     {
         SlingrevProcessor p;
@@ -235,8 +239,8 @@ TEST (EditorActions, PanelDiceWriteOnlyTheirOwnSection)
             for (const auto& id : changedIds (before, valuesOf (p)))
                 touched.insert (id);
         }
-        EXPECT_FALSE (touched.empty()) << "section " << c.section << " shown " << c.shown;
-        EXPECT_TRUE (within (touched, sectionIds (c.section, c.shown))) << "section " << c.section;
+        EXPECT_FALSE (touched.empty()) << "section " << (int) c.section << " shown " << c.shown;
+        EXPECT_TRUE (within (touched, sectionIds (c.section, c.shown))) << "section " << (int) c.section;
         EXPECT_EQ (touched.count ("level"), 0u);
         EXPECT_EQ (p.history.size(), history + 6);
         EXPECT_EQ (p.presetName, juce::String::fromUTF8 (slg4::factoryList()[250].name) + "*");
@@ -248,13 +252,16 @@ TEST (EditorActions, EveryPanelDieChangesWhatTheSoundUsesAtEveryRoll)
     struct Die
     {
         const char* name;
-        int section, shown;
+        Section section;
+        int shown;
     };
-    const Die dice[] = { { "oscillator A", 1, 0 }, { "oscillator B", 2, 0 }, { "filter", 3, 0 },
-                         { "rhythm", 4, 0 },       { "LFO 1", 5, 0 },        { "LFO 2", 5, 1 },
-                         { "LFO 3", 5, 2 },        { "LFO 4", 5, 3 },        { "modulation", 6, 0 },
-                         { "effects", 7, 0 },      { "envelope 1", 8, 0 },   { "envelope 2", 8, 1 },
-                         { "envelope 3", 8, 2 } };
+    const Die dice[] = { { "oscillator A", Section::oscA, 0 }, { "oscillator B", Section::oscB, 0 },
+                         { "filter", Section::filter, 0 },     { "rhythm", Section::rhythm, 0 },
+                         { "LFO 1", Section::lfo, 0 },         { "LFO 2", Section::lfo, 1 },
+                         { "LFO 3", Section::lfo, 2 },         { "LFO 4", Section::lfo, 3 },
+                         { "modulation", Section::mod, 0 },    { "effects", Section::fx, 0 },
+                         { "envelope 1", Section::env, 0 },    { "envelope 2", Section::env, 1 },
+                         { "envelope 3", Section::env, 2 } };
     constexpr int kRolls = 20;
 
     SlingrevProcessor p;
@@ -285,7 +292,7 @@ TEST (EditorActions, LfoDieRollsShapeTimingSmoothingAndEuclidSteps)
     p.diceRandom.setSeed (4);
     p.applyFactory (250);
     const auto& l = pid::lfo (2);
-    const auto ownIds = sectionIds (5, 1);
+    const auto ownIds = sectionIds (Section::lfo, 1);
 
     std::set<int> shapes, syncs;
     std::set<float> beats;
@@ -294,7 +301,7 @@ TEST (EditorActions, LfoDieRollsShapeTimingSmoothingAndEuclidSteps)
     for (int roll = 0; roll < 300; ++roll)
     {
         const auto before = valuesOf (p);
-        p.randomiseSection (5, 1);
+        p.randomiseSection (Section::lfo, 1);
         const auto after = valuesOf (p);
 
         for (const auto& id : changedIds (before, after))
@@ -344,7 +351,7 @@ TEST (EditorActions, PanelDiceOutOfRangeChangeNothing)
     const auto before = valuesOf (p);
     const int counter = p.presetCounter.load();
     for (const int section : { -1, 0, 9, 100 })
-        p.randomiseSection (section, 0);
+        p.randomiseSection ((Section) section, 0);
     EXPECT_EQ (valuesOf (p), before);
     EXPECT_TRUE (p.history.empty());
     EXPECT_EQ (p.presetCounter.load(), counter);

@@ -246,10 +246,7 @@ TEST (EditorWindow, RebuildLeavesOneContentBehindTheLanguageButton)
     auto editor = openEditor (p);
     editor->byggPanel();
     editor->byggPanel();
-    int contents = 0;
-    for (auto* child : editor->getChildren())
-        contents += dynamic_cast<SlingrevContent*> (child) != nullptr ? 1 : 0;
-    EXPECT_EQ (contents, 1);
+    EXPECT_EQ (kit::all<SlingrevContent> (*editor).size(), 1);
     EXPECT_NE (editor->content.get(), nullptr);
     EXPECT_GT (editor->getIndexOfChildComponent (&editor->languageButton),
                editor->getIndexOfChildComponent (editor->content.get()));

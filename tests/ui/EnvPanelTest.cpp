@@ -145,7 +145,7 @@ TEST (EnvPanel, MonoGlideAndNoDrops)
     EXPECT_NEAR (f.panel.glideBar.slider.getValue(), 250.0, 0.5);
     for (auto* k : f.knobs())
     {
-        EXPECT_EQ (k->dst, -1);
+        EXPECT_EQ (k->dst, ModKnob::kNoDst);
         EXPECT_FALSE (k->isInterestedInDragSource ({ "src:4", nullptr, {} }));
     }
 }

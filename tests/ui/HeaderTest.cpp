@@ -176,7 +176,7 @@ TEST (Header, PickingTheCurrentEntryAgainReloadsASoundThatWasChanged)
     EditorFixture f;
     f.processor.applyFactory (10);
     const auto cutoff = kit::raw (f.processor, "cutoff");
-    f.processor.randomiseSection (3, 0); // the filter of another sound; name gains "*"
+    f.processor.randomiseSection (slg4::Section::filter, 0); // the filter of another sound; name gains "*"
     f.tick();
     ASSERT_TRUE (f.processor.presetName.endsWith ("*"));
     EXPECT_EQ (f.content.soundBox.getText(), f.processor.presetName); // shown as text

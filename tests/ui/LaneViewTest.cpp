@@ -8,7 +8,7 @@
 #include "ParamIds.h"
 #include "PatchBinding.h"
 #include "PluginProcessor.h"
-#include "Rhythm.h"
+#include "Rytm.h"
 #include "Synth.h"
 #include "views/LaneView.h"
 

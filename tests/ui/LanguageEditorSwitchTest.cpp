@@ -9,14 +9,6 @@
 
 namespace
 {
-int antalInnehall (SlingrevEditor& ed)
-{
-    int n = 0;
-    for (auto* c : ed.getChildren())
-        n += dynamic_cast<SlingrevContent*> (c) != nullptr ? 1 : 0;
-    return n;
-}
-
 TEST (LanguageEditorSwitch, ManyClicksBeforeTheRebuildsLeaveOneConsistentWindow)
 {
     LanguageScope scope;
@@ -37,7 +29,7 @@ TEST (LanguageEditorSwitch, ManyClicksBeforeTheRebuildsLeaveOneConsistentWindow)
         EXPECT_EQ (sprak::engelska(), efter);
         EXPECT_EQ (sprak::lasSprak(), efter ? "en" : "sv");
         ASSERT_NE (ed.content, nullptr);
-        EXPECT_EQ (antalInnehall (ed), 1);
+        EXPECT_EQ (kit::all<SlingrevContent> (ed).size(), 1);
         // The button in front of the content (the window's resize corner may lie above both).
         EXPECT_GT (ed.getIndexOfChildComponent (&ed.languageButton), ed.getIndexOfChildComponent (ed.content.get()));
         EXPECT_EQ (ed.content->sparkaButton.getButtonText(), efter ? "KICK IT" : "SPARKA");

@@ -63,9 +63,9 @@ struct CutoffKnob
 
 TEST (ModKnob, ConstructedWithItsDestinationAndNoHover)
 {
-    ModKnob plain (&kit::processor(), -1);
+    ModKnob plain (&kit::processor(), ModKnob::kNoDst);
     EXPECT_EQ (plain.processor, &kit::processor());
-    EXPECT_EQ (plain.dst, -1);
+    EXPECT_EQ (plain.dst, ModKnob::kNoDst);
     EXPECT_FALSE (plain.hover);
     EXPECT_EQ (plain.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 }
@@ -139,7 +139,7 @@ TEST (ModKnob, BadDescriptionsAndKnobsWithoutDestinationRouteNothing)
         EXPECT_TRUE (routes().empty()) << text;
     }
 
-    ModKnob none (kit::processor(), -1);
+    ModKnob none (kit::processor(), ModKnob::kNoDst);
     none.itemDropped (details ("src:2"));
     EXPECT_TRUE (routes().empty());
 }
@@ -244,7 +244,7 @@ TEST (ModKnob, KnobWithoutDestinationDrawsNoRings)
     SlgLnF lnf;
     clearSlots();
     route (1, 1, 0, 1.0f); // destination 0 routed; a knob of -1 must not take it
-    ModKnob knob (kit::processor(), -1);
+    ModKnob knob (kit::processor(), ModKnob::kNoDst);
     knob.setLookAndFeel (&lnf);
     knob.setSize (80, 106);
     knob.attach (kit::processor().apvts, pid::keytrack, "Key");

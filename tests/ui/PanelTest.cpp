@@ -35,7 +35,7 @@ TEST (Panel, EightPanelsWithTheirTitlesAndDice)
     {
         EXPECT_EQ (row.panel->title, row.title);
         EXPECT_EQ (row.panel->processor, &f.processor) << row.title;
-        EXPECT_EQ (&row.panel->content, &f.content) << row.title;
+        EXPECT_EQ (row.panel->getParentComponent(), &f.content) << row.title; // what its dice repaints
         EXPECT_EQ (row.panel->dice.face, 5) << row.title;
         EXPECT_EQ (row.panel->dice.caption, "") << row.title;
         EXPECT_EQ (row.panel->dice.getParentComponent() == row.panel, row.dice) << row.title;
@@ -55,14 +55,14 @@ TEST (Panel, DiceTooltipIsEnglishWhenEnglishIsActive)
 // A panel of the LFO section that shows the third LFO.
 struct ThirdLfoPanel : Panel
 {
-    explicit ThirdLfoPanel (SlingrevContent& c) : Panel (c, "LFO", 5) {}
+    explicit ThirdLfoPanel (SlingrevProcessor& p) : Panel (p, "LFO", slg4::Section::lfo) {}
     int shownIndex() const override { return 2; }
 };
 
 TEST (Panel, DiceRollsItsFaceAndRandomisesOnlyTheShownPartOfItsSection)
 {
     EditorFixture f;
-    ThirdLfoPanel panel (f.content);
+    ThirdLfoPanel panel (f.processor);
 
     auto readOthers = [&]
     {
@@ -91,6 +91,14 @@ TEST (Panel, DiceRollsItsFaceAndRandomisesOnlyTheShownPartOfItsSection)
     EXPECT_EQ (kit::raw (f.processor, pid::cutoff), cutoffBefore); // other sections stay
 }
 
+TEST (Panel, DiceRepaintsTheWholeContent)
+{
+    EditorFixture f;
+    kit::RepaintRecorder recorder (f.content);
+    kit::click (f.content.filterPanel.dice);
+    EXPECT_TRUE (recorder.flush().containsRectangle (f.content.getLocalBounds()));
+}
+
 TEST (Panel, EffectsDiceKeepsTheOutputLevel)
 {
     EditorFixture f;
@@ -106,15 +114,15 @@ TEST (Panel, EffectsDiceKeepsTheOutputLevel)
 TEST (Panel, FramePaintsBodyOutlineAndNoTitleWhenEmpty)
 {
     EditorFixture f;
-    Panel panel (f.content, "", -1);
+    Panel panel (f.processor, "");
     panel.setSize (200, 100);
     const auto image = kit::paint (panel);
 
     EXPECT_TRUE (kit::near (image.getPixelAt (100, 60), SlgColours::panel));   // body
     EXPECT_TRUE (kit::near (image.getPixelAt (0, 50), SlgColours::line));      // left edge
     EXPECT_TRUE (kit::near (image.getPixelAt (100, 99), SlgColours::line));    // bottom edge
-    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40);                          // rounded corner
-    for (int x = 12; x < 188; x += 4)                                              // empty title row
+    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40);                       // rounded corner
+    for (int x = 12; x < 188; x += 4)                                           // empty title row
         ASSERT_TRUE (kit::near (image.getPixelAt (x, 16), SlgColours::panel)) << x;
 }
 
@@ -122,7 +130,7 @@ TEST (Panel, TitleAndSubtitleAreDrawnInTheirColoursInTheTitleRow)
 {
     const LanguageScope swedish (false);
     EditorFixture f;
-    Panel panel (f.content, "FILTERRYTM", -1);
+    Panel panel (f.processor, "FILTERRYTM");
     panel.subtitle = "MMMM";
     panel.setSize (300, 100);
     constexpr int kLarge = 4; // painted this much larger, glyph cores take their text's colour

@@ -147,7 +147,7 @@ TEST (RytmPanel, TilesMagiKnobAndCaptions)
     Rytm f;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (f.panel.tiles[i]->index, 15 + i); // "Rytm 1" to "Rytm 3"
-    EXPECT_EQ (f.panel.magiKnob.dst, -1);
+    EXPECT_EQ (f.panel.magiKnob.dst, ModKnob::kNoDst);
     EXPECT_FALSE (f.panel.magiKnob.isInterestedInDragSource ({ "src:3", nullptr, {} }));
     EXPECT_EQ (f.panel.magiKnob.label, "MAGI");
     EXPECT_EQ (f.panel.magiKnob.slider.findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xffe0c14f));

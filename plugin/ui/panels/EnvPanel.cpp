@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Design.h"
 #include "Palette.h"
 #include "ParamIds.h"
 #include "PluginProcessor.h"
@@ -11,25 +12,24 @@
 // curve is views/EnvView.
 namespace
 {
+using design::sv;
+using design::takeTop;
+using design::takeLeft;
+
 // Every position of the panel, in design units relative to the panel.
 constexpr int kSelectX = 60, kSelectStep = 60, kSelectY = 7, kSelectW = 56, kSelectH = 22;
 constexpr int kAreaTop = 36;
 constexpr int kViewH = 66, kGap = 6, kKnobRowH = 82, kKnobCount = 4;
 constexpr int kToggleRowH = 22, kMonoW = 80, kMonoGap = 8, kGlideW = 180;
 constexpr int kGlideLabelW = 40;
-
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
-juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h) { return r.removeFromTop (std::min (h, r.getHeight())); }
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (std::min (w, r.getWidth())); }
 } // namespace
 
-EnvPanel::EnvPanel (SlingrevContent& c)
-    : Panel (c, "ENV", -1),
-      attackKnob (processor, -1),
-      decayKnob (processor, -1),
-      sustainKnob (processor, -1),
-      releaseKnob (processor, -1),
+EnvPanel::EnvPanel (SlingrevProcessor& p)
+    : Panel (p, "ENV"),
+      attackKnob (processor, ModKnob::kNoDst),
+      decayKnob (processor, ModKnob::kNoDst),
+      sustainKnob (processor, ModKnob::kNoDst),
+      releaseKnob (processor, ModKnob::kNoDst),
       envView (processor, 0)
 {
     static_assert (slg4::pid::kNumEnvelopes == 3, "one caption per envelope");

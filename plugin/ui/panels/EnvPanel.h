@@ -7,7 +7,7 @@
 #include "widgets/BarField.h"
 #include "widgets/ModKnob.h"
 
-class SlingrevContent;
+class SlingrevProcessor;
 
 // "ENV": one of the three envelopes at a time, chosen by "Volym", "Env 2", "Env 3":
 // attack, decay, sustain and release knobs re-bound to "env<n>..." and the envelope's
@@ -16,7 +16,7 @@ class SlingrevContent;
 class EnvPanel : public Panel
 {
 public:
-    explicit EnvPanel (SlingrevContent& content);
+    explicit EnvPanel (SlingrevProcessor& processor);
     ~EnvPanel() override;
 
     void resized() override;

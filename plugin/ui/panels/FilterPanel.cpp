@@ -1,5 +1,6 @@
 #include "panels/FilterPanel.h"
 
+#include "Design.h"
 #include "Language.h"
 #include "Names.h"
 #include "Palette.h"
@@ -12,8 +13,10 @@
 // the children (formula in views/FilterCurve) and six dials.
 namespace
 {
+using design::Box;
+using design::sv;
+
 // Every position of the panel, in design units relative to the panel.
-struct Box { int x, y, w, h; operator juce::Rectangle<int>() const { return { x, y, w, h }; } };
 constexpr Box kOnSwitch { 78, 7, 50, 22 };
 constexpr int kAreaTop = 36;
 constexpr int kTypeRowH = 24, kTypeColumns = 5, kTypeInset = 2;
@@ -23,8 +26,6 @@ constexpr int kKnobGap = 4, kKnobRow1H = 78, kKnobRow2H = 74, kKnobColumns = 3;
 constexpr float kCurveCorner = 4.0f, kCurveStroke = 1.8f;
 constexpr juce::uint8 kCurveFillAlpha = 0x1f;
 
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
 // Tooltips of the five characters, in the order of filterNames().
 constexpr const char* kTypeTips[] = {
     "Stege: rund och fet, som en klassisk ladder",
@@ -33,18 +34,16 @@ constexpr const char* kTypeTips[] = {
     "Svep: glider mellan lowpass, notch och highpass",
     "Kam: metalliska toner, f\xc3\xb6ljer tonh\xc3\xb6jden",
 };
-
-constexpr int kNoDst = -1;
 } // namespace
 
-FilterPanel::FilterPanel (SlingrevContent& c)
-    : Panel (c, "FILTER", 3),
+FilterPanel::FilterPanel (SlingrevProcessor& p)
+    : Panel (p, "FILTER", slg4::Section::filter),
       cutoffKnob (processor, slg4::dstCutoff),
       resKnob (processor, slg4::dstRes),
       driveKnob (processor, slg4::dstDrive),
-      keytrackKnob (processor, kNoDst),
-      fenvAmtKnob (processor, kNoDst),
-      warmthKnob (processor, kNoDst)
+      keytrackKnob (processor, ModKnob::kNoDst),
+      fenvAmtKnob (processor, ModKnob::kNoDst),
+      warmthKnob (processor, ModKnob::kNoDst)
 {
     typeValue = RawValue (&processor->apvts, slg4::pid::filter);
     onValue = RawValue (&processor->apvts, slg4::pid::filterOn);

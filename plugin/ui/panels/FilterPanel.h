@@ -4,7 +4,7 @@
 #include "panels/Panel.h"
 #include "widgets/ModKnob.h"
 
-class SlingrevContent;
+class SlingrevProcessor;
 
 // The voice filter: on switch, five character buttons (the lit one mirrors "filter"),
 // the response curve drawn over the children, and six dials (cutoff, resonance and
@@ -12,7 +12,7 @@ class SlingrevContent;
 class FilterPanel : public Panel
 {
 public:
-    explicit FilterPanel (SlingrevContent& content);
+    explicit FilterPanel (SlingrevProcessor& processor);
     ~FilterPanel() override;
 
     void paintOverChildren (juce::Graphics& g) override;

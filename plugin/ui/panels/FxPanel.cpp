@@ -1,5 +1,6 @@
 #include "panels/FxPanel.h"
 
+#include "Design.h"
 #include "Language.h"
 #include "Names.h"
 #include "Palette.h"
@@ -12,24 +13,23 @@
 // modulation slot changes, which redraws the level dial's rings.
 namespace
 {
+using design::Box;
+using design::sv;
+
 // Every position of the panel, in design units relative to the panel.
-struct Box { int x, y, w, h; operator juce::Rectangle<int>() const { return { x, y, w, h }; } };
 constexpr int kAreaTop = 36;
 constexpr int kColumns = 4, kRowH = 88, kRowGap = 6;
 constexpr int kDelayBoxShrink = 4, kDelayBoxH = 24;
-
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-constexpr int kNoDst = -1;
 } // namespace
 
-FxPanel::FxPanel (SlingrevContent& c)
-    : Panel (c, "FX", 7),
-      distKnob (processor, kNoDst),
-      chorusKnob (processor, kNoDst),
-      delayMixKnob (processor, kNoDst),
-      delayFbKnob (processor, kNoDst),
-      revMixKnob (processor, kNoDst),
-      revSizeKnob (processor, kNoDst),
+FxPanel::FxPanel (SlingrevProcessor& p)
+    : Panel (p, "FX", slg4::Section::fx),
+      distKnob (processor, ModKnob::kNoDst),
+      chorusKnob (processor, ModKnob::kNoDst),
+      delayMixKnob (processor, ModKnob::kNoDst),
+      delayFbKnob (processor, ModKnob::kNoDst),
+      revMixKnob (processor, ModKnob::kNoDst),
+      revSizeKnob (processor, ModKnob::kNoDst),
       levelKnob (processor, slg4::dstVolume)
 {
     namespace pid = slg4::pid;

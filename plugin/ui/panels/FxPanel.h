@@ -3,14 +3,14 @@
 #include "panels/Panel.h"
 #include "widgets/ModKnob.h"
 
-class SlingrevContent;
+class SlingrevProcessor;
 
 // The master effects: distortion, chorus, echo mix, feedback and time, room mix and
 // size, and the output level (the panel's one modulation target).
 class FxPanel : public Panel
 {
 public:
-    explicit FxPanel (SlingrevContent& content);
+    explicit FxPanel (SlingrevProcessor& processor);
     ~FxPanel() override;
 
     void resized() override;

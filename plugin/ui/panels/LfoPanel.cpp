@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Design.h"
 #include "Names.h"
 #include "Palette.h"
 #include "ParamIds.h"
@@ -14,6 +15,10 @@
 // "EuSteps" of the LFO shown; its preview is views/LfoView.
 namespace
 {
+using design::sv;
+using design::takeTop;
+using design::takeLeft;
+
 // Every position of the panel, in design units relative to the panel.
 constexpr int kSelectX = 52, kSelectStep = 30, kSelectY = 7, kSelectW = 28, kSelectH = 22;
 constexpr int kTileX = 180, kTileY = 7, kTileW = 70, kTileH = 22;
@@ -25,10 +30,6 @@ constexpr int kKnobGap = 6, kKnobCount = 4, kKnobH = 88;
 constexpr float kDimmed = 0.4f;
 constexpr float kSynced = 0.5f; // "Synk" counts as on above this
 
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
-juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h) { return r.removeFromTop (std::min (h, r.getHeight())); }
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (std::min (w, r.getWidth())); }
 
 void setAlphaIfOther (juce::Component& c, float alpha)
 {
@@ -37,12 +38,12 @@ void setAlphaIfOther (juce::Component& c, float alpha)
 }
 } // namespace
 
-LfoPanel::LfoPanel (SlingrevContent& c)
-    : Panel (c, "LFO", 5),
-      rateKnob (processor, -1),
-      smoothKnob (processor, -1),
-      hitsKnob (processor, -1),
-      stepsKnob (processor, -1),
+LfoPanel::LfoPanel (SlingrevProcessor& p)
+    : Panel (p, "LFO", slg4::Section::lfo),
+      rateKnob (processor, ModKnob::kNoDst),
+      smoothKnob (processor, ModKnob::kNoDst),
+      hitsKnob (processor, ModKnob::kNoDst),
+      stepsKnob (processor, ModKnob::kNoDst),
       lfoView (processor, 0),
       lfoTile (slg4::srcLfo1)
 {

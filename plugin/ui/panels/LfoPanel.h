@@ -9,7 +9,7 @@
 #include "widgets/ModKnob.h"
 #include "widgets/SourceTile.h"
 
-class SlingrevContent;
+class SlingrevProcessor;
 
 // "LFO": one of the four LFOs at a time, chosen by the buttons "1" to "4": shape and
 // cycle-length boxes, "Synk" and "Omstart", rate, smoothing and the two Euclid knobs,
@@ -19,7 +19,7 @@ class SlingrevContent;
 class LfoPanel : public Panel
 {
 public:
-    explicit LfoPanel (SlingrevContent& content);
+    explicit LfoPanel (SlingrevProcessor& processor);
     ~LfoPanel() override;
 
     void resized() override;

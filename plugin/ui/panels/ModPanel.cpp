@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Design.h"
 #include "Language.h"
 #include "Names.h"
 #include "Palette.h"
@@ -14,6 +15,10 @@
 // "m<n>Dst" (slg4::ModDst) and "m<n>Amt" (-1..1).
 namespace
 {
+using design::sv;
+using design::takeLeft;
+using design::takeTop;
+
 // Every position of the panel, in design units relative to the panel.
 constexpr int kClearFromRight = 96, kClearY = 7, kClearW = 56, kClearH = 22;
 constexpr int kMargin = 12, kAreaTop = 34;
@@ -21,12 +26,10 @@ constexpr int kTilesPerRow = 9, kTileGap = 4, kTileH = 18, kTileRowGap = 3, kSlo
 constexpr int kSlotsPerColumn = 8, kColumnGap = 12, kSlotPitch = 19;
 constexpr int kNumberW = 18, kSrcW = 90, kDstW = 100, kAmountGap = 4;
 constexpr int kBoxH = 18, kAmountH = 16;
-
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 } // namespace
 
-ModPanel::ModPanel (SlingrevContent& c)
-    : Panel (c, "MOD-MATRIS", 6),
+ModPanel::ModPanel (SlingrevProcessor& p)
+    : Panel (p, "MOD-MATRIS", slg4::Section::mod),
       clearButton (sv ("Rensa"))
 {
     subtitle = {};
@@ -95,16 +98,16 @@ void ModPanel::resized()
     const int tw = (aw - (kTilesPerRow - 1) * kTileGap) / kTilesPerRow;
     for (int row = 0; row * kTilesPerRow < tiles.size(); ++row)
     {
-        auto strip = area.removeFromTop (std::min (kTileH, area.getHeight()));
+        auto strip = takeTop (area, kTileH);
         for (int k = 0; k < kTilesPerRow && row * kTilesPerRow + k < tiles.size(); ++k)
         {
             if (k > 0)
-                strip.removeFromLeft (std::min (kTileGap, strip.getWidth()));
-            tiles[row * kTilesPerRow + k]->setBounds (strip.removeFromLeft (std::min (std::max (tw, 0), strip.getWidth())));
+                takeLeft (strip, kTileGap);
+            tiles[row * kTilesPerRow + k]->setBounds (takeLeft (strip, std::max (tw, 0)));
         }
-        area.removeFromTop (std::min (kTileRowGap, area.getHeight()));
+        takeTop (area, kTileRowGap);
     }
-    area.removeFromTop (std::min (kSlotsGap, area.getHeight()));
+    takeTop (area, kSlotsGap);
 
     // Two columns of eight slots.
     const int y0 = area.getY();

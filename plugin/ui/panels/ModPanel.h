@@ -11,7 +11,7 @@
 #include "panels/Panel.h"
 #include "widgets/SourceTile.h"
 
-class SlingrevContent;
+class SlingrevProcessor;
 
 // "MOD-MATRIS": the eighteen modulation sources as draggable tiles and the sixteen
 // slots as rows of source box, destination box and amount bar ("m<n>Src", "Dst",
@@ -20,7 +20,7 @@ class SlingrevContent;
 class ModPanel : public Panel
 {
 public:
-    explicit ModPanel (SlingrevContent& content);
+    explicit ModPanel (SlingrevProcessor& processor);
     ~ModPanel() override;
 
     void resized() override;

@@ -1,5 +1,6 @@
 #include "panels/OscPanel.h"
 
+#include "Design.h"
 #include "Language.h"
 #include "Names.h"
 #include "Palette.h"
@@ -11,8 +12,10 @@
 // ten dials of the oscillator and, on B only, the sub and noise dials.
 namespace
 {
+using design::Box;
+using design::sv;
+
 // Every position of the panel, in design units relative to the panel.
-struct Box { int x, y, w, h; operator juce::Rectangle<int>() const { return { x, y, w, h }; } };
 constexpr Box kOnSwitch { 78, 7, 50, 22 };
 constexpr int kAreaTop = 36; // the working area below the title row
 constexpr int kBoxRowH = 24, kTableBoxW = 140, kBoxGap = 8, kWarpBoxW = 120;
@@ -21,26 +24,23 @@ constexpr int kKnobGap = 4, kKnobRowH = 74, kColumns = 6;
 
 constexpr float kDimmed = 0.45f;
 
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
 int dst (int index, slg4::ModDst forA, slg4::ModDst forB) { return index == 0 ? (int) forA : (int) forB; }
-constexpr int kNoDst = -1;
 } // namespace
 
-OscPanel::OscPanel (SlingrevContent& c, int i)
-    : Panel (c, i == 0 ? "OSC A" : "OSC B", i == 0 ? 1 : 2),
+OscPanel::OscPanel (SlingrevProcessor& p, int i)
+    : Panel (p, i == 0 ? "OSC A" : "OSC B", i == 0 ? slg4::Section::oscA : slg4::Section::oscB),
       index (i),
       waveView (processor, i),
       posKnob (processor, dst (i, slg4::dstAPos, slg4::dstBPos)),
       warpAmtKnob (processor, dst (i, slg4::dstAWarp, slg4::dstBWarp)),
       levelKnob (processor, dst (i, slg4::dstALevel, slg4::dstBLevel)),
-      octKnob (processor, kNoDst),
+      octKnob (processor, ModKnob::kNoDst),
       semiKnob (processor, dst (i, slg4::dstAPitch, slg4::dstBPitch)),
-      fineKnob (processor, i == 0 ? (int) slg4::dstFine : kNoDst),
-      uniKnob (processor, kNoDst),
-      detuneKnob (processor, kNoDst),
-      blendKnob (processor, kNoDst),
-      widthKnob (processor, kNoDst),
+      fineKnob (processor, i == 0 ? (int) slg4::dstFine : ModKnob::kNoDst),
+      uniKnob (processor, ModKnob::kNoDst),
+      detuneKnob (processor, ModKnob::kNoDst),
+      blendKnob (processor, ModKnob::kNoDst),
+      widthKnob (processor, ModKnob::kNoDst),
       subKnob (processor, slg4::dstSub),
       noiseKnob (processor, slg4::dstNoise)
 {

@@ -5,7 +5,7 @@
 #include "views/WaveView.h"
 #include "widgets/ModKnob.h"
 
-class SlingrevContent;
+class SlingrevProcessor;
 
 // One wavetable oscillator: its on switch, table and warp boxes, its wave view and
 // ten dials bound to "a..." (index 0) or "b..." (index 1). The B panel also carries
@@ -14,7 +14,7 @@ class SlingrevContent;
 class OscPanel : public Panel
 {
 public:
-    OscPanel (SlingrevContent& content, int index);
+    OscPanel (SlingrevProcessor& processor, int index);
     ~OscPanel() override;
 
     void resized() override;

@@ -1,9 +1,9 @@
 #include "Panel.h"
 
+#include "Design.h"
 #include "FontOptions.h"
 #include "Language.h"
 #include "Palette.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -17,26 +17,27 @@ constexpr float kTitleY = 8.0f, kTitleH = 16.0f;
 constexpr float kTitleGap = 4.0f; // between the title and a control beside it
 } // namespace
 
-Panel::Panel (SlingrevContent& owner, const juce::String& panelTitle, int section)
-    : content (owner),
-      processor (&owner.processor),
+// Without a section the dice is never shown and cannot be clicked.
+Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle)
+    : processor (&p),
       title (panelTitle),
-      dice (sprak::tr (juce::String::fromUTF8 ("Slumpa den h\xc3\xa4r delen")), {})
+      dice (sprak::tr (design::sv ("Slumpa den h\xc3\xa4r delen")), {})
 {
-    // A negative section has no dice: it is never shown and cannot be clicked.
-    if (section >= 0)
-    {
-        addAndMakeVisible (dice);
-        dice.onClick = [this, section] { rollDice (section); };
-    }
+}
+
+Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle, slg4::Section section) : Panel (p, panelTitle)
+{
+    addAndMakeVisible (dice);
+    dice.onClick = [this, section] { rollDice (section); };
 }
 
 Panel::~Panel() = default;
 
-void Panel::rollDice (int section)
+void Panel::rollDice (slg4::Section section)
 {
     dice.roll();
-    content.repaint();
+    if (auto* parent = getParentComponent())
+        parent->repaint();
     processor->randomiseSection (section, shownIndex());
 }
 

@@ -3,20 +3,24 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Caption.h"
+#include "Sections.h"
 #include "widgets/DiceButton.h"
 
-class SlingrevContent;
 class SlingrevProcessor;
 
 // The frame of one of the editor's eight sections: body, outline, title and optional
-// subtitle, and the section's dice (shown for a section number of 0 or more). A click
-// on the dice rolls its face, repaints the content and randomises the section through
-// the processor. The content's poll calls refresh(); subclasses lay out their children.
+// subtitle, and the section's dice when the panel is given a section to randomise. A click
+// on the dice rolls its face, repaints the panel's parent (the content) and randomises
+// the section through the processor. The content's poll calls refresh(); subclasses lay
+// out their children.
 class Panel : public juce::Component,
               public CaptionSource
 {
 public:
-    Panel (SlingrevContent& content, const juce::String& title, int section);
+    // A panel without a die.
+    Panel (SlingrevProcessor& processor, const juce::String& title);
+    // A panel whose die randomises `section`.
+    Panel (SlingrevProcessor& processor, const juce::String& title, slg4::Section section);
     ~Panel() override;
 
     void paint (juce::Graphics& g) override;
@@ -33,8 +37,7 @@ public:
     // Which LFO or envelope the panel shows (0-based), for its dice.
     virtual int shownIndex() const { return 0; }
 
-    SlingrevContent& content;
-    SlingrevProcessor* processor; // the content's processor, not owned
+    SlingrevProcessor* processor; // not owned
     juce::String title;           // untranslated; painted through sprak::tr
     juce::String subtitle;
     DiceButton dice;
@@ -47,7 +50,7 @@ protected:
     juce::Rectangle<int> workArea (int top, int bottomFree = 0) const;
 
 private:
-    void rollDice (int section);
+    void rollDice (slg4::Section section);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
 };

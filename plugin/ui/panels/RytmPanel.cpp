@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Design.h"
 #include "FontOptions.h"
 #include "Language.h"
 #include "Names.h"
@@ -15,6 +16,11 @@
 // slg4::srcRytm1 + i); the magi knob edits "magi". The lanes' views are views/LaneView.
 namespace
 {
+using design::sv;
+using design::takeLeft;
+using design::takeRight;
+using design::takeTop;
+
 // Every position of the panel, in design units relative to the panel.
 constexpr int kAreaTop = 34;
 constexpr int kMagiW = 90, kMagiH = 84, kMagiDiceStrip = 30, kMagiDiceSize = 26;
@@ -29,19 +35,11 @@ constexpr float kHeadingFont = 9.5f;
 
 // Magi die: magi lands in kMagiLow .. below kMagiLow + kMagiSpan.
 constexpr float kMagiLow = 0.25f, kMagiSpan = 0.65f;
-
-juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
-// Takes `w` from the left of `row` (at most what is left).
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& row, int w)
-{
-    return row.removeFromLeft (std::min (w, row.getWidth()));
-}
 } // namespace
 
-RytmPanel::RytmPanel (SlingrevContent& c)
-    : Panel (c, "FILTERRYTM", 4),
-      magiKnob (processor, -1),
+RytmPanel::RytmPanel (SlingrevProcessor& p)
+    : Panel (p, "FILTERRYTM", slg4::Section::rhythm),
+      magiKnob (processor, ModKnob::kNoDst),
       magiDice (sprak::tr (sv ("Ny magi: slumpar magi och rotation")), {})
 {
     subtitle = {};
@@ -108,9 +106,9 @@ void RytmPanel::resized()
     auto area = workArea (kAreaTop);
 
     // The magi column at the right: the knob, its die centred in the strip below.
-    auto magiColumn = area.removeFromRight (std::min (area.getWidth(), kMagiW));
-    magiKnob.setBounds (magiColumn.removeFromTop (std::min (magiColumn.getHeight(), kMagiH)));
-    const auto strip = magiColumn.removeFromTop (std::min (magiColumn.getHeight(), kMagiDiceStrip));
+    auto magiColumn = takeRight (area, kMagiW);
+    magiKnob.setBounds (takeTop (magiColumn, kMagiH));
+    const auto strip = takeTop (magiColumn, kMagiDiceStrip);
     const int dieW = std::min (kMagiDiceSize, strip.getWidth()), dieH = std::min (kMagiDiceSize, strip.getHeight());
     magiDice.setBounds (strip.getX() + (strip.getWidth() - dieW) / 2, strip.getY() + (strip.getHeight() - dieH) / 2,
                         dieW, dieH);
@@ -118,8 +116,8 @@ void RytmPanel::resized()
     // The lanes, one row each, from the top of what is left.
     for (int i = 0; i < tiles.size(); ++i)
     {
-        auto row = area.removeFromTop (std::min (area.getHeight(), kRowH));
-        area.removeFromTop (std::min (area.getHeight(), kRowGap));
+        auto row = takeTop (area, kRowH);
+        takeTop (area, kRowGap);
 
         // Widgets stand vertically centred in the row; a row lower than a widget
         // squeezes it rather than letting it reach into the next row.

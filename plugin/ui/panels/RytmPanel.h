@@ -9,7 +9,7 @@
 #include "widgets/ModKnob.h"
 #include "widgets/SourceTile.h"
 
-class SlingrevContent;
+class SlingrevProcessor;
 
 // "FILTERRYTM": the three rhythm lanes, one row each (source tile, on switch, lane
 // view, steps, hits and rotation bars, rate box, decay bar) bound to "eu<n>...", and
@@ -18,7 +18,7 @@ class SlingrevContent;
 class RytmPanel : public Panel
 {
 public:
-    explicit RytmPanel (SlingrevContent& content);
+    explicit RytmPanel (SlingrevProcessor& processor);
     ~RytmPanel() override;
 
     void paintOverChildren (juce::Graphics& g) override;

@@ -9,7 +9,7 @@
 #include "Patch.h"
 #include "ParamValue.h"
 #include "PluginProcessor.h"
-#include "Rhythm.h"
+#include "Rytm.h"
 
 namespace
 {

@@ -14,7 +14,7 @@ class SlingrevProcessor;
 // (muted while the lane is off), the current step highlighted while the host or the
 // internal clock runs. It reads the lane's "eu<n>..." parameters, "magi" and the
 // processor's clock atomics. The bar's variation comes from slg4::applyBarVariation,
-// the very code the engine's generators play (engine/Rhythm.h), so the lane shows
+// the very code the engine's generators play (engine/Rytm.h), so the lane shows
 // the hits of the bar being heard. RytmPanel owns three of these.
 namespace lanes
 {

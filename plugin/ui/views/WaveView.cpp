@@ -3,6 +3,7 @@
 #include "FontOptions.h"
 #include "Language.h"
 #include "Palette.h"
+#include "ParamValue.h"
 #include "PluginProcessor.h"
 #include "ParamIds.h"
 #include "Names.h"
@@ -71,7 +72,7 @@ WaveView::Shown WaveView::readShown() const
     // The oscillator is clamped as the identifiers clamp it.
     const auto& v = values[(size_t) juce::jlimit (0, (int) values.size() - 1, oscIndex)];
     const int tableCount = processor != nullptr ? (int) processor->tables.size() : 0;
-    const int table = juce::jlimit (0, juce::jmax (tableCount - 1, 0), (int) v.table.load());
+    const int table = juce::jlimit (0, juce::jmax (tableCount - 1, 0), uiparam::truncated (v.table.load()));
     return { table, v.pos.load(), v.on.load() > 0.5f ? 1 : 0 };
 }
 

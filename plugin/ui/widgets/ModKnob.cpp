@@ -3,22 +3,10 @@
 #include "Palette.h"
 #include "ParamIds.h"
 #include "PluginProcessor.h"
+#include "SourceDrag.h"
 
 namespace
 {
-// The source index after "src:", or -1 when the text is not such a description.
-int sourceIndexOf (const juce::String& description)
-{
-    if (! description.startsWith (ModKnob::kSourcePrefix))
-        return -1;
-
-    const auto digits = description.fromFirstOccurrenceOf (ModKnob::kSourcePrefix, false, false);
-    if (digits.isEmpty() || digits.length() > 3 || ! digits.containsOnly ("0123456789"))
-        return -1;
-
-    return digits.getIntValue();
-}
-
 constexpr float kStart = 1.25f * juce::MathConstants<float>::pi;
 constexpr float kTravel = 1.5f * juce::MathConstants<float>::pi;
 } // namespace
@@ -45,7 +33,7 @@ void ModKnob::resized()
 
 bool ModKnob::isInterestedInDragSource (const SourceDetails& details)
 {
-    return dst >= 0 && details.description.toString().startsWith (kSourcePrefix);
+    return dst >= 0 && sourcedrag::isSource (details.description.toString());
 }
 
 void ModKnob::itemDragEnter (const SourceDetails&)
@@ -64,7 +52,7 @@ void ModKnob::itemDropped (const SourceDetails& details)
 {
     hover = false;
 
-    const int source = sourceIndexOf (details.description.toString());
+    const int source = sourcedrag::sourceOf (details.description.toString());
     if (processor != nullptr && dst >= 0 && source >= 0)
         processor->addModRoute (source, dst);
 

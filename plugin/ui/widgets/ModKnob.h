@@ -8,10 +8,10 @@
 
 class SlingrevProcessor;
 
-// A Knob that stands for one modulation destination (0..15, slg4::ModDst; -1 for
+// A Knob that stands for one modulation destination (0..15, slg4::ModDst; kNoDst for
 // none). Dropping a source tile on it routes that source here through the processor;
 // it lights while a tile hovers and draws one ring per slot that routes a source to
-// its destination, in that source's colour. With dst -1 it is a plain dial.
+// its destination, in that source's colour. With kNoDst it is a plain dial.
 class ModKnob : public Knob,
                 public juce::DragAndDropTarget
 {
@@ -28,12 +28,12 @@ public:
     void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
+    // The destination of a plain dial, which takes no modulation.
+    static constexpr int kNoDst = -1;
+
     SlingrevProcessor* processor; // not owned
     int dst;
     bool hover = false;
-
-    // The drag description's prefix that a source tile gives ("src:" + index).
-    static constexpr const char* kSourcePrefix = "src:";
 
 private:
     // Every slot's source, destination and amount, found once: the rings read them on each paint.

@@ -1,14 +1,16 @@
 #include "SourceTile.h"
 
+#include "Design.h"
 #include "FontOptions.h"
 #include "Language.h"
 #include "Names.h"
 #include "Palette.h"
+#include "SourceDrag.h"
 
 SourceTile::SourceTile (int sourceIndex) : index (sourceIndex)
 {
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    setTooltip (juce::String::fromUTF8 ("Dra till en ratt f\xc3\xb6r att modulera den"));
+    setTooltip (design::sv ("Dra till en ratt f\xc3\xb6r att modulera den"));
 }
 
 SourceTile::~SourceTile() = default;
@@ -24,7 +26,7 @@ void SourceTile::mouseDrag (const juce::MouseEvent&)
         juce::Graphics g (image);
         paint (g);
     }
-    container->startDragging ("src:" + juce::String (index), this, juce::ScaledImage (image, 1.0), false);
+    container->startDragging (sourcedrag::describe (index), this, juce::ScaledImage (image, 1.0), false);
 }
 
 // The face's alpha shows the pointer over the tile, so entering and leaving repaint.

@@ -6,7 +6,7 @@
 
 // A small tile that stands for one modulation source (engine index 0..17) in its
 // colour; dragging it onto a ModKnob routes the source to that knob. The drag's
-// description is "src:" followed by the index. The LFO panel re-points its tile by
+// description is SourceDrag.h's. The LFO panel re-points its tile by
 // assigning `index` and repainting.
 class SourceTile : public juce::Component,
                    public juce::SettableTooltipClient,

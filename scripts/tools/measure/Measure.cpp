@@ -1,15 +1,12 @@
 #include "Measure.h"
 
+#include "FlushDenormals.h"
 #include "Synth.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
-
-#if defined(__SSE__)
- #include <xmmintrin.h>
-#endif
 
 namespace trims
 {
@@ -104,16 +101,6 @@ double rmsFrequency (const std::vector<float>& L, const std::vector<float>& R)
     const double halfChord = std::min (1.0, 0.5 * std::sqrt (slope / energy));
     return kSampleRate / M_PI * std::asin (halfChord);
 }
-
-// Denormal results flushed to zero while audio renders, as the instrument's audio callback does.
-struct FlushDenormals
-{
-#if defined(__SSE__)
-    unsigned saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-#endif
-};
 } // namespace
 
 // Mono sounds play the chord's last note.
@@ -139,7 +126,7 @@ const Phrase& heldNote()
 
 Measurement measure (const slg4::Patch& p, const std::vector<slg4::Table>& bank, const Phrase& phrase)
 {
-    FlushDenormals flush;
+    const bench::FlushDenormals flush; // as the instrument's audio callback renders
     slg4::Synth synth;
     synth.prepare (kSampleRate, &bank);
 

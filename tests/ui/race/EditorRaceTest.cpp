@@ -40,7 +40,7 @@ TEST (EditorRace, PollAndControlsAgainstTheAudioThread)
             case 1: kit::click (f.content.clockButton); break;
             case 2: kit::click (f.content.wholeDice); break;
             case 3: kit::click (f.content.sparkaButton); break;
-            case 4: f.processor.randomiseSection (1 + round % 7, round % 4); break;
+            case 4: f.processor.randomiseSection ((slg4::Section) (1 + round % 7), round % 4); break;
             case 5: kit::click (f.content.undoButton); break;
             case 6:
             {

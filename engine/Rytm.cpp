@@ -1,4 +1,4 @@
-#include "Rhythm.h"
+#include "Rytm.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "Patch.h"
-#include "Rhythm.h"
+#include "Rytm.h"
 #include "reference/ReferenceVoice.h"
 
 namespace
@@ -28,7 +28,7 @@ slg4::EuP pattern (int steps, int hits, int rot = 0)
 }
 } // namespace
 
-TEST (Rhythm, HitsFallOnTheEuclideanSteps)
+TEST (Rytm, HitsFallOnTheEuclideanSteps)
 {
     struct Case
     {
@@ -59,7 +59,7 @@ TEST (Rhythm, HitsFallOnTheEuclideanSteps)
     }
 }
 
-TEST (Rhythm, ValueDecaysInRealTimeFromTheHit)
+TEST (Rytm, ValueDecaysInRealTimeFromTheHit)
 {
     // One hit per 16 steps: at 120 bpm the decay time of 0.25 s is half a beat.
     auto e = pattern (16, 1);
@@ -74,7 +74,7 @@ TEST (Rhythm, ValueDecaysInRealTimeFromTheHit)
     EXPECT_NEAR (slg4::euValue (e, 0, 0.005, kTempo, 0.0f), std::exp (-0.25), 1e-6);
 }
 
-TEST (Rhythm, SilentCases)
+TEST (Rytm, SilentCases)
 {
     auto e = pattern (16, 4);
     EXPECT_EQ (slg4::euValue (e, 0, -0.001, kTempo, 0.0f), 0.0f);
@@ -87,7 +87,7 @@ TEST (Rhythm, SilentCases)
     EXPECT_EQ (slg4::euValue (pattern (16, 0), 0, 1.0, kTempo, 0.0f), 0.0f);
 }
 
-TEST (Rhythm, RateIndexIsClamped)
+TEST (Rytm, RateIndexIsClamped)
 {
     for (double beat : { 0.0, 0.3, 1.7, 5.25 })
     {
@@ -103,7 +103,7 @@ TEST (Rhythm, RateIndexIsClamped)
     }
 }
 
-TEST (Rhythm, AbsurdTempoStaysWithinRange)
+TEST (Rytm, AbsurdTempoStaysWithinRange)
 {
     const auto e = pattern (16, 16);
     for (float bpm : { 0.0f, -120.0f, 1e-30f, 1e30f })
@@ -117,7 +117,7 @@ TEST (Rhythm, AbsurdTempoStaysWithinRange)
 
 // Rotation and hit changes for bar and generator, from the hash's definition computed
 // outside this code base (base rotation 0, 4 hits). u is the bar's test value.
-TEST (Rhythm, BarVariationMatchesTheHashDefinition)
+TEST (Rytm, BarVariationMatchesTheHashDefinition)
 {
     struct Case
     {
@@ -147,7 +147,7 @@ TEST (Rhythm, BarVariationMatchesTheHashDefinition)
     }
 }
 
-TEST (Rhythm, VariationNeedsMagiAndDiffersPerGenerator)
+TEST (Rytm, VariationNeedsMagiAndDiffersPerGenerator)
 {
     const auto e = pattern (16, 4);
     int differing = 0;
@@ -172,7 +172,7 @@ TEST (Rhythm, VariationNeedsMagiAndDiffersPerGenerator)
 // The generator walks back over at most 64 steps, bar by bar when the bars vary; the
 // reference tries every candidate on its own. They must agree everywhere, bar lines,
 // negative steps near the start and searches that find nothing included.
-TEST (Rhythm, MatchesCandidateByCandidateSearch)
+TEST (Rytm, MatchesCandidateByCandidateSearch)
 {
     std::mt19937 g (7);
     std::uniform_int_distribution<int> steps (1, 32), hits (0, 33), rot (0, 31), rate (0, 4), index (0, 2);
@@ -198,7 +198,7 @@ TEST (Rhythm, MatchesCandidateByCandidateSearch)
 // A render call keeps each generator's last hit search in a memo for the steps that
 // follow; walking positions forwards and backwards over bar lines, and jumping, with one
 // memo per generator setting must give the plain search's value every time.
-TEST (Rhythm, HitMemoGivesThePlainValue)
+TEST (Rytm, HitMemoGivesThePlainValue)
 {
     std::mt19937 g (11);
     std::uniform_int_distribution<int> steps (1, 32), hits (0, 33), rot (0, 31), rate (0, 4);
