@@ -11,10 +11,7 @@ inline constexpr float kPi = 3.14159265358979f;
 inline constexpr float kTwoPi = 6.28318530717959f;
 
 // clamp that also maps NaN to lo, so a stray NaN never reaches an index.
-inline float clampSafe (float x, float lo, float hi) noexcept
-{
-    return x > lo ? (x < hi ? x : hi) : lo;
-}
+inline float clampSafe (float x, float lo, float hi) noexcept { return x > lo ? (x < hi ? x : hi) : lo; }
 
 // floor for |x| < 2^31 (exact: the integer part of a float is a float).
 inline float floorSmall (float x) noexcept
@@ -42,10 +39,7 @@ inline int floorLog2AtLeastOne (float x) noexcept
 
 // Removes the whole integer part of a phase that reached 1 or more. Phases stay
 // below 2^25 because increments are limited to kMaxPhaseStep.
-inline float wrapPhase (float p) noexcept
-{
-    return p >= 1.0f ? p - static_cast<float> (static_cast<int32_t> (p)) : p;
-}
+inline float wrapPhase (float p) noexcept { return p >= 1.0f ? p - static_cast<float> (static_cast<int32_t> (p)) : p; }
 
 // An increment at or above 2^24 cycles per sample lands every phase on a whole
 // number anyway; limiting it there keeps the phase finite and the integer part

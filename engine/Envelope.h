@@ -13,7 +13,7 @@ namespace slg4::env
 {
 inline constexpr int32_t idle = 0;
 inline constexpr int32_t attack = 1;
-inline constexpr int32_t decay = 2;   // decay and sustain
+inline constexpr int32_t decay = 2; // decay and sustain
 inline constexpr int32_t release = 4;
 
 struct Coeffs
@@ -59,8 +59,7 @@ inline void step (float& level, int32_t& stage, const Coeffs& c, bool gate) noex
                 stage = idle;
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -69,7 +68,8 @@ inline void step (float& level, int32_t& stage, const Coeffs& c, bool gate) noex
 // the number of samples stepped. The same steps as `step`, sample by sample, with one
 // loop per stage. A held decay that no longer moves (the level has reached the sustain
 // level, or the nearest float to it) is not stepped: every step would give that level.
-inline int run (float& level, int32_t& stage, const Coeffs& c, bool gate, int ns, float* out, bool stopWhenIdle) noexcept
+inline int run (float& level, int32_t& stage, const Coeffs& c, bool gate, int ns, float* out,
+                bool stopWhenIdle) noexcept
 {
     // Locals: `out` could alias the level or the coefficients as far as the compiler knows.
     float lv = level;

@@ -58,8 +58,7 @@ void makeCoeffs (Coeffs& c, int filterType, float res, float drive, float g, flo
             c.combFb = 0.5f + 0.48f * res;
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -117,8 +116,8 @@ void filterPass (const Patch& p, Voice* const* voices, Dry* dry, int count, floa
     if (! p.filterOn)
         return filterChannels<-1> (voices, dry, count, p.level, L, R, len);
 
-    // The lanes where they apply: one voice alone gains nothing from them, two fill an
-    // SSE register.
+        // The lanes where they apply: one voice alone gains nothing from them, two fill an
+        // SSE register.
 #if SLG4_X86
     const cpu::Level level = cpu::active();
     if (count > 2 && level >= cpu::Level::avx512)
@@ -129,8 +128,6 @@ void filterPass (const Patch& p, Voice* const* voices, Dry* dry, int count, floa
         return filterLanesSse (p.filter, voices, dry, count, p.level, L, R, len);
 #endif
     filt::withType (p.filter, [&] (auto type)
-    {
-        filterChannels<decltype (type)::value> (voices, dry, count, p.level, L, R, len);
-    });
+                    { filterChannels<decltype (type)::value> (voices, dry, count, p.level, L, R, len); });
 }
 } // namespace slg4::chunk

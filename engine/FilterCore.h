@@ -14,15 +14,15 @@ namespace slg4::filt
 struct Coeffs
 {
     int type = none;
-    float driveIn = 1.0f;   // 1 + 3 x drive
-    float driveOut = 1.0f;  // 1 + drive
-    float k = 0.0f;         // ladder and diode feedback
-    float out = 1.0f;       // ladder and diode make-up gain
-    float G[4] {};          // one-pole stage gains
+    float driveIn = 1.0f;                  // 1 + 3 x drive
+    float driveOut = 1.0f;                 // 1 + drive
+    float k = 0.0f;                        // ladder and diode feedback
+    float out = 1.0f;                      // ladder and diode make-up gain
+    float G[4] {};                         // one-pole stage gains
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f; // state-variable filter
-    int delay = 2;          // comb delay in samples
+    int delay = 2;                         // comb delay in samples
     float combFb = 0.5f;
-    float warmA = 0.0f;     // warmth low-pass coefficient
+    float warmA = 0.0f; // warmth low-pass coefficient
 };
 
 // Filter type, resonance, drive and the prewarped coefficient g = ctlG.
@@ -33,12 +33,12 @@ float warmthCoeff (float warmth, float sr) noexcept;
 // One channel's filter state inside the voice.
 struct Channel
 {
-    float* st;     // filtState[ch]
-    float& hp;     // diodeHp[ch]
-    float& lp1;    // warmLp1[ch]
-    float& lp2;    // warmLp2[ch]
-    float* line;   // comb[ch]
-    int32_t& pos;  // combPos[ch]
+    float* st;    // filtState[ch]
+    float& hp;    // diodeHp[ch]
+    float& lp1;   // warmLp1[ch]
+    float& lp2;   // warmLp2[ch]
+    float* line;  // comb[ch]
+    int32_t& pos; // combPos[ch]
 };
 
 inline Channel channelOf (Voice& v, int ch) noexcept
@@ -54,11 +54,11 @@ inline void withType (int type, F&& f)
     switch (type)
     {
         case ladder: return f (std::integral_constant<int, ladder> {});
-        case diode:  return f (std::integral_constant<int, diode> {});
+        case diode: return f (std::integral_constant<int, diode> {});
         case scream: return f (std::integral_constant<int, scream> {});
-        case sweep:  return f (std::integral_constant<int, sweep> {});
-        case comb:   return f (std::integral_constant<int, comb> {});
-        default:     return f (std::integral_constant<int, none> {});
+        case sweep: return f (std::integral_constant<int, sweep> {});
+        case comb: return f (std::integral_constant<int, comb> {});
+        default: return f (std::integral_constant<int, none> {});
     }
 }
 } // namespace slg4::filt

@@ -320,8 +320,8 @@ inline void store (const LaneState<L>& s, const LaneLines<L>& lines, Voice& v, i
 // per register. Always inlined: a caller compiled for a wider instruction set (more
 // registers) gets the whole pass compiled for it.
 template <int FilterType, class Lanes>
-__attribute__ ((always_inline)) inline void filterLanes (Voice* const* voices, Dry* dry, int count, float level, float* L,
-                                                         float* R, int len) noexcept
+__attribute__ ((always_inline)) inline void filterLanes (Voice* const* voices, Dry* dry, int count, float level,
+                                                         float* L, float* R, int len) noexcept
 {
     constexpr int W = lanes::kWidth<Lanes> / 2;
     struct Packed
@@ -331,8 +331,8 @@ __attribute__ ((always_inline)) inline void filterLanes (Voice* const* voices, D
     };
     struct Group
     {
-        int v[W];           // voice index, -1 for an empty lane pair
-        bool stored[W];     // state written back (or nothing to write)
+        int v[W];       // voice index, -1 for an empty lane pair
+        bool stored[W]; // state written back (or nothing to write)
         LaneState<Lanes> s;
         LaneLines<Lanes> lines;
         Packed packed[W * kMaxStretches];
@@ -417,7 +417,7 @@ __attribute__ ((always_inline)) inline void filterLanes (Voice* const* voices, D
                     stop = std::min (stop, dry[groups[k].v[h]].count);
         // The filter states in locals for the span: the compiler keeps them in registers
         // instead of storing and reloading each one every sample.
-        auto span = [&] (auto groupCount) __attribute__ ((always_inline))
+        auto span = [&](auto groupCount) __attribute__ ((always_inline))
         {
             constexpr int NG = decltype (groupCount)::value;
             LaneState<Lanes> s[NG];
@@ -481,10 +481,8 @@ template <class Lanes>
 inline void filterLanesOfType (int type, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R,
                                int len) noexcept
 {
-    filt::withType (type, [&] (auto t)
-    {
-        filterLanes<decltype (t)::value, Lanes> (voices, dry, count, level, L, R, len);
-    });
+    filt::withType (type,
+                    [&] (auto t) { filterLanes<decltype (t)::value, Lanes> (voices, dry, count, level, L, R, len); });
 }
 } // namespace
 } // namespace slg4::chunk

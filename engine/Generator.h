@@ -8,7 +8,14 @@ namespace slg4
 // The factory categories, numbered as in the factory list.
 enum Category : int
 {
-    catBas, catLead, catPlock, catMatta, catSekvens, catStab, catMaskin, catKlonk,
+    catBas,
+    catLead,
+    catPlock,
+    catMatta,
+    catSekvens,
+    catStab,
+    catMaskin,
+    catKlonk,
     kNumCategories
 };
 

@@ -8,8 +8,8 @@ Level ask() noexcept
 {
 #if SLG4_X86
     __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
-        && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx2"))
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq")
+        && __builtin_cpu_supports ("avx2"))
         return Level::avx512;
     if (__builtin_cpu_supports ("avx2"))
         return Level::avx2;
@@ -31,18 +31,13 @@ namespace detail
 std::atomic<Level> levelInUse { processorLevel };
 } // namespace detail
 
-Level detected() noexcept
-{
-    return processorLevel;
-}
+Level detected() noexcept { return processorLevel; }
 
-ScopedCeiling::ScopedCeiling (Level ceiling) noexcept : saved (active())
+ScopedCeiling::ScopedCeiling (Level ceiling) noexcept
+    : saved (active())
 {
     detail::levelInUse.store (ceiling < processorLevel ? ceiling : processorLevel, std::memory_order_relaxed);
 }
 
-ScopedCeiling::~ScopedCeiling()
-{
-    detail::levelInUse.store (saved, std::memory_order_relaxed);
-}
+ScopedCeiling::~ScopedCeiling() { detail::levelInUse.store (saved, std::memory_order_relaxed); }
 } // namespace slg4::cpu

@@ -34,10 +34,7 @@ extern std::atomic<Level> levelInUse;
 } // namespace detail
 
 // The level the vector paths choose their forms from.
-inline Level active() noexcept
-{
-    return detail::levelInUse.load (std::memory_order_relaxed);
-}
+inline Level active() noexcept { return detail::levelInUse.load (std::memory_order_relaxed); }
 
 // Holds the level in use at no more than `ceiling` for its lifetime, so that a test can
 // run every form this processor has; the level before comes back at the end. Tests only:

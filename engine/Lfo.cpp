@@ -19,10 +19,7 @@ constexpr float kMaxChaosStep = 0.01f;
 // Bounds the work per tick for absurd tempos; the restart below keeps such rates finite.
 constexpr int kMaxChaosSubSteps = 4096;
 
-float randomBipolar (uint32_t& rng) noexcept
-{
-    return unitFromState (xorshiftStep (rng)) * 2.0f - 1.0f;
-}
+float randomBipolar (uint32_t& rng) noexcept { return unitFromState (xorshiftStep (rng)) * 2.0f - 1.0f; }
 
 int32_t stepToInt (double step) noexcept
 {
@@ -119,7 +116,8 @@ float Voice::lfoStep (const LfoP& p, int i, float hz, float inc, double beat, bo
         {
             const float h = hz * 0.0008f * 16.0f * 48000.0f / sr;
             const float q = h / kMaxChaosStep;
-            const int steps = q > 1.0f ? static_cast<int> (std::ceil (std::min (q, static_cast<float> (kMaxChaosSubSteps)))) : 1;
+            const int steps =
+                q > 1.0f ? static_cast<int> (std::ceil (std::min (q, static_cast<float> (kMaxChaosSubSteps)))) : 1;
             const float hs = h / static_cast<float> (steps);
             float x = lorenzX[i], y = lorenzY[i], z = lorenzZ[i];
             for (int s = 0; s < steps; ++s)

@@ -14,8 +14,7 @@ namespace slg4
 namespace
 {
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kReverbBase[kReverbLines] = { 0.0297f, 0.0371f, 0.0411f, 0.0437f,
-                                              0.0533f, 0.0617f, 0.0683f, 0.0797f };
+constexpr float kReverbBase[kReverbLines] = { 0.0297f, 0.0371f, 0.0411f, 0.0437f, 0.0533f, 0.0617f, 0.0683f, 0.0797f };
 
 // Integer part of a non-negative length, limited to 0..hi; NaN and negatives give 0.
 inline int32_t lengthWithin (float v, int32_t hi) noexcept
@@ -27,10 +26,7 @@ inline int32_t lengthWithin (float v, int32_t hi) noexcept
     return (int32_t) v;
 }
 
-inline int32_t advance (int32_t pos, int32_t length) noexcept
-{
-    return pos + 1 < length ? pos + 1 : 0;
-}
+inline int32_t advance (int32_t pos, int32_t length) noexcept { return pos + 1 < length ? pos + 1 : 0; }
 
 // A working copy of the chain: the settings that are constant for a stretch and the
 // state, held apart from the synth so that writes into the delay lines do not force
@@ -118,8 +114,8 @@ struct Chain
         // stretch from either side. One sample at a time is the plain order.
         static_assert (0.0049f < fxkernel::kChorusCentre - fxkernel::kChorusSwing
                        && 0.0111f > fxkernel::kChorusCentre + fxkernel::kChorusSwing);
-        chorusChunk = std::min ({ fxkernel::kChunk, (int) (0.0049f * sr) - 3,
-                                  chorusLength - (int) (0.0111f * sr) - 3 });
+        chorusChunk =
+            std::min ({ fxkernel::kChunk, (int) (0.0049f * sr) - 3, chorusLength - (int) (0.0111f * sr) - 3 });
         chorusChunk = std::max (chorusChunk, 1);
 
         // The reverb runs in stretches no longer than any line nor any non-zero delay: a
@@ -482,9 +478,11 @@ void serialDampPortable (bool echo, Serial& serial, float* L, float* R, float* d
                          const LineTaps& taps, LineBlock& out, int from, int n) noexcept
 {
     if (echo)
-        (serial.distHere ? serialDampLoop<true, true> : serialDampLoop<true, false>) (serial, L, R, damp, gain, taps, out, from, n);
+        (serial.distHere ? serialDampLoop<true, true> : serialDampLoop<true, false>) (serial, L, R, damp, gain, taps,
+                                                                                      out, from, n);
     else
-        (serial.distHere ? serialDampLoop<false, true> : serialDampLoop<false, false>) (serial, L, R, damp, gain, taps, out, from, n);
+        (serial.distHere ? serialDampLoop<false, true> : serialDampLoop<false, false>) (serial, L, R, damp, gain, taps,
+                                                                                        out, from, n);
 }
 } // namespace fxkernel
 } // namespace slg4

@@ -63,7 +63,7 @@ void softClipAvx (float* v, int n) noexcept;
 // matrix, each line's new values (to `to[k]`) and the returns.
 struct Returns
 {
-    float* follow;  // in: the follower; out: the ducking
+    float* follow; // in: the follower; out: the ducking
     bool echo;
     const float* echoOutL;
     const float* echoOutR;
@@ -95,6 +95,6 @@ void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& o
 // than either alone. The state is read from and left in `serial` and `damp`.
 void serialDampPortable (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
                          const LineTaps& taps, LineBlock& out, int from, int n) noexcept;
-void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
-                    const LineTaps& taps, LineBlock& out, int n) noexcept;
+void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain, const LineTaps& taps,
+                    LineBlock& out, int n) noexcept;
 } // namespace slg4::fxkernel

@@ -127,7 +127,8 @@ void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, flo
                 va = _mm256_setr_ps (a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
                 vb = _mm256_setr_ps (b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
             }
-            lanes::store (out[side], lanes::load<Avx8> (out[side]) + chorusWet (between<Avx8> (va, vb, fr), mono, c.depth));
+            lanes::store (out[side],
+                          lanes::load<Avx8> (out[side]) + chorusWet (between<Avx8> (va, vb, fr), mono, c.depth));
         }
     }
     if (pos >= c.length)
@@ -179,8 +180,8 @@ void serialDamp (Serial& serial, float* L, float* R, float* damp, const float* g
 }
 } // namespace
 
-void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
-                    const LineTaps& taps, LineBlock& out, int n) noexcept
+void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain, const LineTaps& taps,
+                    LineBlock& out, int n) noexcept
 {
     if (echo)
         serialDamp<true> (serial, L, R, damp, gain, taps, out, n);
@@ -202,20 +203,11 @@ SLG4_END_AVX_FUNCTIONS
 
 namespace slg4::fxkernel
 {
-void saturateAvx (float* v, int n, float gain, float makeup) noexcept
-{
-    saturatePortable (v, n, gain, makeup);
-}
+void saturateAvx (float* v, int n, float gain, float makeup) noexcept { saturatePortable (v, n, gain, makeup); }
 
-void softClipAvx (float* v, int n) noexcept
-{
-    softClipPortable (v, n);
-}
+void softClipAvx (float* v, int n) noexcept { softClipPortable (v, n); }
 
-void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept
-{
-    returnsPortable (r, L, R, 0, n);
-}
+void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept { returnsPortable (r, L, R, 0, n); }
 
 void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
 {
@@ -227,8 +219,8 @@ void dampAvx (float* damp, const float* gain, const LineTaps& taps, LineBlock& o
     dampPortable (damp, gain, taps, out, 0, n);
 }
 
-void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain,
-                    const LineTaps& taps, LineBlock& out, int n) noexcept
+void serialDampAvx (bool echo, Serial& serial, float* L, float* R, float* damp, const float* gain, const LineTaps& taps,
+                    LineBlock& out, int n) noexcept
 {
     serialDampPortable (echo, serial, L, R, damp, gain, taps, out, 0, n);
 }

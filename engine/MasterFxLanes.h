@@ -30,9 +30,9 @@ inline L distort (L x, float gain, float makeup) noexcept
 
 // ---- follower and ducking --------------------------------------------------------------
 
-inline constexpr float kFollowAttack = 0.01f;   // per sample, towards a louder input
+inline constexpr float kFollowAttack = 0.01f;    // per sample, towards a louder input
 inline constexpr float kFollowRelease = 0.9997f; // per sample, while the input is quieter
-inline constexpr float kDuckDepth = 5.0f;       // a full follower leaves a sixth of the returns
+inline constexpr float kDuckDepth = 5.0f;        // a full follower leaves a sixth of the returns
 
 template <class L>
 inline L ducking (L follower) noexcept
@@ -151,7 +151,7 @@ inline void returnsAt (const Returns& r, float* left, float* right, int i) noexc
 
 // ---- soft clipper ----------------------------------------------------------------------
 
-inline constexpr float kClipKnee = 0.8f; // samples within it pass unchanged
+inline constexpr float kClipKnee = 0.8f;  // samples within it pass unchanged
 inline constexpr float kClipRoom = 0.19f; // above the knee, to the ceiling of 0.99
 
 // tanh for x >= 0 through one exponential: within one unit in the last place of the

@@ -18,7 +18,8 @@ juce::StringArray fromUtf8 (std::initializer_list<const char*> items)
 const juce::StringArray& tableNames()
 {
     // The bank's own names, so that a table and its entry here always agree.
-    static const juce::StringArray list = [] {
+    static const juce::StringArray list = []
+    {
         juce::StringArray names;
         for (auto* name : kTableNamesUtf8)
             names.add (juce::String::fromUTF8 (name));
@@ -41,15 +42,15 @@ const juce::StringArray& filterNames()
 
 const juce::StringArray& lfoShapeNames()
 {
-    static const juce::StringArray list = fromUtf8 ({ "Sinus", "Triangel", "S\xc3\xa5g", "Fyrkant", "S&H", "Mjuk",
-                                                      "Studs", "Kaos", "Euklid" });
+    static const juce::StringArray list =
+        fromUtf8 ({ "Sinus", "Triangel", "S\xc3\xa5g", "Fyrkant", "S&H", "Mjuk", "Studs", "Kaos", "Euklid" });
     return list;
 }
 
 const juce::StringArray& beatNames()
 {
-    static const juce::StringArray list = fromUtf8 ({ "1/16", "1/8", "1/4", "1/2", "1 takt", "2 takter", "4 takter",
-                                                      "8 takter", "16 takter" });
+    static const juce::StringArray list =
+        fromUtf8 ({ "1/16", "1/8", "1/4", "1/2", "1 takt", "2 takter", "4 takter", "8 takter", "16 takter" });
     return list;
 }
 
@@ -61,9 +62,9 @@ const juce::StringArray& euRateNames()
 
 const juce::StringArray& srcNames()
 {
-    static const juce::StringArray list = fromUtf8 ({ "-", "LFO 1", "LFO 2", "LFO 3", "LFO 4", "Volym-env", "Env 2",
-                                                      "Env 3", "Velocity", "Ton", "Modhjul", "Makro 1", "Makro 2",
-                                                      "Makro 3", "Makro 4", "Slump", "Rytm 1", "Rytm 2", "Rytm 3" });
+    static const juce::StringArray list =
+        fromUtf8 ({ "-", "LFO 1", "LFO 2", "LFO 3", "LFO 4", "Volym-env", "Env 2", "Env 3", "Velocity", "Ton",
+                    "Modhjul", "Makro 1", "Makro 2", "Makro 3", "Makro 4", "Slump", "Rytm 1", "Rytm 2", "Rytm 3" });
     return list;
 }
 

@@ -15,7 +15,7 @@ const juce::StringArray& filterNames();
 const juce::StringArray& lfoShapeNames();
 const juce::StringArray& beatNames();
 const juce::StringArray& euRateNames();
-const juce::StringArray& srcNames();   // "-" at 0, then the 18 sources
+const juce::StringArray& srcNames(); // "-" at 0, then the 18 sources
 const juce::StringArray& dstNames();
 const juce::StringArray& delayNames();
 

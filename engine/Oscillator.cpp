@@ -152,15 +152,19 @@ void allVoices (const Plan& plan, const Tick& tick, float* phases, const float* 
 } // namespace
 
 void renderBlockPortable (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding,
-                          float sampleRate, const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+                          float sampleRate, const float* fmSource, float* firstOut, float* outL, float* outR,
+                          int ns) noexcept
 {
     if (! tick.sounding || ns < 1)
         return;
 
     float sl[kControlInterval] {};
     float sr[kControlInterval] {};
-    withWarp (plan.mode, [&] (auto warp)
-    { allVoices<decltype (warp)::value> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, sl, sr, ns); });
+    withWarp (plan.mode,
+              [&] (auto warp) {
+                  allVoices<decltype (warp)::value> (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut,
+                                                     sl, sr, ns);
+              });
 
     for (int i = 0; i < ns; ++i)
     {

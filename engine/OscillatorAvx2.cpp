@@ -37,7 +37,7 @@ inline __m256 wrapByBlend (__m256 p) noexcept
 inline __m256 wrapByReduceInstruction (__m256 p) noexcept
 {
     __m256 r;
-    asm ("vreduceps $0x09, %1, %0" : "=x" (r) : "x" (p));
+    asm("vreduceps $0x09, %1, %0" : "=x"(r) : "x"(p));
     return r;
 }
 
@@ -129,16 +129,16 @@ inline void powUnitGroups (const __m128* mantissa, const __m128i* exponent, doub
         k[h] = _mm256_cvtepi32_pd (exponent[h]);
     }
     SLG4_EACH (h, H)
-        t[h] = _mm256_div_pd (_mm256_sub_pd (m[h], one), _mm256_add_pd (m[h], one));
+    t[h] = _mm256_div_pd (_mm256_sub_pd (m[h], one), _mm256_add_pd (m[h], one));
     SLG4_EACH (h, H)
-        u[h] = _mm256_mul_pd (t[h], t[h]);
+    u[h] = _mm256_mul_pd (t[h], t[h]);
     SLG4_EACH (h, H)
-        u2[h] = _mm256_mul_pd (u[h], u[h]);
+    u2[h] = _mm256_mul_pd (u[h], u[h]);
     SLG4_EACH (h, H)
-        s[h] = _mm256_add_pd (term (kLog2Fit[0], kLog2Fit[1], u[h]),
-                              _mm256_mul_pd (u2[h], term (kLog2Fit[2], kLog2Fit[3], u[h])));
+    s[h] = _mm256_add_pd (term (kLog2Fit[0], kLog2Fit[1], u[h]),
+                          _mm256_mul_pd (u2[h], term (kLog2Fit[2], kLog2Fit[3], u[h])));
     SLG4_EACH (h, H)
-        y[h] = _mm256_mul_pd (_mm256_set1_pd (e), _mm256_add_pd (k[h], _mm256_mul_pd (t[h], s[h])));
+    y[h] = _mm256_mul_pd (_mm256_set1_pd (e), _mm256_add_pd (k[h], _mm256_mul_pd (t[h], s[h])));
     SLG4_EACH (h, H)
     {
         biased[h] = _mm256_add_pd (y[h], _mm256_set1_pd (kRoundBias));
@@ -150,7 +150,7 @@ inline void powUnitGroups (const __m128* mantissa, const __m128i* exponent, doub
         f4[h] = _mm256_mul_pd (f2[h], f2[h]);
     }
     SLG4_EACH (h, H)
-        p[h] = series7 (kExp2Fit, f[h], f2[h], f4[h]);
+    p[h] = series7 (kExp2Fit, f[h], f2[h], f4[h]);
     // 2^n from the exponent bits in biased. Lanes below -150 are zero anyway (and their
     // scale may be junk).
     SLG4_EACH (h, H)
@@ -178,7 +178,8 @@ inline void powUnitBlocks (__m256* x, float e) noexcept
         const __m256i ex = _mm256_sub_epi32 (
             _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (0xff)), big),
             _mm256_set1_epi32 (127));
-        const __m256i top = _mm256_sub_epi32 (_mm256_set1_epi32 (0x3f800000), _mm256_and_si256 (big, _mm256_set1_epi32 (0x800000)));
+        const __m256i top =
+            _mm256_sub_epi32 (_mm256_set1_epi32 (0x3f800000), _mm256_and_si256 (big, _mm256_set1_epi32 (0x800000)));
         const __m256 mant = _mm256_castsi256_ps (_mm256_or_si256 (fraction, top));
         mantissa[2 * b] = _mm256_castps256_ps128 (mant);
         mantissa[2 * b + 1] = _mm256_extractf128_ps (mant, 1);
@@ -214,7 +215,7 @@ inline void sinSmallGroups (const __m128* x, __m128* out) noexcept
         w4[h] = _mm256_mul_pd (w2[h], w2[h]);
     }
     SLG4_EACH (h, H)
-        s[h] = _mm256_mul_pd (r[h], series9 (kSinSeries, w[h], w2[h], w4[h]));
+    s[h] = _mm256_mul_pd (r[h], series9 (kSinSeries, w[h], w2[h], w4[h]));
     // An odd quotient flips the sign.
     SLG4_EACH (h, H)
     {
@@ -256,7 +257,7 @@ inline void sinSmallBlocks (__m256* x) noexcept
     }
     sinSmallGroups<2 * B> (halves, out);
     SLG4_EACH (b, B)
-        x[b] = _mm256_insertf128_ps (_mm256_castps128_ps256 (out[2 * b]), out[2 * b + 1], 1);
+    x[b] = _mm256_insertf128_ps (_mm256_castps128_ps256 (out[2 * b]), out[2 * b + 1], 1);
 }
 
 template <int M>
@@ -313,7 +314,7 @@ inline void readPhases (__m256* p, const Tick& tick, const float* fm) noexcept
     else
     {
         SLG4_EACH (b, B)
-            p[b] = readPhase8<M> (p[b], tick, fm + b * kLanes);
+        p[b] = readPhase8<M> (p[b], tick, fm + b * kLanes);
     }
 }
 
@@ -348,13 +349,13 @@ inline void warpSamples (__m256* y, const Tick& tick) noexcept
     if constexpr (M == fold)
     {
         SLG4_EACH (b, B)
-            y[b] = _mm256_mul_ps (_mm256_mul_ps (y[b], _mm256_set1_ps (tick.foldMul)), _mm256_set1_ps (kFoldQuarterTurn));
+        y[b] = _mm256_mul_ps (_mm256_mul_ps (y[b], _mm256_set1_ps (tick.foldMul)), _mm256_set1_ps (kFoldQuarterTurn));
         sinSmallBlocks<B> (y);
     }
     else
     {
         SLG4_EACH (b, B)
-            y[b] = warpSample8<M> (y[b], tick);
+        y[b] = warpSample8<M> (y[b], tick);
     }
 }
 
@@ -389,16 +390,16 @@ struct Block
 // the first unison voice's into first).
 template <int M, bool LaneFrames, int B>
 __attribute__ ((always_inline)) inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks,
-                                                                  const float* fm, float* first, Sums& acc) noexcept
+                                                        const float* fm, float* first, Sums& acc) noexcept
 {
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
     __m256 v[B];
     SLG4_EACH (b, B)
-        v[b] = _mm256_load_ps (blocks[b].phases);
+    v[b] = _mm256_load_ps (blocks[b].phases);
     readPhases<M, B> (v, tick, fm + blocks[0].at);
     SLG4_EACH (b, B)
-        v[b] = readFramePair8<LaneFrames> (blocks[b].frames, blocks[b].offs, v[b], wa, wb);
+    v[b] = readFramePair8<LaneFrames> (blocks[b].frames, blocks[b].offs, v[b], wa, wb);
     warpSamples<M, B> (v, tick);
     SLG4_EACH (b, B)
     {
@@ -415,8 +416,9 @@ __attribute__ ((always_inline)) inline void readBlocks (const Plan& plan, const 
 inline __m256i frameOffsets (__m256 fu, const Tick& tick) noexcept
 {
     static_assert (kLevelSize == 1 << 15, "levels are 2^15 samples apart");
-    const __m256 x = _mm256_max_ps (_mm256_set1_ps (1.0f),
-                                    _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)), _mm256_set1_ps (kBandLimitBaseHz)));
+    const __m256 x =
+        _mm256_max_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (_mm256_mul_ps (fu, _mm256_set1_ps (tick.band)),
+                                                             _mm256_set1_ps (kBandLimitBaseHz)));
     const __m256i level = _mm256_min_epi32 (
         _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (x), 23), _mm256_set1_epi32 (0xff)),
                           _mm256_set1_epi32 (127)),
@@ -499,7 +501,7 @@ inline __m256 phaseSteps (__m256 fu, float sampleRate) noexcept
 // repeat the last), and every sample has its own increment and band-limit level. offs
 // receives each lane's frames as offsets from the table's start; the table is returned.
 inline const float* runGlidingPhases (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz,
-                                                float sampleRate, float* ph, int32_t* offs, int ns) noexcept
+                                      float sampleRate, float* ph, int32_t* offs, int ns) noexcept
 {
     alignas (32) float inc[kControlInterval];
     const __m256 factor = _mm256_set1_ps (tick.pitchFactor);
@@ -517,14 +519,15 @@ inline const float* runGlidingPhases (const Plan& plan, const Tick& tick, int u,
 
 // Block h (samples 8h .. 8h + 7) of unison voice u in the other modes.
 template <int M, bool LaneFrames>
-__attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const Tick& tick, int u, int h, const float* fa,
-                                                                  const int32_t* offs, const float* ph, const float* fm,
-                                                                  float* first, Sums& acc) noexcept
+__attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const Tick& tick, int u, int h,
+                                                        const float* fa, const int32_t* offs, const float* ph,
+                                                        const float* fm, float* first, Sums& acc) noexcept
 {
     const int i = h * kLanes;
     const __m256 wa = _mm256_set1_ps (tick.oneMinusW);
     const __m256 wb = _mm256_set1_ps (tick.w);
-    const __m256 y = warpSample8<M> (readFramePair8<LaneFrames> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
+    const __m256 y = warpSample8<M> (
+        readFramePair8<LaneFrames> (fa, offs + i, readPhase8<M> (_mm256_load_ps (ph + i), tick, fm + i), wa, wb), tick);
     if (first != nullptr && u == 0)
         _mm256_storeu_ps (first + i, y);
     addVoice (plan, u, h, y, acc);
@@ -533,7 +536,7 @@ __attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const 
 // Each unison voice's phase step and frames (as an offset from the table's start) at the
 // standing frequency hz0, one lane per voice, as runPhases and framesFor make them.
 inline void unisonSteps (const Plan& plan, const Tick& tick, float hz0, float sampleRate, __m256& inc,
-                                   __m256i& offsets) noexcept
+                         __m256i& offsets) noexcept
 {
     const __m256 fu = _mm256_mul_ps (_mm256_set1_ps (hz0 * tick.pitchFactor), _mm256_loadu_ps (plan.ratio));
     inc = phaseSteps (fu, sampleRate);
@@ -552,7 +555,8 @@ inline void framesAt (const Plan& plan, __m256i offsets, const float** frames) n
 // Lanes whose value lies in [0, 1).
 inline __m256 inUnitRange (__m256 v) noexcept
 {
-    return _mm256_and_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LT_OQ));
+    return _mm256_and_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GE_OQ),
+                          _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LT_OQ));
 }
 
 // The increments of a standing pitch, one lane per unison voice: the same at every sample.
@@ -572,7 +576,12 @@ struct GlidingLanes
     // within starts with the test of the phases.
     GlidingLanes (const Tick& t, const float* frequencies, __m256 ratios, float rate, bool frames,
                   int32_t (*offsets)[kControlInterval], __m256 phases) noexcept
-        : tick (t), hz (frequencies), ratio (ratios), sampleRate (rate), laneFrames (frames), offs (offsets),
+        : tick (t),
+          hz (frequencies),
+          ratio (ratios),
+          sampleRate (rate),
+          laneFrames (frames),
+          offs (offsets),
           within (inUnitRange (phases))
     {
     }
@@ -625,7 +634,7 @@ inline void sumAllPhases (const Plan& plan, __m256 p, Steps& steps, float (*ph)[
     for (int h = 0; h < halves; ++h)
     {
         SLG4_EACH (i, kLanes)
-            rows[h][i] = p = wrapPhases (_mm256_add_ps (p, steps.at (h, i)));
+        rows[h][i] = p = wrapPhases (_mm256_add_ps (p, steps.at (h, i)));
         simd::transpose8 (rows[h]);
         for (int u = 0; u < plan.uni; ++u)
             _mm256_store_ps (ph[u] + h * kLanes, rows[h][u]);
@@ -669,10 +678,9 @@ inline bool runAllPhases (const Plan& plan, const Tick& tick, float* phases, flo
 // runGlidingPhases makes them. Where every voice keeps one level through the stretch,
 // steady becomes true and frames[u] receives voice u's frames; otherwise offs[u]
 // receives its frames per sample, as offsets from the table's start.
-inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phases, const float* hz,
-                                           float sampleRate, float (*ph)[kControlInterval],
-                                           int32_t (*offs)[kControlInterval], const float** frames, bool& steady,
-                                           int ns) noexcept
+inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
+                                 float (*ph)[kControlInterval], int32_t (*offs)[kControlInterval], const float** frames,
+                                 bool& steady, int ns) noexcept
 {
     const __m256 ratio = _mm256_loadu_ps (plan.ratio);
     const __m256 p = _mm256_loadu_ps (phases);
@@ -707,10 +715,9 @@ inline bool runAllGlidingPhases (const Plan& plan, const Tick& tick, float* phas
 // each lane reads the frames at its offset in offs from the table's start, else each
 // voice reads frames[u].
 template <int M, bool LaneFrames>
-__attribute__ ((always_inline)) inline void readVoices (const Plan& plan, const Tick& tick, const float* const* frames,
-                                                                  const int32_t (*offs)[kControlInterval],
-                                                                  const float (*ph)[kControlInterval], const float* fm,
-                                                                  float* first, Sums& acc, int ns) noexcept
+__attribute__ ((always_inline)) inline void
+readVoices (const Plan& plan, const Tick& tick, const float* const* frames, const int32_t (*offs)[kControlInterval],
+            const float (*ph)[kControlInterval], const float* fm, float* first, Sums& acc, int ns) noexcept
 {
     int u = 0;
     if constexpr (M == bend || M == fold)
@@ -761,8 +768,8 @@ __attribute__ ((always_inline)) inline void readVoices (const Plan& plan, const 
 // each; lanes past ns compute on padding. hz holds kControlInterval frequencies when
 // gliding (those past ns repeat the last), else hz[0].
 template <int M, bool Glide>
-void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
-                           const float* fm, float* first, float* outL, float* outR, int ns) noexcept
+void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate, const float* fm,
+                 float* first, float* outL, float* outR, int ns) noexcept
 {
     Sums acc { { _mm256_setzero_ps(), _mm256_setzero_ps() }, { _mm256_setzero_ps(), _mm256_setzero_ps() } };
     alignas (32) float ph[kMaxUnison][kControlInterval];
@@ -777,7 +784,8 @@ void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float*
     if constexpr (Glide)
     {
         bool steady = false;
-        together = plan.uni >= 3 && runAllGlidingPhases (plan, tick, phases, hz, sampleRate, ph, offs, frames, steady, ns);
+        together =
+            plan.uni >= 3 && runAllGlidingPhases (plan, tick, phases, hz, sampleRate, ph, offs, frames, steady, ns);
         if (! together)
         {
             steady = true;
@@ -819,7 +827,7 @@ void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float*
 
 template <bool Glide>
 void renderVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
-                             const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+                   const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
 {
     alignas (32) float fm[kControlInterval];
     alignas (32) float first[kControlInterval];
@@ -830,8 +838,11 @@ void renderVector (const Plan& plan, const Tick& tick, float* phases, const floa
     }
     float* firstLanes = firstOut != nullptr ? first : nullptr;
 
-    withWarp (plan.mode, [&] (auto warp)
-    { allVoices8<decltype (warp)::value, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL, outR, ns); });
+    withWarp (plan.mode,
+              [&] (auto warp) {
+                  allVoices8<decltype (warp)::value, Glide> (plan, tick, phases, hz, sampleRate, fm, firstLanes, outL,
+                                                             outR, ns);
+              });
 
     if (firstOut != nullptr)
         std::copy (first, first + ns, firstOut);
@@ -849,8 +860,9 @@ void makeStepsVector (Tick& tick, const Plan& plan, float hz, float sampleRate) 
     tick.stepsRate = sampleRate;
 }
 
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
-                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding,
+                        float sampleRate, const float* fmSource, float* firstOut, float* outL, float* outR,
+                        int ns) noexcept
 {
     if (! tick.sounding || ns < 1)
         return;
@@ -871,10 +883,7 @@ void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const
 SLG4_END_AVX2_FUNCTIONS
 
 // Outside the AVX2 region: it runs on every processor.
-bool slg4::osc::vectorKernelInUse() noexcept
-{
-    return cpu::active() >= cpu::Level::avx2;
-}
+bool slg4::osc::vectorKernelInUse() noexcept { return cpu::active() >= cpu::Level::avx2; }
 
 #else
 
@@ -882,8 +891,9 @@ namespace slg4::osc
 {
 bool vectorKernelInUse() noexcept { return false; }
 
-void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding, float sampleRate,
-                        const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept
+void renderBlockVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, bool gliding,
+                        float sampleRate, const float* fmSource, float* firstOut, float* outL, float* outR,
+                        int ns) noexcept
 {
     renderBlockPortable (plan, tick, phases, hz, gliding, sampleRate, fmSource, firstOut, outL, outR, ns);
 }

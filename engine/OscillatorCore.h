@@ -17,26 +17,26 @@ namespace slg4::osc
 {
 struct Plan
 {
-    const float* table = nullptr;  // the chosen table's samples
-    int mode = plain;              // FM on oscillator B and unknown warps read plainly
-    bool syncBand = false;         // the Sync warp counts its sweep in the band-limit level
+    const float* table = nullptr; // the chosen table's samples
+    int mode = plain;             // FM on oscillator B and unknown warps read plainly
+    bool syncBand = false;        // the Sync warp counts its sweep in the band-limit level
     int uni = 1;
-    float pitchBase = 0.0f;        // fine x 0.01 + semi
+    float pitchBase = 0.0f; // fine x 0.01 + semi
     float octave = 0.0f;
-    float rootOfUni = 1.0f;        // sqrt(N)
-    float ratio[kMaxUnison] {};    // 2^(detune x s x 0.5 / 12)
-    float gainL[kMaxUnison] {};    // 1 - s x width
-    float gainR[kMaxUnison] {};    // 1 + s x width
-    float blend[kMaxUnison] {};    // 1 for the first unison voice, else blend
+    float rootOfUni = 1.0f;     // sqrt(N)
+    float ratio[kMaxUnison] {}; // 2^(detune x s x 0.5 / 12)
+    float gainL[kMaxUnison] {}; // 1 - s x width
+    float gainR[kMaxUnison] {}; // 1 + s x width
+    float blend[kMaxUnison] {}; // 1 for the first unison voice, else blend
 };
 
 struct Tick
 {
     bool sounding = false;
     float pitchExponent = std::numeric_limits<float>::quiet_NaN(); // what pitchFactor was made from
-    float pitchFactor = 1.0f;  // 2^((fine x 0.01 + semi + pitch) / 12 + oct)
-    int frame = 0;             // F, at most kFrameSteps - 1
-    float w = 0.0f;            // weight of frame F + 1
+    float pitchFactor = 1.0f;                                      // 2^((fine x 0.01 + semi + pitch) / 12 + oct)
+    int frame = 0;                                                 // F, at most kFrameSteps - 1
+    float w = 0.0f;                                                // weight of frame F + 1
     float oneMinusW = 1.0f;
     float band = 1.0f;         // k of the band-limit level
     float bendExp = 1.0f;      // e
@@ -64,7 +64,8 @@ void makePlan (Plan& plan, const OscP& o, const std::vector<Table>& tables, bool
 
 // Control-value-dependent constants. A tick made from the same plan before keeps its
 // pitch factor when the pitch has not changed.
-void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float warpAmt, float pitch, float level) noexcept;
+void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float warpAmt, float pitch,
+               float level) noexcept;
 
 // The steps and frames of every unison voice at frequency hz and this sample rate,
 // made once a control tick so that the vector kernel can start a stretch at that

@@ -25,13 +25,13 @@ __attribute__ ((always_inline)) inline void withWarp (int mode, Kernel&& kernel)
 {
     switch (mode)
     {
-        case bend:     kernel (std::integral_constant<int, bend> {}); break;
+        case bend: kernel (std::integral_constant<int, bend> {}); break;
         case hardSync: kernel (std::integral_constant<int, hardSync> {}); break;
-        case mirror:   kernel (std::integral_constant<int, mirror> {}); break;
+        case mirror: kernel (std::integral_constant<int, mirror> {}); break;
         case phaseMod: kernel (std::integral_constant<int, phaseMod> {}); break;
-        case fold:     kernel (std::integral_constant<int, fold> {}); break;
-        case crush:    kernel (std::integral_constant<int, crush> {}); break;
-        default:       kernel (std::integral_constant<int, plain> {}); break;
+        case fold: kernel (std::integral_constant<int, fold> {}); break;
+        case crush: kernel (std::integral_constant<int, crush> {}); break;
+        default: kernel (std::integral_constant<int, plain> {}); break;
     }
 }
 
@@ -39,8 +39,8 @@ __attribute__ ((always_inline)) inline void withWarp (int mode, Kernel&& kernel)
 // frame F there.
 inline const float* framesFor (const Plan& plan, const Tick& tick, float fu) noexcept
 {
-    const int level = std::min (dsp::floorLog2AtLeastOne (std::max (fu * tick.band / kBandLimitBaseHz, 1.0f)),
-                                kTableLevels - 1);
+    const int level =
+        std::min (dsp::floorLog2AtLeastOne (std::max (fu * tick.band / kBandLimitBaseHz, 1.0f)), kTableLevels - 1);
     return plan.table + level * kLevelSize + tick.frame * kFrameSize;
 }
 

@@ -20,10 +20,7 @@ int64_t floorDiv (int64_t a, int64_t b) noexcept
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-int64_t positiveMod (int64_t a, int64_t n) noexcept
-{
-    return ((a % n) + n) % n;
-}
+int64_t positiveMod (int64_t a, int64_t n) noexcept { return ((a % n) + n) % n; }
 
 // Walks the candidates of one stretch of equal rotation and hit count backwards from
 // c, at most `count` of them. Returns how many were passed before a hit, or -1 when

@@ -19,11 +19,11 @@ struct SeededDraws
     // The state before the warm-up steps; the category's bit pattern is taken as unsigned.
     static constexpr uint32_t seedValue (int category, unsigned seed) noexcept
     {
-        return (static_cast<uint32_t> (category) * 7919u + static_cast<uint32_t> (seed) * 977u) * 0x9E3779B1u
-               + 12345u;
+        return (static_cast<uint32_t> (category) * 7919u + static_cast<uint32_t> (seed) * 977u) * 0x9E3779B1u + 12345u;
     }
 
-    SeededDraws (int category, unsigned seed) noexcept : x (seedValue (category, seed))
+    SeededDraws (int category, unsigned seed) noexcept
+        : x (seedValue (category, seed))
     {
         for (int i = 0; i < 4; ++i)
             step();

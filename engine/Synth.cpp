@@ -14,10 +14,7 @@ size_t samplesFor (float seconds, float sampleRate) noexcept
     return v > 0.0f ? (size_t) v : 0;
 }
 
-void resizeCleared (std::vector<float>& line, size_t length)
-{
-    line.assign (length, 0.0f);
-}
+void resizeCleared (std::vector<float>& line, size_t length) { line.assign (length, 0.0f); }
 } // namespace
 
 void Synth::prepare (float sampleRate, const std::vector<Table>* bank)

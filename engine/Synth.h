@@ -50,8 +50,7 @@ struct Synth
 
     // Renders n samples into L and R, overwriting them. `beat` is the song position at
     // L[0]; when positionMoves is false the position stands still for the whole call.
-    void render (const Patch& p, float bpm, double beat, float* L, float* R, int n,
-                 bool positionMoves = true) noexcept;
+    void render (const Patch& p, float bpm, double beat, float* L, float* R, int n, bool positionMoves = true) noexcept;
 
     void noteOn (const Patch& p, int note, float velocity) noexcept;
     void noteOff (int note) noexcept;

@@ -96,7 +96,8 @@ void Voice::controlTick (const Patch& p, const ModRoutes& routes, const float* l
     // The rhythm generators keep no state: one that no slot reads need not be asked.
     for (int u = 0; u < kNumRytms; ++u)
         src[srcRytm1 + u] = ! used[srcRytm1 + u] ? 0.0f
-                            : shared != nullptr ? shared->rytm[u] : euValue (p.eu[u], u, beat, bpm, p.magi);
+                            : shared != nullptr  ? shared->rytm[u]
+                                                 : euValue (p.eu[u], u, beat, bpm, p.magi);
 
     float d[kNumDestinations] = {};
     if (routes.fits)

@@ -154,8 +154,8 @@ struct Voice
 
     // Adds this voice's output to L[0..n) and R[0..n). `beat` is the song position at
     // L[0]; when positionMoves is false the position stands still for the whole call.
-    void render (const Patch& p, const std::vector<Table>& tables, float bpm, double beat, float modWheel,
-                 float* L, float* R, int n, bool positionMoves = true) noexcept;
+    void render (const Patch& p, const std::vector<Table>& tables, float bpm, double beat, float modWheel, float* L,
+                 float* R, int n, bool positionMoves = true) noexcept;
 
     // An LFO's rate in Hz: its cycle from the tempo when synced, else its own rate; and
     // its phase step per control tick at this voice's rate.

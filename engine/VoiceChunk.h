@@ -37,8 +37,10 @@ void filterPass (const Patch& p, Voice* const* voices, Dry* dry, int count, floa
 // The pass's lane forms, for 2..kGroup voices, each at its level and above: two voices
 // per SSE register (FilterSse.cpp), four per AVX register (FilterAvx.cpp), the same
 // compiled for AVX-512VL (FilterAvx512.cpp). `type` is a character or filt::none.
-void filterLanesSse (int type, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept;
-void filterLanesAvx (int type, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R, int len) noexcept;
+void filterLanesSse (int type, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R,
+                     int len) noexcept;
+void filterLanesAvx (int type, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R,
+                     int len) noexcept;
 void filterLanesAvx512 (int type, Voice* const* voices, Dry* dry, int count, float level, float* L, float* R,
                         int len) noexcept;
 #endif

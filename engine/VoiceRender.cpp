@@ -81,7 +81,8 @@ struct TickCache
 
     // The share at sample `offset` of the call for a voice at sample rate sr; b is set to
     // the song position there (`beat` at the call's start, moving when positionMoves).
-    TickShare& slot (const Patch& p, int offset, float sr, double beat, float bpm, bool positionMoves, double& b) noexcept
+    TickShare& slot (const Patch& p, int offset, float sr, double beat, float bpm, bool positionMoves,
+                     double& b) noexcept
     {
         const int s = offset & (kChunk - 1);
         if (at[s] != offset || ! (rateAt[s] == sr))
@@ -225,7 +226,8 @@ struct VoiceRenderer
     }
 
     static void renderGroup (Voice* const* voices, int count, const Patch& p, const std::vector<Table>& tables,
-                             float bpm, double beat, float modWheel, float* L, float* R, int n, bool positionMoves) noexcept
+                             float bpm, double beat, float modWheel, float* L, float* R, int n,
+                             bool positionMoves) noexcept
     {
         // Voices normally share one sample rate, and with it every per-call constant.
         CallConstants constants[kGroup];
@@ -285,8 +287,8 @@ void renderVoices (Voice* const* voices, int count, const Patch& p, const std::v
         VoiceRenderer::renderGroup (group, inGroup, p, tables, bpm, beat, modWheel, L, R, n, positionMoves);
 }
 
-void Voice::render (const Patch& p, const std::vector<Table>& tables, float bpm, double beat, float modWheel,
-                    float* L, float* R, int n, bool positionMoves) noexcept
+void Voice::render (const Patch& p, const std::vector<Table>& tables, float bpm, double beat, float modWheel, float* L,
+                    float* R, int n, bool positionMoves) noexcept
 {
     Voice* self = this;
     renderVoices (&self, 1, p, tables, bpm, beat, modWheel, L, R, n, positionMoves);

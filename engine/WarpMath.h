@@ -14,13 +14,21 @@ namespace slg4::warpmath
 // log2(m) = t x (c0 + c1 u + c2 u^2 + c3 u^3), u = t^2, t = (m - 1) / (m + 1): a
 // Chebyshev fit for |t| <= 0.1716 (m within [1/sqrt 2, sqrt 2]), error below 3.5e-10.
 inline constexpr double kLog2Fit[4] = {
-    2.8853900798033365, 0.96179883880211, 0.5767151860190234, 0.43171769745887384,
+    2.8853900798033365,
+    0.96179883880211,
+    0.5767151860190234,
+    0.43171769745887384,
 };
 // 2^f = 1 + c1 f + ... + c6 f^6 for |f| <= 1/2: a Chebyshev fit with relative error
 // below 5.1e-9, which keeps the rounded power within one unit in the last place.
 inline constexpr double kExp2Fit[7] = {
-    1.0, 0.6931471880262288, 0.24022650760568126, 0.05550357114219078,
-    0.009618082557277852, 0.0013390863364671234, 0.0001545316294512069,
+    1.0,
+    0.6931471880262288,
+    0.24022650760568126,
+    0.05550357114219078,
+    0.009618082557277852,
+    0.0013390863364671234,
+    0.0001545316294512069,
 };
 inline constexpr double kSqrt2 = 1.4142135623730951;
 // y + 1.5 x 2^52 + 1023 is y rounded to an integer n, plus the bias: its low bits hold
@@ -90,9 +98,15 @@ inline constexpr double kPiHi = 3.1415926534682512;
 inline constexpr double kPiLo = 1.2154201013012384e-10;
 inline constexpr double kOneOverPi = 0.3183098861837907;
 inline constexpr double kSinSeries[9] = {
-    1.0, -0.16666666666666666, 0.008333333333333333,
-    -0.0001984126984126984, 2.7557319223985893e-06, -2.505210838544172e-08,
-    1.6059043836821613e-10, -7.647163731819816e-13, 2.8114572543455206e-15,
+    1.0,
+    -0.16666666666666666,
+    0.008333333333333333,
+    -0.0001984126984126984,
+    2.7557319223985893e-06,
+    -2.505210838544172e-08,
+    1.6059043836821613e-10,
+    -7.647163731819816e-13,
+    2.8114572543455206e-15,
 };
 // Arguments beyond this are left to the library (the fold never gets near it).
 inline constexpr float kSinLimit = 1.0e4f;

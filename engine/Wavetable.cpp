@@ -48,7 +48,7 @@ Table buildTable (const std::string& name, Spectrum spectrum)
     const int threads = defaultThreadCount();
     TableJob job (name);
     job.allocate();
-    job.evaluate (spectrum);  // on the calling thread: the spectrum need not be thread-safe
+    job.evaluate (spectrum); // on the calling thread: the spectrum need not be thread-safe
     job.plan();
 
     HarmonicMask needed {};
@@ -67,10 +67,7 @@ Table buildTable (const std::string& name, Spectrum spectrum)
     return job.takeTable();
 }
 
-std::vector<Table> buildAllTables()
-{
-    return buildAllTables (defaultThreadCount());
-}
+std::vector<Table> buildAllTables() { return buildAllTables (defaultThreadCount()); }
 
 std::vector<Table> buildAllTables (int threadCount)
 {
@@ -93,15 +90,16 @@ std::vector<Table> buildAllTables (int threadCount)
     {
         auto* job = &jobs[static_cast<size_t> (t)];
         const SpectrumRule rule = closedFormSpectrum (t);
-        tasks.push_back ([job, rule]
-                         {
-                             job->allocate();
-                             if (rule != nullptr)
-                             {
-                                 job->evaluate (Spectrum (rule));
-                                 job->plan();
-                             }
-                         });
+        tasks.push_back (
+            [job, rule]
+            {
+                job->allocate();
+                if (rule != nullptr)
+                {
+                    job->evaluate (Spectrum (rule));
+                    job->plan();
+                }
+            });
     }
     runRound (tasks, threadCount);
 
@@ -123,8 +121,18 @@ std::vector<Table> buildAllTables (int threadCount)
     // so the rows made in round 1 serve them.
     auto& vikt = jobs[static_cast<size_t> (kViktTable)];
     auto& bit = jobs[static_cast<size_t> (kBitTable)];
-    tasks.push_back ([&vikt, &analysis] { vikt.evaluate (matrixSpectrum (analysis.takeVikt())); vikt.plan(); });
-    tasks.push_back ([&bit, &analysis] { bit.evaluate (matrixSpectrum (analysis.takeBit())); bit.plan(); });
+    tasks.push_back (
+        [&vikt, &analysis]
+        {
+            vikt.evaluate (matrixSpectrum (analysis.takeVikt()));
+            vikt.plan();
+        });
+    tasks.push_back (
+        [&bit, &analysis]
+        {
+            bit.evaluate (matrixSpectrum (analysis.takeBit()));
+            bit.plan();
+        });
     runRound (tasks, threadCount);
 
     // Round 4: the rest of the synthesis.

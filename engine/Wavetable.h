@@ -11,18 +11,18 @@ namespace slg4
 inline constexpr int kTableFrames = 32;
 inline constexpr int kTableLevels = 10;
 inline constexpr int kFrameSize = 1024;
-inline constexpr int kLevelSize = kTableFrames * kFrameSize;     // 32768
-inline constexpr int kTableSamples = kTableLevels * kLevelSize;  // 327680
+inline constexpr int kLevelSize = kTableFrames * kFrameSize;    // 32768
+inline constexpr int kTableSamples = kTableLevels * kLevelSize; // 327680
 // A position 0..1 runs across the steps between neighbouring frames: position p reads
 // frame min(floor(p x kFrameSteps), kFrameSteps - 1) blended with the frame after it.
-inline constexpr int kFrameSteps = kTableFrames - 1;             // 31
+inline constexpr int kFrameSteps = kTableFrames - 1; // 31
 inline constexpr int kNumTables = 12;
 inline constexpr int kMaxHarmonic = 256;
 
 struct Table
 {
-    std::string name;            // UTF-8, equal to its entry in tableNames()
-    std::vector<float> samples;  // level-major: m * 32768 + f * 1024 + i
+    std::string name;           // UTF-8, equal to its entry in tableNames()
+    std::vector<float> samples; // level-major: m * 32768 + f * 1024 + i
 };
 
 // (morph 0..1, harmonic 1..256, amplitude out, phase out in radians)

@@ -41,8 +41,8 @@ private:
     void computeWaves (int firstFrame, int endFrame);
     void computeEntries (const std::vector<double>& waves, CoefficientMatrix& matrix, int block);
 
-    std::vector<double> harmonicSines_;  // block b, point j, lane: [(b * 2048 + j) * kBlock + lane]
-    std::vector<double> viktWaves_;      // frame f, point j: [f * 2048 + j]
+    std::vector<double> harmonicSines_; // block b, point j, lane: [(b * 2048 + j) * kBlock + lane]
+    std::vector<double> viktWaves_;     // frame f, point j: [f * 2048 + j]
     std::vector<double> bitWaves_;
     CoefficientMatrix vikt_;
     CoefficientMatrix bit_;

@@ -8,8 +8,8 @@
 
 namespace slg4
 {
-const char* const kTableNamesUtf8[kNumTables] = { "Analog", "Vokal", "FM",   "Metall", "Tarvik",     "Additiv",
-                                                  "Sync",   "Vikt",  "Orgel", "Glas",  "K\xc3\xb6r", "Bit" };
+const char* const kTableNamesUtf8[kNumTables] = { "Analog", "Vokal", "FM",    "Metall", "Tarvik",     "Additiv",
+                                                  "Sync",   "Vikt",  "Orgel", "Glas",   "K\xc3\xb6r", "Bit" };
 
 namespace
 {
@@ -112,7 +112,7 @@ void additiv (float m, int k, float& amp, float& phase)
     const float c = 48.0f * m + 1.0f;
     const int whole = static_cast<int> (c);
     if (k == whole + 1)
-        amp = (c - static_cast<float> (whole)) / std::sqrt (kf);  // the newest partial fades in
+        amp = (c - static_cast<float> (whole)) / std::sqrt (kf); // the newest partial fades in
     else
         amp = (c >= kf) ? 1.0f / std::sqrt (kf) : 0.0f;
     phase = 0.0f;
@@ -192,10 +192,7 @@ Spectrum matrixSpectrum (CoefficientMatrix matrix)
     };
 }
 
-double analysisAngle (int j) noexcept
-{
-    return (static_cast<double> (j) * 6.283185307179586) * 0.00048828125;
-}
+double analysisAngle (int j) noexcept { return (static_cast<double> (j) * 6.283185307179586) * 0.00048828125; }
 
 double viktWave (int frame, double sinTheta) noexcept
 {

@@ -34,6 +34,6 @@ inline constexpr int kAnalysisPoints = 2048;
 double analysisAngle (int j) noexcept;
 
 // The analysed waves of one frame, given sin(theta) at the analysis point.
-double viktWave (int frame, double sinTheta) noexcept;  // sin(w sin theta), drive 1..7
-double bitWave (int frame, double sinTheta) noexcept;   // sine quantised to 1/(32 - frame)
+double viktWave (int frame, double sinTheta) noexcept; // sin(w sin theta), drive 1..7
+double bitWave (int frame, double sinTheta) noexcept;  // sine quantised to 1/(32 - frame)
 } // namespace slg4

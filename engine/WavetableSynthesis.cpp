@@ -59,7 +59,8 @@ void sineRow (float* out, const float* times, int count, int k, float phase) noe
 constexpr int kRowsPerTask = 16;
 } // namespace
 
-SineGrid::SineGrid() : times_ (kFrameSize)
+SineGrid::SineGrid()
+    : times_ (kFrameSize)
 {
     for (int i = 0; i < kFrameSize; ++i)
         times_[static_cast<size_t> (i)] = (static_cast<float> (i) * 6.2831855f) * 0.0009765625f;
@@ -73,24 +74,19 @@ void SineGrid::addRowTasks (TaskList& tasks, const HarmonicMask& needed)
         const int end = std::min (first + kRowsPerTask, kMaxHarmonic + 1);
         if (std::none_of (needed.begin() + first, needed.begin() + end, [] (bool b) { return b; }))
             continue;
-        tasks.push_back ([this, first, end, needed]
-                         {
-                             for (int k = first; k < end; ++k)
-                                 if (needed[static_cast<size_t> (k)])
-                                     sineRow (rows_.data() + (k - 1) * kFrameSize, times_.data(), kFrameSize, k, 0.0f);
-                         });
+        tasks.push_back (
+            [this, first, end, needed]
+            {
+                for (int k = first; k < end; ++k)
+                    if (needed[static_cast<size_t> (k)])
+                        sineRow (rows_.data() + (k - 1) * kFrameSize, times_.data(), kFrameSize, k, 0.0f);
+            });
     }
 }
 
-TableJob::TableJob (std::string name)
-{
-    table_.name = std::move (name);
-}
+TableJob::TableJob (std::string name) { table_.name = std::move (name); }
 
-void TableJob::allocate()
-{
-    table_.samples.assign (static_cast<size_t> (kTableSamples), 0.0f);
-}
+void TableJob::allocate() { table_.samples.assign (static_cast<size_t> (kTableSamples), 0.0f); }
 
 void TableJob::evaluate (const Spectrum& spectrum)
 {

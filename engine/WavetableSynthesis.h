@@ -13,7 +13,7 @@
 // Level m's sum is a prefix of the full sum, so one pass over the harmonics fills all ten.
 namespace slg4::synthesis
 {
-inline constexpr int kSpectrumStride = kMaxHarmonic + 1;  // index 0 is never used
+inline constexpr int kSpectrumStride = kMaxHarmonic + 1; // index 0 is never used
 using HarmonicMask = std::array<bool, kSpectrumStride>;
 
 // The sample times t_i = (i 2 pi) / 1024 and the sines sin(k t_i) of zero-phase
@@ -53,7 +53,7 @@ public:
 
     void markZeroPhaseHarmonics (HarmonicMask& needed) const;
     bool hasSharedRows() const noexcept { return ! sharedRows_.empty(); }
-    long long ownSineCount() const noexcept;  // sines computed inside the synthesis tasks
+    long long ownSineCount() const noexcept; // sines computed inside the synthesis tasks
 
     void addSharedRowTasks (TaskList& tasks, const SineGrid& grid);
     void addSynthesisTasks (TaskList& tasks, const SineGrid& grid);
@@ -62,7 +62,7 @@ public:
     Table takeTable() noexcept { return std::move (table_); }
 
 private:
-    static constexpr int kChunk = 256;  // samples per synthesis task
+    static constexpr int kChunk = 256; // samples per synthesis task
 
     void computeSharedRows (int firstK, int endK, const SineGrid& grid);
     void synthesise (int frame, int start, const SineGrid& grid);
@@ -72,10 +72,10 @@ private:
     float phase (int frame, int k) const noexcept { return phases_[static_cast<size_t> (frame * kSpectrumStride + k)]; }
 
     Table table_;
-    std::vector<float> amps_;    // kTableFrames x kSpectrumStride
-    std::vector<float> phases_;  // kTableFrames x kSpectrumStride
+    std::vector<float> amps_;   // kTableFrames x kSpectrumStride
+    std::vector<float> phases_; // kTableFrames x kSpectrumStride
     HarmonicMask shared_ {};
     std::array<float, kSpectrumStride> sharedPhase_ {};
-    std::vector<float> sharedRows_;  // row k - 1: sin(k t_i + sharedPhase_[k])
+    std::vector<float> sharedRows_; // row k - 1: sin(k t_i + sharedPhase_[k])
 };
 } // namespace slg4::synthesis

@@ -75,15 +75,12 @@ void SlingrevProcessor::handleMidi (const juce::MidiMessageMetadata& event) noex
             }
             synth.noteOff (b1);
             break;
-        case 0x8:
-            synth.noteOff (b1);
-            break;
+        case 0x8: synth.noteOff (b1); break;
         case 0xB:
             if (b1 == 1)
                 modWheel = (float) b2 / 127.0f;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -111,8 +108,8 @@ void SlingrevProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             return;
         if (canRender)
         {
-            const double beat = time.positionMoves ? (double) done * time.bpm / 60.0 / sampleRate + time.startBeat
-                                                   : time.startBeat;
+            const double beat =
+                time.positionMoves ? (double) done * time.bpm / 60.0 / sampleRate + time.startBeat : time.startBeat;
             synth.modWheel = modWheel;
             synth.render (audioPatch, bpm, beat, L + done, R + done, end - done, time.positionMoves);
         }

@@ -37,8 +37,8 @@ bool belongsToSection (const juce::String& id, Section section, int shown)
     auto isOsc = [&id] (int i)
     {
         const auto& o = pid::osc (i);
-        return isOneOf (id, { o.on, o.table, o.pos, o.warp, o.warpAmt, o.oct, o.semi, o.fine, o.level, o.uni,
-                              o.detune, o.blend, o.width });
+        return isOneOf (id, { o.on, o.table, o.pos, o.warp, o.warpAmt, o.oct, o.semi, o.fine, o.level, o.uni, o.detune,
+                              o.blend, o.width });
     };
     switch (section)
     {
@@ -69,8 +69,8 @@ bool belongsToSection (const juce::String& id, Section section, int shown)
             }
             return false;
         case Section::fx:
-            return isOneOf (id, { pid::dist, pid::chorus, pid::delayMix, pid::delayFb, pid::delayTime, pid::revMix,
-                                  pid::revSize });
+            return isOneOf (
+                id, { pid::dist, pid::chorus, pid::delayMix, pid::delayFb, pid::delayTime, pid::revMix, pid::revSize });
         case Section::env:
         {
             const auto& e = pid::env (juce::jlimit (0, pid::kNumEnvelopes - 1, shown) + 1);
@@ -172,15 +172,9 @@ void SlingrevProcessor::pushHistory()
         history.pop_front();
 }
 
-void SlingrevProcessor::renameSound (const juce::String& name)
-{
-    identifySound (presetIndex, name);
-}
+void SlingrevProcessor::renameSound (const juce::String& name) { identifySound (presetIndex, name); }
 
-void SlingrevProcessor::markChanged()
-{
-    renameSound (presetName.endsWith ("*") ? presetName : presetName + "*");
-}
+void SlingrevProcessor::markChanged() { renameSound (presetName.endsWith ("*") ? presetName : presetName + "*"); }
 
 void SlingrevProcessor::applyRandomSound()
 {
@@ -190,7 +184,8 @@ void SlingrevProcessor::applyRandomSound()
     sound.level *= slg4::generatedLevelMul (category);
     pushHistory();
     writeAll (sound);
-    renameSound (juce::String (slg4::kGeneratedNamePrefix) + " " + slg4::kCategoryNames[category] + " " + juce::String (seed));
+    renameSound (juce::String (slg4::kGeneratedNamePrefix) + " " + slg4::kCategoryNames[category] + " "
+                 + juce::String (seed));
 }
 
 void SlingrevProcessor::sparka()
@@ -245,7 +240,7 @@ bool SlingrevProcessor::addModRoute (int source, int destination)
     for (int n = 1; n <= pid::kNumModSlots; ++n)
     {
         const auto& m = pid::mod (n);
-        const int src = slg4::binding::truncated (raw (m.src));   // choice: 0 none, else source + 1
+        const int src = slg4::binding::truncated (raw (m.src)); // choice: 0 none, else source + 1
         if (src == 0)
         {
             if (freeSlot == 0)

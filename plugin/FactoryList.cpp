@@ -13,7 +13,7 @@ const char* const kNames[] = {
 struct Trim
 {
     float levelMul;
-    int toneStep;  // index into kToneStep
+    int toneStep; // index into kToneStep
 };
 
 // Measured by the factory_trims tool: loudness evens out the level, brightness picks the step.
@@ -34,7 +34,8 @@ static_assert (sizeof (kTrims) / sizeof (kTrims[0]) == kFactorySize, "one trim p
 
 const std::vector<FactoryEntry>& factoryList()
 {
-    static const std::vector<FactoryEntry> list = [] {
+    static const std::vector<FactoryEntry> list = []
+    {
         std::vector<FactoryEntry> entries;
         entries.reserve (kFactorySize);
         for (int i = 0; i < kFactorySize; ++i)

@@ -24,12 +24,12 @@ inline constexpr char kGeneratedNamePrefix[] = "Slumpat";
 
 struct FactoryEntry
 {
-    int category;       // 0..7
-    uint32_t seed;      // 7 + 31 x position within the category
-    const char* name;   // UTF-8: adjective and noun
-    float levelMul;     // factor on the generated level
-    float warmthAdd;    // added to the generated warmth (limited to 0.95 when applied)
-    float cutoffMul;    // factor on the generated cutoff
+    int category;     // 0..7
+    uint32_t seed;    // 7 + 31 x position within the category
+    const char* name; // UTF-8: adjective and noun
+    float levelMul;   // factor on the generated level
+    float warmthAdd;  // added to the generated warmth (limited to 0.95 when applied)
+    float cutoffMul;  // factor on the generated cutoff
 };
 
 // The tone trim steps: each entry darkens its sound by one of these pairs.
@@ -39,8 +39,9 @@ struct ToneStep
     float cutoffMul;
 };
 inline constexpr int kToneSteps = 4;
-inline constexpr ToneStep kToneStep[kToneSteps] = { { 0.0f, 1.0f }, { 0.15f, 0.75f }, { 0.30f, 0.5625f },
-                                                    { 0.45f, 0.4219f } };
+inline constexpr ToneStep kToneStep[kToneSteps] = {
+    { 0.0f, 1.0f }, { 0.15f, 0.75f }, { 0.30f, 0.5625f }, { 0.45f, 0.4219f }
+};
 
 // Built on first use from constant data; never changes afterwards.
 const std::vector<FactoryEntry>& factoryList();

@@ -42,12 +42,12 @@ struct ModIds
 inline constexpr int kModSlotFields = 3; // a slot's source, destination and amount
 
 // The numbered groups count as the engine counts them.
-using slg4::kNumOscillators;
 using slg4::kNumEnvelopes;
 using slg4::kNumLfos;
-using slg4::kNumRytms;
-using slg4::kNumModSlots;
 using slg4::kNumMacros;
+using slg4::kNumModSlots;
+using slg4::kNumOscillators;
+using slg4::kNumRytms;
 
 namespace detail
 {
@@ -73,54 +73,64 @@ const Ids& pick (int number, Make&& make)
 // Oscillator A is index 0, B index 1.
 inline const OscIds& osc (int index)
 {
-    return detail::pick<OscIds, kNumOscillators> (index + 1, [] (int n)
-    {
-        const juce::String x = n == 1 ? "a" : "b";
-        return OscIds { x + "On",   x + "Table", x + "Pos",    x + "Warp",   x + "WarpAmt", x + "Oct",  x + "Semi",
-                        x + "Fine", x + "Level", x + "Uni",    x + "Detune", x + "Blend",   x + "Width" };
-    });
+    return detail::pick<OscIds, kNumOscillators> (
+        index + 1,
+        [] (int n)
+        {
+            const juce::String x = n == 1 ? "a" : "b";
+            return OscIds { x + "On",   x + "Table", x + "Pos", x + "Warp",   x + "WarpAmt", x + "Oct",  x + "Semi",
+                            x + "Fine", x + "Level", x + "Uni", x + "Detune", x + "Blend",   x + "Width" };
+        });
 }
 
 // Numbered groups take the number that stands in the identifier: env (1..3),
 // lfo (1..4), eu (1..3), mod (1..16), mac (1..4). A number out of range is clamped.
 inline const EnvIds& env (int number)
 {
-    return detail::pick<EnvIds, kNumEnvelopes> (number, [] (int n)
-    {
-        using detail::numbered;
-        return EnvIds { numbered ("env", n, "A"), numbered ("env", n, "D"), numbered ("env", n, "S"),
-                        numbered ("env", n, "R") };
-    });
+    return detail::pick<EnvIds, kNumEnvelopes> (number,
+                                                [] (int n)
+                                                {
+                                                    using detail::numbered;
+                                                    return EnvIds { numbered ("env", n, "A"), numbered ("env", n, "D"),
+                                                                    numbered ("env", n, "S"),
+                                                                    numbered ("env", n, "R") };
+                                                });
 }
 
 inline const LfoIds& lfo (int number)
 {
-    return detail::pick<LfoIds, kNumLfos> (number, [] (int n)
-    {
-        using detail::numbered;
-        return LfoIds { numbered ("lfo", n, "Shape"),  numbered ("lfo", n, "Sync"),   numbered ("lfo", n, "Beats"),
-                        numbered ("lfo", n, "Rate"),   numbered ("lfo", n, "Retrig"), numbered ("lfo", n, "Smooth"),
-                        numbered ("lfo", n, "EuHits"), numbered ("lfo", n, "EuSteps") };
-    });
+    return detail::pick<LfoIds, kNumLfos> (
+        number,
+        [] (int n)
+        {
+            using detail::numbered;
+            return LfoIds { numbered ("lfo", n, "Shape"),  numbered ("lfo", n, "Sync"),   numbered ("lfo", n, "Beats"),
+                            numbered ("lfo", n, "Rate"),   numbered ("lfo", n, "Retrig"), numbered ("lfo", n, "Smooth"),
+                            numbered ("lfo", n, "EuHits"), numbered ("lfo", n, "EuSteps") };
+        });
 }
 
 inline const EuIds& eu (int number)
 {
-    return detail::pick<EuIds, kNumRytms> (number, [] (int n)
-    {
-        using detail::numbered;
-        return EuIds { numbered ("eu", n, "On"),   numbered ("eu", n, "Steps"), numbered ("eu", n, "Hits"),
-                       numbered ("eu", n, "Rot"),  numbered ("eu", n, "Rate"),  numbered ("eu", n, "Decay") };
-    });
+    return detail::pick<EuIds, kNumRytms> (number,
+                                           [] (int n)
+                                           {
+                                               using detail::numbered;
+                                               return EuIds { numbered ("eu", n, "On"),   numbered ("eu", n, "Steps"),
+                                                              numbered ("eu", n, "Hits"), numbered ("eu", n, "Rot"),
+                                                              numbered ("eu", n, "Rate"), numbered ("eu", n, "Decay") };
+                                           });
 }
 
 inline const ModIds& mod (int number)
 {
-    return detail::pick<ModIds, kNumModSlots> (number, [] (int n)
-    {
-        using detail::numbered;
-        return ModIds { numbered ("m", n, "Src"), numbered ("m", n, "Dst"), numbered ("m", n, "Amt") };
-    });
+    return detail::pick<ModIds, kNumModSlots> (
+        number,
+        [] (int n)
+        {
+            using detail::numbered;
+            return ModIds { numbered ("m", n, "Src"), numbered ("m", n, "Dst"), numbered ("m", n, "Amt") };
+        });
 }
 
 inline const juce::String& mac (int number)

@@ -14,10 +14,7 @@ using slg4::U;
 
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
-juce::NormalisableRange<float> linear (float start, float end, float step = 0.0f)
-{
-    return { start, end, step };
-}
+juce::NormalisableRange<float> linear (float start, float end, float step = 0.0f) { return { start, end, step }; }
 
 // The skew that puts `centre` at the middle of the travel, computed in float.
 juce::NormalisableRange<float> centred (float start, float end, float centre)
@@ -32,23 +29,23 @@ juce::AudioProcessorValueTreeState::ParameterLayout SlingrevProcessor::createLay
 {
     Layout layout;
 
-    auto addFloat = [&layout] (const juce::String& id, const juce::String& name,
-                               juce::NormalisableRange<float> range, float defaultValue, U unit)
+    auto addFloat = [&layout] (const juce::String& id, const juce::String& name, juce::NormalisableRange<float> range,
+                               float defaultValue, U unit)
     {
-        auto attributes = juce::AudioParameterFloatAttributes()
-                              .withStringFromValueFunction ([unit] (float v, int) { return slg4::formatValue (unit, v); })
-                              .withValueFromStringFunction ([] (const juce::String& t) { return slg4::parseValue (t); });
+        auto attributes =
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction ([unit] (float v, int) { return slg4::formatValue (unit, v); })
+                .withValueFromStringFunction ([] (const juce::String& t) { return slg4::parseValue (t); });
         layout.add (std::make_unique<slg4::FiniteParameterFloat> (juce::ParameterID { id, 1 }, name, range,
-                                                                 defaultValue, attributes));
+                                                                  defaultValue, attributes));
     };
-    auto addChoice = [&layout] (const juce::String& id, const juce::String& name,
-                                const juce::StringArray& items, int defaultIndex)
+    auto addChoice =
+        [&layout] (const juce::String& id, const juce::String& name, const juce::StringArray& items, int defaultIndex)
     {
-        layout.add (std::make_unique<slg4::FiniteParameterChoice> (juce::ParameterID { id, 1 }, name, items,
-                                                                  defaultIndex));
+        layout.add (
+            std::make_unique<slg4::FiniteParameterChoice> (juce::ParameterID { id, 1 }, name, items, defaultIndex));
     };
-    auto addBool = [&layout] (const juce::String& id, const juce::String& name, bool defaultValue)
-    {
+    auto addBool = [&layout] (const juce::String& id, const juce::String& name, bool defaultValue) {
         layout.add (std::make_unique<slg4::FiniteParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
     };
     for (int i = 0; i < pid::kNumOscillators; ++i)

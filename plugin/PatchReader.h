@@ -19,11 +19,12 @@ public:
     {
         // Every slot answered as having a source, so that all identifiers are recorded.
         Patch scratch;
-        readPatch (scratch, [this, &apvts] (const auto& id)
-        {
-            entries.push_back ({ keyOf (id), apvts.getRawParameterValue (id) });
-            return 1.0f;
-        });
+        readPatch (scratch,
+                   [this, &apvts] (const auto& id)
+                   {
+                       entries.push_back ({ keyOf (id), apvts.getRawParameterValue (id) });
+                       return 1.0f;
+                   });
     }
 
     // Fills p as readPatch with each identifier's raw value (0 for an identifier without
@@ -31,17 +32,18 @@ public:
     void read (Patch& p) const
     {
         size_t next = 0;
-        readPatch (p, [this, &next] (const auto& id)
-        {
-            // The asked identifiers are the recorded ones in order, some slots' details skipped.
-            const auto key = keyOf (id);
-            const auto found = find (key, next);
-            if (found == entries.size())
-                return 0.0f;
-            next = found + 1;
-            const auto* value = entries[found].value;
-            return value != nullptr ? value->load() : 0.0f;
-        });
+        readPatch (p,
+                   [this, &next] (const auto& id)
+                   {
+                       // The asked identifiers are the recorded ones in order, some slots' details skipped.
+                       const auto key = keyOf (id);
+                       const auto found = find (key, next);
+                       if (found == entries.size())
+                           return 0.0f;
+                       next = found + 1;
+                       const auto* value = entries[found].value;
+                       return value != nullptr ? value->load() : 0.0f;
+                   });
     }
 
 private:

@@ -19,10 +19,15 @@ constexpr int kDisplayMarginW = 80;
 constexpr int kDisplayMarginH = 150;
 } // namespace
 
-SlingrevEditor::SlingrevEditor (SlingrevProcessor& p) : SlingrevEditor (p, primaryUserArea()) {}
+SlingrevEditor::SlingrevEditor (SlingrevProcessor& p)
+    : SlingrevEditor (p, primaryUserArea())
+{
+}
 
 SlingrevEditor::SlingrevEditor (SlingrevProcessor& p, std::optional<juce::Rectangle<int>> userArea)
-    : juce::AudioProcessorEditor (p), processor (p), largestScale (fittingScale (userArea))
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      largestScale (fittingScale (userArea))
 {
     sprak::laddaSprak();
     byggPanel();
@@ -103,7 +108,4 @@ void SlingrevEditor::byggPanel()
         resized();
 }
 
-juce::AudioProcessorEditor* SlingrevProcessor::createEditor()
-{
-    return new SlingrevEditor (*this);
-}
+juce::AudioProcessorEditor* SlingrevProcessor::createEditor() { return new SlingrevEditor (*this); }

@@ -31,10 +31,11 @@
 // the About card. The editor scales it as one. It polls the processor every 33 ms
 // (PluginEditorPoll.cpp); construction and layout in PluginEditorContent.cpp, the
 // header's actions in PluginEditorHeader.cpp.
-class SlingrevContent : public juce::Component,
-                        public juce::DragAndDropContainer,
-                        public juce::Timer,
-                        public CaptionSource
+class SlingrevContent
+    : public juce::Component
+    , public juce::DragAndDropContainer
+    , public juce::Timer
+    , public CaptionSource
 {
 public:
     explicit SlingrevContent (SlingrevProcessor& p);

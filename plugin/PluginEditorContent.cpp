@@ -18,7 +18,7 @@ using design::sv;
 
 // Every position of the content, in design units.
 constexpr Box kTitle { 12, 12, 190, 62 };
-constexpr int kTitleTextCut = 16;         // the title's text leaves the area's bottom free
+constexpr int kTitleTextCut = 16; // the title's text leaves the area's bottom free
 constexpr Box kCategoryBox { 212, 34, 110, 28 };
 constexpr Box kSoundBox { 328, 34, 230, 28 };
 constexpr Box kPrev { 562, 34, 28, 28 };
@@ -26,7 +26,7 @@ constexpr Box kNext { 593, 34, 28, 28 };
 constexpr Box kWholeDice { 633, 34, 86, 28 };
 constexpr Box kSparka { 725, 34, 92, 28 };
 constexpr Box kUndo { 823, 34, 64, 28 };
-constexpr Box kFirstMacro { 901, 12, 56, 62 };  // the next three follow without gaps
+constexpr Box kFirstMacro { 901, 12, 56, 62 }; // the next three follow without gaps
 constexpr Box kTempo { 1129, 12, 56, 62 };
 constexpr Box kClock { 1187, 16, 72, 26 };
 constexpr Box kSize { 1187, 46, 72, 22 };
@@ -38,7 +38,7 @@ constexpr Box kLfo { 740, 390, 528, 170 };
 constexpr Box kMod { 12, 568, 640, 240 };
 constexpr Box kEnv { 660, 568, 330, 240 };
 constexpr Box kFx { 998, 568, 270, 240 };
-constexpr int kCaptionRise = 14;           // header captions sit this far above their box
+constexpr int kCaptionRise = 14; // header captions sit this far above their box
 constexpr int kCaptionHeight = 12;
 } // namespace
 
@@ -70,19 +70,29 @@ SlingrevContent::SlingrevContent (SlingrevProcessor& p)
 
     // Ids for tests and tools that look controls up (the end-to-end script, the fixture).
     for (auto [c, id] : { std::pair<juce::Component*, const char*> { &categoryBox, "categoryBox" },
-                          { &soundBox, "soundBox" }, { &prevButton, "prevButton" }, { &nextButton, "nextButton" },
-                          { &sparkaButton, "sparkaButton" }, { &undoButton, "undoButton" },
-                          { &clockButton, "clockButton" }, { &sizeButton, "sizeButton" },
-                          { &wholeDice, "wholeDice" }, { &tempoKnob, "tempoKnob" },
-                          { &aboutOverlay, "aboutOverlay" }, { &oscPanelA, "oscPanelA" },
-                          { &oscPanelB, "oscPanelB" }, { &filterPanel, "filterPanel" }, { &rytmPanel, "rytmPanel" },
-                          { &lfoPanel, "lfoPanel" }, { &modPanel, "modPanel" }, { &envPanel, "envPanel" },
+                          { &soundBox, "soundBox" },
+                          { &prevButton, "prevButton" },
+                          { &nextButton, "nextButton" },
+                          { &sparkaButton, "sparkaButton" },
+                          { &undoButton, "undoButton" },
+                          { &clockButton, "clockButton" },
+                          { &sizeButton, "sizeButton" },
+                          { &wholeDice, "wholeDice" },
+                          { &tempoKnob, "tempoKnob" },
+                          { &aboutOverlay, "aboutOverlay" },
+                          { &oscPanelA, "oscPanelA" },
+                          { &oscPanelB, "oscPanelB" },
+                          { &filterPanel, "filterPanel" },
+                          { &rytmPanel, "rytmPanel" },
+                          { &lfoPanel, "lfoPanel" },
+                          { &modPanel, "modPanel" },
+                          { &envPanel, "envPanel" },
                           { &fxPanel, "fxPanel" } })
         c->setComponentID (id);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &categoryBox, &soundBox, &prevButton, &nextButton,
-                                                            &sparkaButton, &undoButton, &clockButton, &sizeButton,
-                                                            &wholeDice })
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &categoryBox, &soundBox, &prevButton, &nextButton, &sparkaButton,
+                                                   &undoButton, &clockButton, &sizeButton, &wholeDice })
         addAndMakeVisible (c);
 
     for (int n = 1; n <= slg4::pid::kNumMacros; ++n)
@@ -98,7 +108,7 @@ SlingrevContent::SlingrevContent (SlingrevProcessor& p)
     tempoKnob.slider.setColour (juce::Slider::rotarySliderFillColourId, SlgColours::concrete);
 
     for (auto* panel : std::initializer_list<juce::Component*> { &oscPanelA, &oscPanelB, &filterPanel, &rytmPanel,
-                                                                &lfoPanel, &modPanel, &envPanel, &fxPanel })
+                                                                 &lfoPanel, &modPanel, &envPanel, &fxPanel })
         addAndMakeVisible (panel);
     addChildComponent (aboutOverlay);
 

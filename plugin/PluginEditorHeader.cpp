@@ -71,8 +71,7 @@ void SlingrevContent::wireHeader()
         processor.applyRandomSound();
     };
 
-    sparkaButton.setTooltip (
-        sprak::tr (sv ("SPARKA: ny r\xc3\xb6relse (LFO, rytm, modulation) men samma grundljud")));
+    sparkaButton.setTooltip (sprak::tr (sv ("SPARKA: ny r\xc3\xb6relse (LFO, rytm, modulation) men samma grundljud")));
     sparkaButton.setColour (juce::TextButton::buttonColourId, SlgColours::sodiumDk);
     sparkaButton.setColour (juce::TextButton::textColourOffId, SlgColours::ground);
     sparkaButton.onClick = [this]
@@ -100,7 +99,7 @@ void SlingrevContent::wireHeader()
     };
 
     clockButton.setClickingTogglesState (true);
-    clockButton.setTooltip (
-        sprak::tr (sv ("K\xc3\xb6r den interna klockan, s\xc3\xa5 att LFO och rytm r\xc3\xb6r sig utan v\xc3\xa4rdprogram")));
+    clockButton.setTooltip (sprak::tr (
+        sv ("K\xc3\xb6r den interna klockan, s\xc3\xa5 att LFO och rytm r\xc3\xb6r sig utan v\xc3\xa4rdprogram")));
     clockButton.onClick = [this] { processor.clockRunning.store (clockButton.getToggleState()); };
 }

@@ -44,12 +44,13 @@ uint64_t hashSlots (Raw&& raw)
 
 uint64_t SlingrevContent::modHash (juce::AudioProcessorValueTreeState& apvts)
 {
-    return hashSlots ([&apvts] (int i)
-    {
-        const int field = i % slg4::pid::kModSlotFields;
-        const auto& m = slg4::pid::mod (i / slg4::pid::kModSlotFields + 1);
-        return RawValue (&apvts, field == 0 ? m.src : (field == 1 ? m.dst : m.amt)).load();
-    });
+    return hashSlots (
+        [&apvts] (int i)
+        {
+            const int field = i % slg4::pid::kModSlotFields;
+            const auto& m = slg4::pid::mod (i / slg4::pid::kModSlotFields + 1);
+            return RawValue (&apvts, field == 0 ? m.src : (field == 1 ? m.dst : m.amt)).load();
+        });
 }
 
 uint64_t SlingrevContent::currentModHash() const
@@ -76,7 +77,7 @@ void SlingrevContent::timerCallback()
     }
 
     for (auto* panel : std::initializer_list<Panel*> { &oscPanelA, &oscPanelB, &filterPanel, &rytmPanel, &lfoPanel,
-                                                      &modPanel, &envPanel })
+                                                       &modPanel, &envPanel })
         panel->refresh();
 
     refreshButtons();
@@ -118,7 +119,8 @@ void SlingrevContent::refreshPresetBoxes()
     soundBox.clear (juce::dontSendNotification);
     int position = 1;
     for (const int j : categoryLists[(size_t) category])
-        soundBox.addItem (juce::String (position++).paddedLeft ('0', 3) + "  " + juce::String::fromUTF8 (list[(size_t) j].name),
+        soundBox.addItem (juce::String (position++).paddedLeft ('0', 3) + "  "
+                              + juce::String::fromUTF8 (list[(size_t) j].name),
                           j + 1);
 
     const auto& name = processor.presetName;

@@ -89,7 +89,4 @@ void SlingrevProcessor::timerCallback()
     patchDirty = true;
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new SlingrevProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new SlingrevProcessor(); }

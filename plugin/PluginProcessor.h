@@ -20,8 +20,9 @@ class PatchReader;
 // The instrument as an audio plugin. Sound settings live in the parameters; a 16 ms
 // timer reads them into a patch and hands it to the audio thread through a spin lock
 // that the audio thread only ever tries.
-class SlingrevProcessor : public juce::AudioProcessor,
-                          public juce::Timer
+class SlingrevProcessor
+    : public juce::AudioProcessor
+    , public juce::Timer
 {
 public:
     SlingrevProcessor();
@@ -98,8 +99,8 @@ public:
     std::atomic<bool> hostPlaying { false };  // audio thread writes each block; editor reads
     std::atomic<double> currentBeat { 0.0 };  // audio thread writes each block; editor reads
     float uiScale = 0.0f;                     // editor and restored states write, saving reads: message thread
-    std::deque<juce::ValueTree> history;      // message thread: applying a sound pushes, undo pops; editor reads the count
-    juce::Random diceRandom;                  // message thread: the seeds and rolls of the editor's dice (tests seed it)
+    std::deque<juce::ValueTree> history; // message thread: applying a sound pushes, undo pops; editor reads the count
+    juce::Random diceRandom;             // message thread: the seeds and rolls of the editor's dice (tests seed it)
 
     std::vector<slg4::Table> tables;
 

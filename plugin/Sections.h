@@ -9,10 +9,10 @@ enum class Section
     oscA = 1, // oscillator A
     oscB,     // oscillator B with sub and noise
     filter,
-    rhythm,   // the three rhythm lanes
-    lfo,      // the LFO shown
-    mod,      // the sixteen modulation slots
-    fx,       // the effects, without the output level
-    env       // the envelope shown; its panel has no die
+    rhythm, // the three rhythm lanes
+    lfo,    // the LFO shown
+    mod,    // the sixteen modulation slots
+    fx,     // the effects, without the output level
+    env     // the envelope shown; its panel has no die
 };
 } // namespace slg4

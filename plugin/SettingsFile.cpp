@@ -13,7 +13,13 @@ namespace slg4
 {
 namespace
 {
-enum class Reading { missing, read, damaged, unusable };
+enum class Reading
+{
+    missing,
+    read,
+    damaged,
+    unusable
+};
 
 struct FileCloser
 {
@@ -31,7 +37,9 @@ Reading readRegularFile (const juce::File& file, std::string& text)
         return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Reading::missing : Reading::unusable;
     const FileCloser closer { fd };
 
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
         return Reading::unusable;
     if ((unsigned long long) st.st_size > kMaxSettingsBytes)
@@ -76,47 +84,42 @@ bool isValidSettingsText (const std::string& text)
     auto valueRules = rules;
     valueRules.rootName = nullptr;
 
-    return readStrictXml (text.data(), text.size(), rules, [&valueRules] (int depth, const char* name, const char** attributes) {
-        if (depth != 1 || std::strcmp (name, "VALUE") != 0)
-            return true;
-        for (auto** a = attributes; a[0] != nullptr; a += 2)
-            if (std::strcmp (a[0], "val") == 0 && readAsXmlByJuce (a[1]))
-                return readStrictXml (a[1], std::strlen (a[1]), valueRules);
-        return true;
-    });
+    return readStrictXml (text.data(), text.size(), rules,
+                          [&valueRules] (int depth, const char* name, const char** attributes)
+                          {
+                              if (depth != 1 || std::strcmp (name, "VALUE") != 0)
+                                  return true;
+                              for (auto** a = attributes; a[0] != nullptr; a += 2)
+                                  if (std::strcmp (a[0], "val") == 0 && readAsXmlByJuce (a[1]))
+                                      return readStrictXml (a[1], std::strlen (a[1]), valueRules);
+                              return true;
+                          });
 }
 } // namespace
 
-juce::File damagedFileFor (const juce::File& file)
-{
-    return file.getSiblingFile (file.getFileName() + ".damaged");
-}
+juce::File damagedFileFor (const juce::File& file) { return file.getSiblingFile (file.getFileName() + ".damaged"); }
 
 SettingsFileState checkSettingsFile (const juce::File& file, std::string* validText)
 {
     std::string text;
     switch (readRegularFile (file, text))
     {
-        case Reading::missing:
-            return SettingsFileState::missing;
-        case Reading::unusable:
-            return SettingsFileState::leftAlone;
+        case Reading::missing: return SettingsFileState::missing;
+        case Reading::unusable: return SettingsFileState::leftAlone;
         case Reading::read:
             if (! isValidSettingsText (text))
                 break;
             if (validText != nullptr)
                 *validText = std::move (text);
             return SettingsFileState::valid;
-        case Reading::damaged:
-            break;
+        case Reading::damaged: break;
     }
     // Kept rather than overwritten by the next write; it replaces an older damaged file.
     return file.moveFileTo (damagedFileFor (file)) ? SettingsFileState::setAside : SettingsFileState::leftAlone;
 }
 
-std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
-                                                        const juce::PropertiesFile::Options& options,
-                                                        SettingsFileState* state)
+std::unique_ptr<juce::PropertiesFile>
+openSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options, SettingsFileState* state)
 {
     const auto checked = checkSettingsFile (file);
     if (state != nullptr)
@@ -132,9 +135,9 @@ juce::PropertiesFile::Options windowSettingsOptions()
     options.applicationName = juce::CharPointer_UTF8 (JucePlugin_Name);
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     options.folderName = "~/.config";
-   #endif
+#endif
     return options;
 }
 } // namespace slg4

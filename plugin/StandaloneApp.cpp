@@ -43,12 +43,14 @@ void reportSettings (slg4::SettingsFileState state, const juce::File& file)
 {
     const auto path = file.getFullPathName();
     if (state == slg4::SettingsFileState::setAside)
-        std::fprintf (stderr, "SLINGREV: the settings file %s could not be read; it is kept as %s"
-                              " and the application starts with default settings\n",
+        std::fprintf (stderr,
+                      "SLINGREV: the settings file %s could not be read; it is kept as %s"
+                      " and the application starts with default settings\n",
                       path.toRawUTF8(), slg4::damagedFileFor (file).getFullPathName().toRawUTF8());
     else if (state == slg4::SettingsFileState::leftAlone)
-        std::fprintf (stderr, "SLINGREV: the settings file %s can be neither read nor set aside;"
-                              " the application starts with default settings and does not save them\n",
+        std::fprintf (stderr,
+                      "SLINGREV: the settings file %s can be neither read nor set aside;"
+                      " the application starts with default settings and does not save them\n",
                       path.toRawUTF8());
 }
 
@@ -67,10 +69,10 @@ public:
         settings = slg4::openSettingsFile (options.getDefaultFile(), options, &state);
         reportSettings (state, options.getDefaultFile());
 
-        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
-            juce::ResizableWindow::backgroundColourId);
-        window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
-                                                                 settings.get(), false);
+        const auto background =
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        window =
+            std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
         window->setVisible (true);
     }
 
@@ -87,10 +89,12 @@ public:
 
         // A modal dialog still open gets its chance to close first.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-            juce::Timer::callAfterDelay (100, [] {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
+            juce::Timer::callAfterDelay (100,
+                                         []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
         else
             quit();
     }

@@ -66,8 +66,7 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
     // (damaged, truncated, empty, foreign) changes nothing.
     if (sizeInBytes <= 0)
         return;
-    const auto block = slg4::readStateBlock (data, (size_t) sizeInBytes,
-                                             apvts.state.getType().toString().toRawUTF8());
+    const auto block = slg4::readStateBlock (data, (size_t) sizeInBytes, apvts.state.getType().toString().toRawUTF8());
     if (! block.has_value())
         return;
 
@@ -75,7 +74,8 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
     // identifier wins.
     std::map<juce::String, float> stored;
     for (const auto& [id, text] : block->params)
-        if (const auto v = slg4::readDecimal (text); v.has_value() && std::fabs (*v) <= (double) std::numeric_limits<float>::max())
+        if (const auto v = slg4::readDecimal (text);
+            v.has_value() && std::fabs (*v) <= (double) std::numeric_limits<float>::max())
             stored[juce::String::fromUTF8 (id.data(), (int) id.size())] = (float) *v;
 
     // Every parameter is set: from the block where it holds one, else to its default,
@@ -86,8 +86,8 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (ranged == nullptr)
             continue;
         const auto found = stored.find (ranged->paramID);
-        restoreParam (*ranged, found != stored.end() ? found->second
-                                                     : ranged->convertFrom0to1 (ranged->getDefaultValue()));
+        restoreParam (*ranged,
+                      found != stored.end() ? found->second : ranged->convertFrom0to1 (ranged->getDefaultValue()));
     }
 
     const auto& list = slg4::factoryList();

@@ -51,8 +51,8 @@ std::optional<StateBlockText> readStateBlock (const void* data, size_t size, con
     const auto* bytes = static_cast<const unsigned char*> (data);
     if (std::memcmp (bytes, kMagic, 4) != 0)
         return std::nullopt;
-    const size_t length = (size_t) bytes[4] | ((size_t) bytes[5] << 8) | ((size_t) bytes[6] << 16)
-                          | ((size_t) bytes[7] << 24);
+    const size_t length =
+        (size_t) bytes[4] | ((size_t) bytes[5] << 8) | ((size_t) bytes[6] << 16) | ((size_t) bytes[7] << 24);
     // Whole: the declared text and its zero byte lie inside the block.
     if (length == 0 || length > kMaxStateText || length > size - 9 || bytes[8 + length] != 0)
         return std::nullopt;
@@ -62,9 +62,9 @@ std::optional<StateBlockText> readStateBlock (const void* data, size_t size, con
     rules.rootName = rootName;
     rules.maxBytes = kMaxStateText;
     StateBlockText result;
-    if (! readStrictXml (text, length, rules, [&result] (int depth, const char* name, const char** attributes) {
-            return collect (result, depth, name, attributes);
-        }))
+    if (! readStrictXml (text, length, rules,
+                         [&result] (int depth, const char* name, const char** attributes)
+                         { return collect (result, depth, name, attributes); }))
         return std::nullopt;
     return result;
 }

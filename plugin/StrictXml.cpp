@@ -19,7 +19,12 @@ struct Reading
     size_t elements = 0;
     bool refused = false;
     // Per open element, what it holds so far (only where JUCE reads afterwards).
-    enum Holds : unsigned char { holdsNothing = 0, holdsText = 1, holdsElements = 2 };
+    enum Holds : unsigned char
+    {
+        holdsNothing = 0,
+        holdsText = 1,
+        holdsElements = 2
+    };
     std::vector<unsigned char> holds {};
 
     // Marks what the element open at this level (the root's is 0) holds; mixed content
@@ -63,10 +68,7 @@ void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char*
         r.refuse();
 }
 
-void XMLCALL endElement (void* userData, const XML_Char*)
-{
-    --readingOf (userData).depth;
-}
+void XMLCALL endElement (void* userData, const XML_Char*) { --readingOf (userData).depth; }
 
 // White space between elements is no text to JUCE either; anything else, a CDATA section
 // included (even an empty one), is.
@@ -122,10 +124,7 @@ void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_C
         r.refuse();
 }
 
-void XMLCALL skippedEntity (void* userData, const XML_Char*, int)
-{
-    readingOf (userData).refuse();
-}
+void XMLCALL skippedEntity (void* userData, const XML_Char*, int) { readingOf (userData).refuse(); }
 
 int XMLCALL externalEntity (XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
 {
@@ -153,10 +152,26 @@ bool isValidUtf8 (const unsigned char* bytes, size_t size) noexcept
         size_t length;
         uint32_t code;
         uint32_t smallest;
-        if ((c & 0xE0) == 0xC0) { length = 2; code = c & 0x1Fu; smallest = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { length = 3; code = c & 0x0Fu; smallest = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { length = 4; code = c & 0x07u; smallest = 0x10000; }
-        else return false;
+        if ((c & 0xE0) == 0xC0)
+        {
+            length = 2;
+            code = c & 0x1Fu;
+            smallest = 0x80;
+        }
+        else if ((c & 0xF0) == 0xE0)
+        {
+            length = 3;
+            code = c & 0x0Fu;
+            smallest = 0x800;
+        }
+        else if ((c & 0xF8) == 0xF0)
+        {
+            length = 4;
+            code = c & 0x07u;
+            smallest = 0x10000;
+        }
+        else
+            return false;
         if (size - i < length)
             return false;
         for (size_t k = 1; k < length; ++k)

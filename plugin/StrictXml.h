@@ -33,8 +33,7 @@ struct StrictXmlRules
 // and its attributes (name and value in turn, ending with nullptr). False refuses the text.
 using StrictXmlElement = std::function<bool (int depth, const char* name, const char** attributes)>;
 
-bool readStrictXml (const char* text, size_t size, const StrictXmlRules& rules,
-                    const StrictXmlElement& onElement = {});
+bool readStrictXml (const char* text, size_t size, const StrictXmlRules& rules, const StrictXmlElement& onElement = {});
 
 // True when the bytes are UTF-8 as Unicode defines it: no overlong forms, no surrogates,
 // nothing beyond U+10FFFF, no cut sequence.

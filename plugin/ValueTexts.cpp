@@ -38,16 +38,11 @@ juce::String formatValue (U unit, float value)
                 return decimals (seconds, 2) + " s";
             }
             return whole (value) + " ms";
-        case U::semitones:
-            return sign (value) + whole (value) + " st";
-        case U::cents:
-            return sign (value) + whole (value) + " c";
-        case U::integer:
-            return whole (value);
-        case U::signedInt:
-            return sign (value) + whole (value);
-        case U::decimal:
-            return decimals (value, 2);
+        case U::semitones: return sign (value) + whole (value) + " st";
+        case U::cents: return sign (value) + whole (value) + " c";
+        case U::integer: return whole (value);
+        case U::signedInt: return sign (value) + whole (value);
+        case U::decimal: return decimals (value, 2);
         case U::signedPercent:
         {
             const float scaled = value * 100.0f;
@@ -57,8 +52,5 @@ juce::String formatValue (U unit, float value)
     return whole (value);
 }
 
-float parseValue (const juce::String& text)
-{
-    return (float) text.retainCharacters ("-0123456789.").getDoubleValue();
-}
+float parseValue (const juce::String& text) { return (float) text.retainCharacters ("-0123456789.").getDoubleValue(); }
 } // namespace slg4

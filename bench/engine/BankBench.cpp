@@ -25,4 +25,10 @@ static void BM_BuildAllTablesOnThreads (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK (BM_BuildAllTablesOnThreads)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_BuildAllTablesOnThreads)
+    ->Arg (1)
+    ->Arg (2)
+    ->Arg (4)
+    ->Arg (8)
+    ->Unit (benchmark::kMillisecond)
+    ->UseRealTime();

@@ -34,7 +34,9 @@ const std::vector<slg4::Table>& sineBank()
         std::vector<slg4::Table> tables (1);
         tables[0].samples.resize (slg4::kTableSamples);
         for (int k = 0; k < slg4::kTableSamples; ++k)
-            tables[0].samples[(size_t) k] = std::sin (6.2831855f * (float) (k % slg4::kFrameSize) / (float) slg4::kFrameSize + (float) (k / slg4::kFrameSize) * 0.01f);
+            tables[0].samples[(size_t) k] =
+                std::sin (6.2831855f * (float) (k % slg4::kFrameSize) / (float) slg4::kFrameSize
+                          + (float) (k / slg4::kFrameSize) * 0.01f);
         return tables;
     }();
     return bank;

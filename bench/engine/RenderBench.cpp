@@ -24,7 +24,6 @@
 #include <iterator>
 #include <vector>
 
-
 #include "RealTime.h"
 #include "Synth.h"
 #include "Wavetable.h"
@@ -58,16 +57,16 @@ double peakRssMiB()
 
 enum class Load
 {
-    worstCase,         // 8 voices, unison 8 + 8, filter on, distortion, chorus, echo, reverb
-    worstNoEffects,    // the same voices, master effects off
-    worstNoFilter,     // the same voices, filter and effects off: oscillators and envelopes
-    typical,           // 8 voices, unison 3 + 1, filter on, reverb only
-    masterChainOnly,   // no voice: every master effect on
-    padChainOnly,      // no voice: echo and reverb only, as on the pads
-    played,            // 8 voices, unison 8 + 8, comb filter, sub, noise, every effect, notes played
-    small,             // 8 voices, one oscillator at unison 1, filter on, no effect
-    smallStaggered,    // the same, the notes struck 37 samples apart
-    smallFilterOff,    // the same, the filter switched off
+    worstCase,       // 8 voices, unison 8 + 8, filter on, distortion, chorus, echo, reverb
+    worstNoEffects,  // the same voices, master effects off
+    worstNoFilter,   // the same voices, filter and effects off: oscillators and envelopes
+    typical,         // 8 voices, unison 3 + 1, filter on, reverb only
+    masterChainOnly, // no voice: every master effect on
+    padChainOnly,    // no voice: echo and reverb only, as on the pads
+    played,          // 8 voices, unison 8 + 8, comb filter, sub, noise, every effect, notes played
+    small,           // 8 voices, one oscillator at unison 1, filter on, no effect
+    smallStaggered,  // the same, the notes struck 37 samples apart
+    smallFilterOff,  // the same, the filter switched off
 };
 
 slg4::Patch patchFor (Load load, int warp, int filter)
@@ -192,15 +191,24 @@ void RenderSmallSoundStaggered (benchmark::State& s) { render (s, Load::smallSta
 void RenderSmallSoundFilterOff (benchmark::State& s) { render (s, Load::smallFilterOff); }
 } // namespace
 
-BENCHMARK (RenderWorstCase)->ArgNames ({ "warp", "filter" })->Args ({ 0, 0 })->Args ({ 0, 1 })->Args ({ 0, 4 })
-    ->Args ({ 1, 0 })->Args ({ 5, 0 })->Args ({ 6, 0 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (RenderWorstCase)
+    ->ArgNames ({ "warp", "filter" })
+    ->Args ({ 0, 0 })
+    ->Args ({ 0, 1 })
+    ->Args ({ 0, 4 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 5, 0 })
+    ->Args ({ 6, 0 })
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderTypical)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderWorstVoicesNoEffects)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderWorstVoicesNoFilter)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderMasterChainOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderPadChainOnly)->Unit (benchmark::kMicrosecond);
 // Warp 1 (bend) and 5 (fold); glide 0 is the same playing without glide.
-BENCHMARK (RenderPlayedWorstCase)->ArgNames ({ "warp", "glideMs" })->ArgsProduct ({ { 1, 5 }, { 0, 80, 500 } })
+BENCHMARK (RenderPlayedWorstCase)
+    ->ArgNames ({ "warp", "glideMs" })
+    ->ArgsProduct ({ { 1, 5 }, { 0, 80, 500 } })
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderSmallSound)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RenderSmallSoundStaggered)->Unit (benchmark::kMicrosecond);

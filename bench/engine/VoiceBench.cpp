@@ -90,7 +90,8 @@ void renderVoices (benchmark::State& state, const slg4::Patch& p, bool together)
         std::fill (L.begin(), L.end(), 0.0f);
         std::fill (R.begin(), R.end(), 0.0f);
         if (together)
-            slg4::renderVoices (pointers.data(), (int) pointers.size(), p, bank, 126.0f, beat, 0.0f, L.data(), R.data(), kBlock);
+            slg4::renderVoices (pointers.data(), (int) pointers.size(), p, bank, 126.0f, beat, 0.0f, L.data(), R.data(),
+                                kBlock);
         else
             for (auto* v : pointers)
                 v->render (p, bank, 126.0f, beat, 0.0f, L.data(), R.data(), kBlock);

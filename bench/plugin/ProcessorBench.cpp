@@ -112,12 +112,18 @@ void everyFactorySound (benchmark::State& state)
             if (q.osc[o].on && q.osc[o].level > 0.001f)
                 t << (o == 0 ? "A" : " B") << " uni " << q.osc[o].uni << " warp " << q.osc[o].warp;
         t << (q.filterOn ? " filter " + juce::String (q.filter) : juce::String (" no filter"));
-        if (q.sub > 0.0f) t << " sub";
-        if (q.noise > 0.0f) t << " noise";
-        if (q.dist > 0.0f) t << " dist";
-        if (q.chorus > 0.0f) t << " chorus";
-        if (q.delayMix > 0.0f) t << " echo";
-        if (q.revMix > 0.0f) t << " reverb";
+        if (q.sub > 0.0f)
+            t << " sub";
+        if (q.noise > 0.0f)
+            t << " noise";
+        if (q.dist > 0.0f)
+            t << " dist";
+        if (q.chorus > 0.0f)
+            t << " chorus";
+        if (q.delayMix > 0.0f)
+            t << " echo";
+        if (q.revMix > 0.0f)
+            t << " reverb";
         return t;
     };
     std::vector<Result> results;
@@ -126,26 +132,26 @@ void everyFactorySound (benchmark::State& state)
     {
         results.clear();
         for (int pass = 0; pass < 2; ++pass)
-        for (int n = 0; n < 1000; ++n)
-        {
-            holdEightNotes (p, n, buffer);
-            double best = 1e30;
-            for (int round = 0; round < 3; ++round)
+            for (int n = 0; n < 1000; ++n)
             {
-                const double t0 = threadSeconds();
-                for (int i = 0; i < 40; ++i)
-                    p.processBlock (buffer, none);
-                best = std::min (best, threadSeconds() - t0);
+                holdEightNotes (p, n, buffer);
+                double best = 1e30;
+                for (int round = 0; round < 3; ++round)
+                {
+                    const double t0 = threadSeconds();
+                    for (int i = 0; i < 40; ++i)
+                        p.processBlock (buffer, none);
+                    best = std::min (best, threadSeconds() - t0);
+                }
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+                if (! allHeldVoicesSound (p))
+                    ++silent;
+                const double factor = 40.0 * kBlock / kRate / best;
+                if (pass == 0)
+                    results.push_back ({ factor, n, p.presetName, describe (Access::audioPatch (p)) });
+                else
+                    results[(size_t) n].factor = std::max (results[(size_t) n].factor, factor);
             }
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            if (! allHeldVoicesSound (p))
-                ++silent;
-            const double factor = 40.0 * kBlock / kRate / best;
-            if (pass == 0)
-                results.push_back ({ factor, n, p.presetName, describe (Access::audioPatch (p)) });
-            else
-                results[(size_t) n].factor = std::max (results[(size_t) n].factor, factor);
-        }
     }
     if (silent > 0)
         state.SkipWithError ("held voices stopped sounding");
@@ -158,14 +164,28 @@ void everyFactorySound (benchmark::State& state)
     state.counters["slowest"] = results.front().factor;
     state.counters["p5"] = at (0.05);
     state.counters["median"] = at (0.5);
-    state.counters["below90"] = (double) std::count_if (results.begin(), results.end(), [] (const Result& r) { return r.factor < 90.0; });
+    state.counters["below90"] =
+        (double) std::count_if (results.begin(), results.end(), [] (const Result& r) { return r.factor < 90.0; });
 }
 BENCHMARK (everyFactorySound)->Iterations (1)->Unit (benchmark::kSecond);
 // Pads (the MATTA category) hold all eight notes at their sustain level; 509 to 792 are
 // among the slowest factory sounds (the bend warp at unison 4 and 5, echo and reverb).
-BENCHMARK (processBlockEightVoices)->Arg (375)->Arg (376)->Arg (400)->Arg (450)->Arg (509)->Arg (587)->Arg (609)->Arg (792)
+BENCHMARK (processBlockEightVoices)
+    ->Arg (375)
+    ->Arg (376)
+    ->Arg (400)
+    ->Arg (450)
+    ->Arg (509)
+    ->Arg (587)
+    ->Arg (609)
+    ->Arg (792)
     ->Unit (benchmark::kMicrosecond);
-BENCHMARK (processBlockEightVoicesFilterOff)->Arg (509)->Arg (587)->Arg (609)->Arg (792)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockEightVoicesFilterOff)
+    ->Arg (509)
+    ->Arg (587)
+    ->Arg (609)
+    ->Arg (792)
+    ->Unit (benchmark::kMicrosecond);
 
 // One timer tick: every parameter read into the staging patch and published.
 void timerTick (benchmark::State& state)

@@ -11,7 +11,8 @@ namespace
 {
 struct Dial
 {
-    explicit Dial (int dst) : knob (processor, dst)
+    explicit Dial (int dst)
+        : knob (processor, dst)
     {
         knob.setLookAndFeel (&lnf);
         knob.setSize (70, 88);

@@ -13,18 +13,22 @@ using design::sv;
 
 constexpr int kCardW = 680;
 constexpr int kCardH = 520;
-constexpr int kInset = 44;         // text column from the card's left edge
+constexpr int kInset = 44; // text column from the card's left edge
 constexpr int kColumnW = 592;
-constexpr int kStripe = 10;        // height of the stripe along the top, and its bar width
+constexpr int kStripe = 10; // height of the stripe along the top, and its bar width
 constexpr int kStoryTop = 170;
 constexpr int kStoryMaxH = 318;
 constexpr float kStoryFont = 14.5f;
 constexpr int kFooterY = 480, kFooterH = 18;
-constexpr float kFooterGap = 12.0f;  // between the footer's two texts
+constexpr float kFooterGap = 12.0f; // between the footer's two texts
 constexpr juce::uint8 kVeilAlpha = 0xe6;
 } // namespace
 
-AboutOverlay::AboutOverlay (const juce::String& t, const juce::String& s) : title (t), subtitle (s) {}
+AboutOverlay::AboutOverlay (const juce::String& t, const juce::String& s)
+    : title (t),
+      subtitle (s)
+{
+}
 
 AboutOverlay::~AboutOverlay() = default;
 
@@ -128,7 +132,4 @@ void AboutOverlay::paint (juce::Graphics& g)
     l.footerRight.draw (g);
 }
 
-void AboutOverlay::mouseDown (const juce::MouseEvent&)
-{
-    setVisible (false);
-}
+void AboutOverlay::mouseDown (const juce::MouseEvent&) { setVisible (false); }

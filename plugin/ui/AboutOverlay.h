@@ -8,8 +8,9 @@
 // instrument comes from, and a footer with its title and subtitle. Hidden until the
 // content shows it (a click on the header title); any click on it hides it again.
 // The story's texts are rows of the language table (sprak::kOm...).
-class AboutOverlay : public juce::Component,
-                     public CaptionSource
+class AboutOverlay
+    : public juce::Component
+    , public CaptionSource
 {
 public:
     AboutOverlay (const juce::String& title, const juce::String& subtitle);

@@ -22,15 +22,9 @@ Caption Caption::fitted (const juce::String& text, const juce::Font& font, juce:
     return c;
 }
 
-float Caption::width() const
-{
-    return font.getStringWidthFloat (text);
-}
+float Caption::width() const { return font.getStringWidthFloat (text); }
 
-bool Caption::whole() const
-{
-    return width() <= room.getWidth() + kRoundingSlack;
-}
+bool Caption::whole() const { return width() <= room.getWidth() + kRoundingSlack; }
 
 void Caption::draw (juce::Graphics& g) const
 {

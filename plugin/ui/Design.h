@@ -20,7 +20,16 @@ struct Box
 inline juce::String sv (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 
 // A strip `h` high off the top of `r` (`w` wide off its left or right), at most what is left.
-inline juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h) { return r.removeFromTop (std::min (h, r.getHeight())); }
-inline juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (std::min (w, r.getWidth())); }
-inline juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w) { return r.removeFromRight (std::min (w, r.getWidth())); }
+inline juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h)
+{
+    return r.removeFromTop (std::min (h, r.getHeight()));
+}
+inline juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromLeft (std::min (w, r.getWidth()));
+}
+inline juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromRight (std::min (w, r.getWidth()));
+}
 } // namespace design

@@ -14,28 +14,79 @@ class FontOptions
 {
 public:
     FontOptions() = default;
-    explicit FontOptions (float fontHeight) : height (fontHeight) {}
-    FontOptions (float fontHeight, int fontStyleFlags) : height (fontHeight), styleFlags (fontStyleFlags) {}
+    explicit FontOptions (float fontHeight)
+        : height (fontHeight)
+    {
+    }
+    FontOptions (float fontHeight, int fontStyleFlags)
+        : height (fontHeight),
+          styleFlags (fontStyleFlags)
+    {
+    }
     FontOptions (const String& typefaceName, float fontHeight, int fontStyleFlags)
-        : name (typefaceName), height (fontHeight), styleFlags (fontStyleFlags) {}
+        : name (typefaceName),
+          height (fontHeight),
+          styleFlags (fontStyleFlags)
+    {
+    }
     FontOptions (const String& typefaceName, const String& typefaceStyle, float fontHeight)
-        : name (typefaceName), style (typefaceStyle), height (fontHeight) {}
+        : name (typefaceName),
+          style (typefaceStyle),
+          height (fontHeight)
+    {
+    }
 
-    FontOptions withName (const String& x) const       { auto o = *this; o.name = x; return o; }
-    FontOptions withHeight (float x) const             { auto o = *this; o.height = x; return o; }
-    FontOptions withStyle (const String& x) const      { auto o = *this; o.style = x; return o; }
-    FontOptions withStyleFlags (int x) const           { auto o = *this; o.styleFlags = x; o.style = {}; return o; }
-    FontOptions withHorizontalScale (float x) const    { auto o = *this; o.horizontalScale = x; return o; }
-    FontOptions withKerningFactor (float x) const      { auto o = *this; o.kerning = x; return o; }
-    FontOptions withUnderline (bool x = true) const    { auto o = *this; o.underline = x; return o; }
+    FontOptions withName (const String& x) const
+    {
+        auto o = *this;
+        o.name = x;
+        return o;
+    }
+    FontOptions withHeight (float x) const
+    {
+        auto o = *this;
+        o.height = x;
+        return o;
+    }
+    FontOptions withStyle (const String& x) const
+    {
+        auto o = *this;
+        o.style = x;
+        return o;
+    }
+    FontOptions withStyleFlags (int x) const
+    {
+        auto o = *this;
+        o.styleFlags = x;
+        o.style = {};
+        return o;
+    }
+    FontOptions withHorizontalScale (float x) const
+    {
+        auto o = *this;
+        o.horizontalScale = x;
+        return o;
+    }
+    FontOptions withKerningFactor (float x) const
+    {
+        auto o = *this;
+        o.kerning = x;
+        return o;
+    }
+    FontOptions withUnderline (bool x = true) const
+    {
+        auto o = *this;
+        o.underline = x;
+        return o;
+    }
 
-    const String& getName() const noexcept  { return name; }
+    const String& getName() const noexcept { return name; }
     const String& getStyle() const noexcept { return style; }
-    float getHeight() const noexcept        { return height; }
-    int getStyleFlags() const noexcept      { return styleFlags; }
+    float getHeight() const noexcept { return height; }
+    int getStyleFlags() const noexcept { return styleFlags; }
     float getHorizontalScale() const noexcept { return horizontalScale; }
     float getKerningFactor() const noexcept { return kerning; }
-    bool getUnderline() const noexcept      { return underline; }
+    bool getUnderline() const noexcept { return underline; }
 
     // The JUCE 7 font these options describe.
     operator Font() const

@@ -37,28 +37,20 @@ bool& lage()
     return flagga;
 }
 
-bool engelska()
-{
-    return laddat() && lage();
-}
+bool engelska() { return laddat() && lage(); }
 
 Miljo processMiljo()
 {
-    return [] (const char* namn) {
+    return [] (const char* namn)
+    {
         const char* v = std::getenv (namn);
         return v != nullptr ? juce::String::fromUTF8 (v) : juce::String();
     };
 }
 
-bool svenskKod (const juce::String& kod)
-{
-    return kod.startsWithIgnoreCase ("sv");
-}
+bool svenskKod (const juce::String& kod) { return kod.startsWithIgnoreCase ("sv"); }
 
-bool svenskDator()
-{
-    return svenskDator (processMiljo());
-}
+bool svenskDator() { return svenskDator (processMiljo()); }
 
 bool svenskDator (const Miljo& miljo)
 {
@@ -83,7 +75,8 @@ bool svenskDator (const Miljo& miljo)
 
 const std::unordered_map<std::string, const char*>& karta()
 {
-    static const std::unordered_map<std::string, const char*> m = [] {
+    static const std::unordered_map<std::string, const char*> m = []
+    {
         std::unordered_map<std::string, const char*> k;
         k.max_load_factor (1.0f);
         k.reserve (kOrdlistaAntal);
@@ -126,10 +119,7 @@ juce::String tr (const juce::String& s)
 
 // Settings file --------------------------------------------------------------------
 
-juce::PropertiesFile::Options installningar()
-{
-    return installningar (processMiljo());
-}
+juce::PropertiesFile::Options installningar() { return installningar (processMiljo()); }
 
 juce::PropertiesFile::Options installningar (const Miljo& miljo)
 {
@@ -138,7 +128,7 @@ juce::PropertiesFile::Options installningar (const Miljo& miljo)
     o.filenameSuffix = ".settings";
     o.folderName = "Krumelstad";
     o.osxLibrarySubFolder = "Application Support";
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // An absolute folder name puts the file under the XDG configuration folder
     // instead of a visible folder in the home directory.
     juce::String bas = miljo ? miljo ("XDG_CONFIG_HOME") : juce::String();
@@ -150,26 +140,17 @@ juce::PropertiesFile::Options installningar (const Miljo& miljo)
         bas = juce::File (hem).getChildFile (".config").getFullPathName();
     }
     o.folderName = juce::File (bas).getChildFile ("Krumelstad").getFullPathName();
-   #else
+#else
     juce::ignoreUnused (miljo);
-   #endif
+#endif
     return o;
 }
 
-juce::File installningsFil()
-{
-    return installningar().getDefaultFile();
-}
+juce::File installningsFil() { return installningar().getDefaultFile(); }
 
-juce::File installningsFil (const Miljo& miljo)
-{
-    return installningar (miljo).getDefaultFile();
-}
+juce::File installningsFil (const Miljo& miljo) { return installningar (miljo).getDefaultFile(); }
 
-juce::String lasSprak()
-{
-    return lasSprak (installningsFil());
-}
+juce::String lasSprak() { return lasSprak (installningsFil()); }
 
 juce::String lasSprak (const juce::File& fil)
 {
@@ -188,10 +169,7 @@ juce::String lasSprak (const juce::File& fil)
     return varden.getValue ("sprak", {});
 }
 
-bool sparaSprak (bool engelskt)
-{
-    return sparaSprak (installningsFil(), engelskt);
-}
+bool sparaSprak (bool engelskt) { return sparaSprak (installningsFil(), engelskt); }
 
 bool sparaSprak (const juce::File& fil, bool engelskt)
 {
@@ -207,10 +185,7 @@ bool sparaSprak (const juce::File& fil, bool engelskt)
     return pf->saveIfNeeded();
 }
 
-void laddaSprak()
-{
-    laddaSprak (lasSprak(), processMiljo());
-}
+void laddaSprak() { laddaSprak (lasSprak(), processMiljo()); }
 
 void laddaSprak (const juce::String& lagrat, const Miljo& miljo)
 {

@@ -4,7 +4,8 @@
 
 namespace sprak
 {
-Knapp::Knapp() : juce::Button ("SV | EN")
+Knapp::Knapp()
+    : juce::Button ("SV | EN")
 {
     setButtonText ("SV | EN");
     setTooltip ("Svenska / English");

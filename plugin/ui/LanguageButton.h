@@ -18,8 +18,7 @@ public:
     juce::Colour dim { 0xff8b8e91 };
     juce::Colour border { 0xff34383b };
 
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
-                      bool shouldDrawButtonAsDown) override;
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knapp)
@@ -39,11 +38,14 @@ template <typename Editor>
 std::function<void()> klickHandlare (Editor& editor)
 {
     Editor* ed = &editor;
-    return [ed] {
-        vaxlaSprak ([safe = juce::Component::SafePointer<Editor> (ed)] {
-            if (safe != nullptr)
-                safe->byggPanel();
-        });
+    return [ed]
+    {
+        vaxlaSprak (
+            [safe = juce::Component::SafePointer<Editor> (ed)]
+            {
+                if (safe != nullptr)
+                    safe->byggPanel();
+            });
     };
 }
 } // namespace sprak

@@ -100,18 +100,18 @@ Caption SlgLnF::textButtonCaption (juce::TextButton& button)
 
 void SlgLnF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
-                                                            : juce::TextButton::textColourOffId)
-                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.setColour (
+        button
+            .findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+            .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
     textButtonCaption (button).draw (g);
 }
 
 // The text right of the tick box, in the plain face at three quarters of the height.
 Caption SlgLnF::toggleButtonCaption (juce::ToggleButton& button)
 {
-    const auto room = button.getLocalBounds()
-                          .withTrimmedLeft (juce::roundToInt (toggleTickSide (button)) + 10)
-                          .withTrimmedRight (2);
+    const auto room =
+        button.getLocalBounds().withTrimmedLeft (juce::roundToInt (toggleTickSide (button)) + 10).withTrimmedRight (2);
     return Caption::fitted (button.getButtonText(), juce::Font (toggleFontSize (button)), room.toFloat(),
                             juce::Justification::centredLeft);
 }
@@ -131,8 +131,8 @@ void SlgLnF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bo
 Caption SlgLnF::labelCaption (juce::Label& label)
 {
     const auto room = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
-    const float minScale = label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale()
-                                                                     : Caption::kMinScale;
+    const float minScale =
+        label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale() : Caption::kMinScale;
     return Caption::fitted (label.getText(), getLabelFont (label), room.toFloat(), label.getJustificationType(),
                             minScale);
 }
@@ -179,10 +179,7 @@ juce::Font SlgLnF::getTextButtonFont (juce::TextButton&, int buttonHeight)
     return juce::FontOptions (juce::jmin ((float) buttonHeight * 0.5f, 13.0f), juce::Font::bold);
 }
 
-juce::Font SlgLnF::getPopupMenuFont()
-{
-    return juce::FontOptions (14.0f, juce::Font::plain);
-}
+juce::Font SlgLnF::getPopupMenuFont() { return juce::FontOptions (14.0f, juce::Font::plain); }
 
 void SlgLnF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
@@ -202,10 +199,7 @@ void SlgLnF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, 
     g.fillPath (arrow);
 }
 
-juce::Font SlgLnF::getComboBoxFont (juce::ComboBox&)
-{
-    return juce::FontOptions (13.0f, juce::Font::bold);
-}
+juce::Font SlgLnF::getComboBoxFont (juce::ComboBox&) { return juce::FontOptions (13.0f, juce::Font::bold); }
 
 void SlgLnF::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {

@@ -27,8 +27,8 @@ public:
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
     juce::Font getPopupMenuFont() override;
-    void drawComboBox (juce::Graphics& g, int width, int height, bool buttonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox& box) override;
+    void drawComboBox (juce::Graphics& g, int width, int height, bool buttonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox& box) override;
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -52,10 +52,10 @@ public:
     struct DialGeometry
     {
         juce::Point<float> centre;
-        float size = 0.0f;       // side of the knob square
-        float thickness = 0.0f;  // track and value-arc stroke
-        float radius = 0.0f;     // radius of both arcs (stroke centre)
-        float body = 0.0f;       // diameter of the knob body
+        float size = 0.0f;      // side of the knob square
+        float thickness = 0.0f; // track and value-arc stroke
+        float radius = 0.0f;    // radius of both arcs (stroke centre)
+        float body = 0.0f;      // diameter of the knob body
     };
     static DialGeometry dialGeometry (int x, int y, int width, int height) noexcept;
 

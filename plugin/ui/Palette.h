@@ -10,13 +10,13 @@
 namespace SlgColours
 {
 // Greys, from the darkest ground to the outlines.
-const juce::Colour ground { 0xff121314 };   // window and view backgrounds, marks on accents
-const juce::Colour panel { 0xff1a1c1e };    // panel bodies, the About card, menus and lists
-const juce::Colour raised { 0xff232527 };   // button faces, box and knob bodies, bar backgrounds
-const juce::Colour line { 0xff2c2f32 };     // panel and view outlines, a knob's track arc
-const juce::Colour line2 { 0xff34383b };    // outlines of buttons, boxes, knob bodies and bars
-const juce::Colour text { 0xffd9d6cf };     // titles, values, button and box texts
-const juce::Colour muted { 0xff8b8e91 };    // captions, subtitles, a slot without a source
+const juce::Colour ground { 0xff121314 }; // window and view backgrounds, marks on accents
+const juce::Colour panel { 0xff1a1c1e };  // panel bodies, the About card, menus and lists
+const juce::Colour raised { 0xff232527 }; // button faces, box and knob bodies, bar backgrounds
+const juce::Colour line { 0xff2c2f32 };   // panel and view outlines, a knob's track arc
+const juce::Colour line2 { 0xff34383b };  // outlines of buttons, boxes, knob bodies and bars
+const juce::Colour text { 0xffd9d6cf };   // titles, values, button and box texts
+const juce::Colour muted { 0xff8b8e91 };  // captions, subtitles, a slot without a source
 
 // Accents.
 const juce::Colour sodium { 0xffff8a1f };   // main accent: oscillator A, LFO sources, toggled-on buttons
@@ -37,12 +37,18 @@ const juce::Colour currentHit { 0xffffffff }; // the current step of a rhythm la
 // index i shows source i + 1. Numbers past either end take the colour of that end.
 inline juce::Colour sourceColour (int s) noexcept
 {
-    if (s <= 0)                      return muted;
-    if (s <= slg4::srcLfo4 + 1)      return sodium;   // LFO 1..4
-    if (s <= slg4::srcEnv3 + 1)      return cold;     // the three envelopes
-    if (s <= slg4::srcModWheel + 1)  return concrete; // velocity, key, mod wheel
-    if (s <= slg4::srcMacro4 + 1)    return macro;    // macros 1..4
-    if (s == slg4::srcRandom + 1)    return random;
-    return rytm;                                      // rhythm 1..3
+    if (s <= 0)
+        return muted;
+    if (s <= slg4::srcLfo4 + 1)
+        return sodium; // LFO 1..4
+    if (s <= slg4::srcEnv3 + 1)
+        return cold; // the three envelopes
+    if (s <= slg4::srcModWheel + 1)
+        return concrete; // velocity, key, mod wheel
+    if (s <= slg4::srcMacro4 + 1)
+        return macro; // macros 1..4
+    if (s == slg4::srcRandom + 1)
+        return random;
+    return rytm; // rhythm 1..3
 }
 } // namespace SlgColours

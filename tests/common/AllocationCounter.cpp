@@ -12,8 +12,9 @@ void* countedAllocate (std::size_t size, std::size_t alignment)
     ++allocationCount;
     if (size == 0)
         size = 1;
-    void* p = alignment > alignof (std::max_align_t) ? std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment)
-                                                     : std::malloc (size);
+    void* p = alignment > alignof (std::max_align_t)
+                  ? std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment)
+                  : std::malloc (size);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
@@ -24,15 +25,35 @@ std::size_t slg4test::allocationsOnThisThread() noexcept { return allocationCoun
 
 void* operator new (std::size_t size) { return countedAllocate (size, 0); }
 void* operator new[] (std::size_t size) { return countedAllocate (size, 0); }
-void* operator new (std::size_t size, std::align_val_t a) { return countedAllocate (size, static_cast<std::size_t> (a)); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return countedAllocate (size, static_cast<std::size_t> (a)); }
+void* operator new (std::size_t size, std::align_val_t a)
+{
+    return countedAllocate (size, static_cast<std::size_t> (a));
+}
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return countedAllocate (size, static_cast<std::size_t> (a));
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return countedAllocate (size, 0); } catch (...) { return nullptr; }
+    try
+    {
+        return countedAllocate (size, 0);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return countedAllocate (size, 0); } catch (...) { return nullptr; }
+    try
+    {
+        return countedAllocate (size, 0);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }

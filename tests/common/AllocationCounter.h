@@ -13,7 +13,10 @@ std::size_t allocationsOnThisThread() noexcept;
 class ScopedAllocationCount
 {
 public:
-    ScopedAllocationCount() noexcept : start (allocationsOnThisThread()) {}
+    ScopedAllocationCount() noexcept
+        : start (allocationsOnThisThread())
+    {
+    }
     std::size_t count() const noexcept { return allocationsOnThisThread() - start; }
 
 private:

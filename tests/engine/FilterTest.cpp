@@ -84,12 +84,12 @@ TEST (Filter, DcGainOfEachCharacterWithoutResonance)
         float dc;
     };
     const Case cases[] = {
-        { 0, satCurve (x1) },                  // ladder
-        { 1, satCurve (1.3f * x1) },           // diode ladder
-        { 2, satCurve (1.2f * x1) },           // state-variable low-pass, saturated out
-        { 3, 0.0f },                           // state-variable band-pass
-        { 4, 1.8f * x1 },                      // comb: 0.6 x (1 + 1 / (1 - 0.5))
-        { 7, x1 },                             // unknown character: the driven input passes
+        { 0, satCurve (x1) },        // ladder
+        { 1, satCurve (1.3f * x1) }, // diode ladder
+        { 2, satCurve (1.2f * x1) }, // state-variable low-pass, saturated out
+        { 3, 0.0f },                 // state-variable band-pass
+        { 4, 1.8f * x1 },            // comb: 0.6 x (1 + 1 / (1 - 0.5))
+        { 7, x1 },                   // unknown character: the driven input passes
     };
     for (const auto& c : cases)
     {
@@ -151,10 +151,10 @@ TEST (Filter, CombDelayFollowsTheCutoff)
         int delay;
     };
     const Case cases[] = {
-        { 8000.0f, 30.0f, 200 },       // below 40 Hz: sr / 40
+        { 8000.0f, 30.0f, 200 }, // below 40 Hz: sr / 40
         { 8000.0f, 400.0f, 20 },
-        { 8000.0f, 3600.0f, 2 },       // the top cutoff: 2 samples
-        { 96000.0f, 20.0f, 2047 },     // long delays stop at the line
+        { 8000.0f, 3600.0f, 2 },   // the top cutoff: 2 samples
+        { 96000.0f, 20.0f, 2047 }, // long delays stop at the line
     };
     for (const auto& c : cases)
     {

@@ -68,32 +68,76 @@ std::vector<uint32_t> fingerprint (const slg4::Patch& p)
     auto i = [&v] (int32_t x) { v.push_back (static_cast<uint32_t> (x)); };
     for (const auto& o : p.osc)
     {
-        i (o.table); f (o.pos); i (o.warp); f (o.warpAmt); i (o.oct); f (o.semi); f (o.fine);
-        f (o.level); i (o.uni); f (o.detune); f (o.blend); f (o.width); i (o.on);
+        i (o.table);
+        f (o.pos);
+        i (o.warp);
+        f (o.warpAmt);
+        i (o.oct);
+        f (o.semi);
+        f (o.fine);
+        f (o.level);
+        i (o.uni);
+        f (o.detune);
+        f (o.blend);
+        f (o.width);
+        i (o.on);
     }
-    f (p.sub); f (p.noise); i (p.filter); f (p.cutoff); f (p.res); f (p.drive); f (p.keytrack);
-    f (p.fenvAmt); i (p.filterOn);
+    f (p.sub);
+    f (p.noise);
+    i (p.filter);
+    f (p.cutoff);
+    f (p.res);
+    f (p.drive);
+    f (p.keytrack);
+    f (p.fenvAmt);
+    i (p.filterOn);
     for (const auto& e : p.env)
     {
-        f (e.A); f (e.D); f (e.S); f (e.R);
+        f (e.A);
+        f (e.D);
+        f (e.S);
+        f (e.R);
     }
     for (const auto& l : p.lfo)
     {
-        i (l.shape); f (l.rate); i (l.sync); f (l.beats); i (l.retrig); f (l.smooth); i (l.euHits);
+        i (l.shape);
+        f (l.rate);
+        i (l.sync);
+        f (l.beats);
+        i (l.retrig);
+        f (l.smooth);
+        i (l.euHits);
         i (l.euSteps);
     }
     for (const auto& m : p.mods)
     {
-        i (m.src); i (m.dst); f (m.amt);
+        i (m.src);
+        i (m.dst);
+        f (m.amt);
     }
     for (float m : p.mac)
         f (m);
     for (const auto& e : p.eu)
     {
-        i (e.on); i (e.steps); i (e.hits); i (e.rot); i (e.rate); f (e.decay);
+        i (e.on);
+        i (e.steps);
+        i (e.hits);
+        i (e.rot);
+        i (e.rate);
+        f (e.decay);
     }
-    f (p.magi); i (p.mono); f (p.glide); f (p.level); f (p.warmth); f (p.dist); f (p.chorus);
-    f (p.delayMix); f (p.delayFb); f (p.delayTime); f (p.revMix); f (p.revSize);
+    f (p.magi);
+    i (p.mono);
+    f (p.glide);
+    f (p.level);
+    f (p.warmth);
+    f (p.dist);
+    f (p.chorus);
+    f (p.delayMix);
+    f (p.delayFb);
+    f (p.delayTime);
+    f (p.revMix);
+    f (p.revSize);
     return v;
 }
 
@@ -178,9 +222,8 @@ TEST (SeededDraws, IndexStaysBelowNAndExactMultiplesRoundDown)
     };
     // u = 0.5 x 2 is exactly 1: the small negative offset makes it 0, not 1.
     const Case cases[] = {
-        { 0x000000u, 6, 0 },  { 0xFFFFFFu, 2, 1 },  { 0xFFFFFFu, 7, 6 },  { 0xFFFFFFu, 10, 9 },
-        { 0xFFFFFFu, 16, 15 }, { 0x800000u, 2, 0 }, { 0x800000u, 4, 1 }, { 0x400000u, 4, 0 },
-        { 0x800020u, 2, 1 },
+        { 0x000000u, 6, 0 }, { 0xFFFFFFu, 2, 1 }, { 0xFFFFFFu, 7, 6 }, { 0xFFFFFFu, 10, 9 }, { 0xFFFFFFu, 16, 15 },
+        { 0x800000u, 2, 0 }, { 0x800000u, 4, 1 }, { 0x400000u, 4, 0 }, { 0x800020u, 2, 1 },
     };
     for (const auto& c : cases)
     {
@@ -260,10 +303,10 @@ TEST (Generator, LastFactorySound)
     EXPECT_EQ (draws, 53);
     EXPECT_TRUE (p.osc[1].on);
     ASSERT_EQ (sources (p), (std::vector<int> { 5, 5, 5, 14, 15, 16, 10, 11, 12, 13 }));
-    EXPECT_EQ (p.mods[0].dst, 2);   // A pitch
-    EXPECT_EQ (p.mods[1].dst, 6);   // B pitch
+    EXPECT_EQ (p.mods[0].dst, 2); // A pitch
+    EXPECT_EQ (p.mods[1].dst, 6); // B pitch
     EXPECT_EQ (p.mods[2].dst, 0);
-    EXPECT_EQ (p.mods[4].dst, 10);  // Rytm 1 to cutoff
+    EXPECT_EQ (p.mods[4].dst, 10); // Rytm 1 to cutoff
 }
 
 TEST (Generator, SequencesOpenWithADepthlessVolumeGate)

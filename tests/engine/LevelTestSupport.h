@@ -14,10 +14,10 @@ inline const char* nameOf (slg4::cpu::Level level)
     switch (level)
     {
         case slg4::cpu::Level::portable: return "portable";
-        case slg4::cpu::Level::sse:      return "SSE";
-        case slg4::cpu::Level::avx:      return "AVX";
-        case slg4::cpu::Level::avx2:     return "AVX2";
-        case slg4::cpu::Level::avx512:   return "AVX-512";
+        case slg4::cpu::Level::sse: return "SSE";
+        case slg4::cpu::Level::avx: return "AVX";
+        case slg4::cpu::Level::avx2: return "AVX2";
+        case slg4::cpu::Level::avx512: return "AVX-512";
     }
     return "?";
 }
@@ -40,8 +40,5 @@ void forEachLevel (slg4::cpu::Level lowest, Check check)
 }
 
 // Whether this processor has `level`: a form that needs it can be called directly.
-inline bool has (slg4::cpu::Level level)
-{
-    return slg4::cpu::detected() >= level;
-}
+inline bool has (slg4::cpu::Level level) { return slg4::cpu::detected() >= level; }
 } // namespace leveltest

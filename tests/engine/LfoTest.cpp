@@ -33,11 +33,9 @@ TEST (Lfo, ShapesAtKnownPhases)
         float expected[4]; // after ticks 1, 4, 8 and 12 (phases 1/16, 1/4, 1/2, 3/4)
     };
     const Case cases[] = {
-        { 0, { 0.38268343f, 1.0f, 0.0f, -1.0f } },
-        { 1, { 0.75f, 0.0f, -1.0f, 0.0f } },
-        { 2, { 0.875f, 0.5f, 0.0f, -0.5f } },
-        { 3, { 1.0f, 1.0f, -1.0f, -1.0f } },
-        { 9, { 0.0f, 0.0f, 0.0f, 0.0f } },  // beyond the last shape
+        { 0, { 0.38268343f, 1.0f, 0.0f, -1.0f } }, { 1, { 0.75f, 0.0f, -1.0f, 0.0f } },
+        { 2, { 0.875f, 0.5f, 0.0f, -0.5f } },      { 3, { 1.0f, 1.0f, -1.0f, -1.0f } },
+        { 9, { 0.0f, 0.0f, 0.0f, 0.0f } }, // beyond the last shape
         { -1, { 0.0f, 0.0f, 0.0f, 0.0f } },
     };
     for (const auto& c : cases)

@@ -30,7 +30,8 @@ struct ReferenceChain
     int revPos[8] = {};
     std::vector<float> echoL, echoR, revLine[8], chorusLine;
 
-    explicit ReferenceChain (float rate) : sr (rate)
+    explicit ReferenceChain (float rate)
+        : sr (rate)
     {
         echoL.assign ((size_t) (int) (2.1f * sr), 0.0f);
         echoR = echoL;
@@ -158,7 +159,9 @@ Patch patchOf (const ChainCase& c)
     return p;
 }
 
-class ChainMatchesTranscription : public ::testing::TestWithParam<ChainCase> {};
+class ChainMatchesTranscription : public ::testing::TestWithParam<ChainCase>
+{
+};
 
 TEST_P (ChainMatchesTranscription, SampleForSample)
 {
@@ -225,7 +228,7 @@ TEST (DampKernels, AvxGivesThePortableBitsForEveryLength)
         for (auto& line : taps)
             for (float& v : line)
                 v = any (rng);
-        taps[3][n / 2] = 1e30f;  // large values and signed zeros travel the same way
+        taps[3][n / 2] = 1e30f; // large values and signed zeros travel the same way
         taps[5][0] = -0.0f;
         float dampPortable[slg4::kReverbLines], dampAvx[slg4::kReverbLines];
         for (int k = 0; k < slg4::kReverbLines; ++k)
@@ -240,7 +243,8 @@ TEST (DampKernels, AvxGivesThePortableBitsForEveryLength)
         {
             ASSERT_TRUE (sameBits (dampPortable[k], dampAvx[k])) << "n " << n << " line " << k;
             for (int i = 0; i < n; ++i)
-                ASSERT_TRUE (sameBits (outPortable[k][i], outAvx[k][i])) << "n " << n << " line " << k << " sample " << i;
+                ASSERT_TRUE (sameBits (outPortable[k][i], outAvx[k][i]))
+                    << "n " << n << " line " << k << " sample " << i;
         }
     }
 }
@@ -252,9 +256,9 @@ TEST (SaturateKernels, AvxGivesThePortableBitsAtTheEdges)
 
     // Around the clamp at +-4 (gain 3.4), zeros, huge values, infinities, NaN; lengths
     // that leave a remainder after the eight-sample registers.
-    const float edges[] = { 0.0f, -0.0f, 1.1764705f, 1.1764706f, -1.1764706f, 1e-30f, -1e-30f,
-                            3e38f, -3e38f, INFINITY, -INFINITY, NAN, 0.3f, -0.77f, 2.0f, -1.2f,
-                            1.0f, 0.5f, -0.25f, 1e-3f, 4.0f, -4.0f, 0.9f };
+    const float edges[] = { 0.0f,   -0.0f,    1.1764705f, 1.1764706f, -1.1764706f, 1e-30f, -1e-30f, 3e38f,
+                            -3e38f, INFINITY, -INFINITY,  NAN,        0.3f,        -0.77f, 2.0f,    -1.2f,
+                            1.0f,   0.5f,     -0.25f,     1e-3f,      4.0f,        -4.0f,  0.9f };
     constexpr int kCount = (int) std::size (edges);
     for (int n : { 1, 7, 8, 9, kCount })
     {
@@ -305,7 +309,9 @@ Rendered renderThrough (Level level, const ChainCase& c)
     return r;
 }
 
-class ChainPaths : public ::testing::TestWithParam<ChainCase> {};
+class ChainPaths : public ::testing::TestWithParam<ChainCase>
+{
+};
 
 TEST_P (ChainPaths, AvxGivesThePortableBitsSampleForSample)
 {
@@ -389,7 +395,9 @@ struct ClipCase
     float in, out, tolerance;
 };
 
-class SoftClipper : public ::testing::TestWithParam<ClipCase> {};
+class SoftClipper : public ::testing::TestWithParam<ClipCase>
+{
+};
 
 TEST_P (SoftClipper, IsTheWholeChainWhenEveryEffectIsOff)
 {
@@ -405,10 +413,8 @@ INSTANTIATE_TEST_SUITE_P (Values, SoftClipper,
                           ::testing::Values (ClipCase { 0.0f, 0.0f, 0.0f }, ClipCase { 0.31f, 0.31f, 0.0f },
                                              ClipCase { 0.8f, 0.8f, 0.0f },
                                              // just above the knee the slope is still 1
-                                             ClipCase { 0.801f, 0.801f, 1e-6f },
-                                             ClipCase { 0.9f, 0.8916863f, 2e-6f },
-                                             ClipCase { 2.0f, 0.99f, 2e-6f },
-                                             ClipCase { 1e30f, 0.99f, 1e-6f },
+                                             ClipCase { 0.801f, 0.801f, 1e-6f }, ClipCase { 0.9f, 0.8916863f, 2e-6f },
+                                             ClipCase { 2.0f, 0.99f, 2e-6f }, ClipCase { 1e30f, 0.99f, 1e-6f },
                                              ClipCase { INFINITY, 0.99f, 1e-6f }));
 
 TEST (SoftClipperBound, NeverExceedsItsCeilingAndStaysMonotonic)
@@ -430,7 +436,9 @@ struct DistCase
     float dist, in, out;
 };
 
-class Distortion : public ::testing::TestWithParam<DistCase> {};
+class Distortion : public ::testing::TestWithParam<DistCase>
+{
+};
 
 TEST_P (Distortion, ReachesOneOverMakeupAtThreeAndSaturatesAtFour)
 {
@@ -445,9 +453,9 @@ TEST_P (Distortion, ReachesOneOverMakeupAtThreeAndSaturatesAtFour)
 }
 
 INSTANTIATE_TEST_SUITE_P (Values, Distortion,
-                          ::testing::Values (DistCase { 1.0f, 3.0f / 7.0f, 0.4f },          // c = 3
-                                             DistCase { 0.5f, 0.75f, 1.0f / 1.75f },        // c = 3
-                                             DistCase { 1.0f, 100.0f, 172.0f / 171.0f / 2.5f },  // clamped at 4
+                          ::testing::Values (DistCase { 1.0f, 3.0f / 7.0f, 0.4f },              // c = 3
+                                             DistCase { 0.5f, 0.75f, 1.0f / 1.75f },            // c = 3
+                                             DistCase { 1.0f, 100.0f, 172.0f / 171.0f / 2.5f }, // clamped at 4
                                              DistCase { 0.25f, 0.0f, 0.0f }));
 
 // ---- echo ------------------------------------------------------------------------------
@@ -487,7 +495,7 @@ TEST (Echo, PingPongsAtTheTempoSyncedTime)
     Patch p;
     p.delayMix = 0.5f;
     p.delayFb = 0.5f;
-    p.delayTime = 0.75f;  // at 120 bpm: 0.375 s = 18000 samples
+    p.delayTime = 0.75f; // at 120 bpm: 0.375 s = 18000 samples
     const auto r = impulseResponse (s.synth, p, 120, 60000);
 
     EXPECT_EQ (peakAt (r.left, 1, 30000), 18000);
@@ -506,7 +514,7 @@ TEST (Echo, TooLongATimeIsCutToTheLine)
     Prepared s (48000);
     Patch p;
     p.delayMix = 0.5f;
-    p.delayTime = 2.0f;  // 3 s at 40 bpm: longer than the 2.1 s line
+    p.delayTime = 2.0f; // 3 s at 40 bpm: longer than the 2.1 s line
     const auto r = impulseResponse (s.synth, p, 40, 101000);
     EXPECT_EQ (peakAt (r.left, 1, 101000), 100798);
 }
@@ -602,7 +610,9 @@ struct ReverbArrival
     int left, right;
 };
 
-class ReverbLines : public ::testing::TestWithParam<ReverbArrival> {};
+class ReverbLines : public ::testing::TestWithParam<ReverbArrival>
+{
+};
 
 // The first reflection arrives after the shortest even (left) and odd (right) line.
 TEST_P (ReverbLines, LengthsScaleWithSizePlusHalf)
@@ -644,7 +654,9 @@ struct DecayCase
     double seconds60dB;
 };
 
-class ReverbDecay : public ::testing::TestWithParam<DecayCase> {};
+class ReverbDecay : public ::testing::TestWithParam<DecayCase>
+{
+};
 
 // Late in the tail the slowest (lowest, least damped) modes decay at the line gains' rate:
 // 60 dB in 1 + 4 x size seconds.
@@ -662,7 +674,8 @@ TEST_P (ReverbDecay, FallsSixtyDecibelsInOnePlusFourSizeSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, ReverbDecay,
-                          ::testing::Values (DecayCase { 0.0f, 1.0 }, DecayCase { 0.5f, 3.0 }, DecayCase { 1.0f, 5.0 }));
+                          ::testing::Values (DecayCase { 0.0f, 1.0 }, DecayCase { 0.5f, 3.0 },
+                                             DecayCase { 1.0f, 5.0 }));
 
 // ---- ducking and follower ------------------------------------------------------------------
 

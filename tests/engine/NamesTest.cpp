@@ -32,7 +32,7 @@ TEST (Names, ListSizes)
 TEST (Names, SourceNumbering)
 {
     EXPECT_EQ (slg4::srcNames()[0], "-");
-    EXPECT_EQ (slg4::srcNames()[5], "Volym-env");   // choice 5 is engine source 4
+    EXPECT_EQ (slg4::srcNames()[5], "Volym-env"); // choice 5 is engine source 4
     EXPECT_EQ (slg4::srcNames()[18], "Rytm 3");
 }
 
@@ -109,24 +109,55 @@ TEST (Names, EachEnumerationMatchesItsListInLengthAndOrder)
     EXPECT_EQ ((size_t) beatNames().size(), beatValues().size());
     EXPECT_EQ ((size_t) delayNames().size(), delayValues().size());
 
-    expectAt (srcNames(), { { srcLfo1 + 1, "LFO 1" }, { srcLfo4 + 1, "LFO 4" }, { srcAmpEnv + 1, "Volym-env" },
-                            { srcEnv3 + 1, "Env 3" }, { srcVelocity + 1, "Velocity" }, { srcNote + 1, "Ton" },
-                            { srcModWheel + 1, "Modhjul" }, { srcMacro1 + 1, "Makro 1" }, { srcMacro4 + 1, "Makro 4" },
-                            { srcRandom + 1, "Slump" }, { srcRytm1 + 1, "Rytm 1" }, { srcRytm3 + 1, "Rytm 3" } });
-    expectAt (dstNames(), { { dstAPos, "A position" }, { dstAPitch, "A tonh\xc3\xb6jd" }, { dstBWarp, "B varp" },
-                            { dstBLevel, "B niv\xc3\xa5" }, { dstSub, "Sub" }, { dstNoise, "Brus" },
-                            { dstCutoff, "Cutoff" }, { dstRes, "Resonans" }, { dstDrive, "Drive" },
-                            { dstVolume, "Volym" }, { dstPan, "Panorering" }, { dstFine, "Fin" } });
-    expectAt (lfoShapeNames(), { { shapeSine, "Sinus" }, { shapeSaw, "S\xc3\xa5g" }, { shapeSquare, "Fyrkant" },
-                                 { shapeSampleHold, "S&H" }, { shapeSoft, "Mjuk" }, { shapeBounce, "Studs" },
-                                 { shapeChaos, "Kaos" }, { shapeEuclid, "Euklid" } });
-    expectAt (warpNames(), { { osc::plain, "Ingen" }, { osc::bend, "B\xc3\xb6j" }, { osc::hardSync, "Sync" },
-                             { osc::mirror, "Spegel" }, { osc::phaseMod, "FM" }, { osc::fold, "Vik" },
+    expectAt (srcNames(), { { srcLfo1 + 1, "LFO 1" },
+                            { srcLfo4 + 1, "LFO 4" },
+                            { srcAmpEnv + 1, "Volym-env" },
+                            { srcEnv3 + 1, "Env 3" },
+                            { srcVelocity + 1, "Velocity" },
+                            { srcNote + 1, "Ton" },
+                            { srcModWheel + 1, "Modhjul" },
+                            { srcMacro1 + 1, "Makro 1" },
+                            { srcMacro4 + 1, "Makro 4" },
+                            { srcRandom + 1, "Slump" },
+                            { srcRytm1 + 1, "Rytm 1" },
+                            { srcRytm3 + 1, "Rytm 3" } });
+    expectAt (dstNames(), { { dstAPos, "A position" },
+                            { dstAPitch, "A tonh\xc3\xb6jd" },
+                            { dstBWarp, "B varp" },
+                            { dstBLevel, "B niv\xc3\xa5" },
+                            { dstSub, "Sub" },
+                            { dstNoise, "Brus" },
+                            { dstCutoff, "Cutoff" },
+                            { dstRes, "Resonans" },
+                            { dstDrive, "Drive" },
+                            { dstVolume, "Volym" },
+                            { dstPan, "Panorering" },
+                            { dstFine, "Fin" } });
+    expectAt (lfoShapeNames(), { { shapeSine, "Sinus" },
+                                 { shapeSaw, "S\xc3\xa5g" },
+                                 { shapeSquare, "Fyrkant" },
+                                 { shapeSampleHold, "S&H" },
+                                 { shapeSoft, "Mjuk" },
+                                 { shapeBounce, "Studs" },
+                                 { shapeChaos, "Kaos" },
+                                 { shapeEuclid, "Euklid" } });
+    expectAt (warpNames(), { { osc::plain, "Ingen" },
+                             { osc::bend, "B\xc3\xb6j" },
+                             { osc::hardSync, "Sync" },
+                             { osc::mirror, "Spegel" },
+                             { osc::phaseMod, "FM" },
+                             { osc::fold, "Vik" },
                              { osc::crush, "Kross" } });
-    expectAt (filterNames(), { { filt::ladder, "Stege" }, { filt::diode, "Diod" }, { filt::scream, "Skrik" },
-                               { filt::sweep, "Svep" }, { filt::comb, "Kam" } });
-    expectAt (euRateNames(), { { euRate16th, "1/16" }, { euRate8th, "1/8" }, { euRate16thTriplet, "1/16T" },
-                               { euRate32nd, "1/32" }, { euRate8thTriplet, "1/8T" } });
+    expectAt (filterNames(), { { filt::ladder, "Stege" },
+                               { filt::diode, "Diod" },
+                               { filt::scream, "Skrik" },
+                               { filt::sweep, "Svep" },
+                               { filt::comb, "Kam" } });
+    expectAt (euRateNames(), { { euRate16th, "1/16" },
+                               { euRate8th, "1/8" },
+                               { euRate16thTriplet, "1/16T" },
+                               { euRate32nd, "1/32" },
+                               { euRate8thTriplet, "1/8T" } });
 
     // The rates' steps per beat follow their names, not their size.
     EXPECT_EQ (kEuRate[euRate16thTriplet], 6.0);

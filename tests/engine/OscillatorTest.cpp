@@ -27,7 +27,8 @@ struct OscRig
 
     float step;
 
-    explicit OscRig (float hz = kLowHz) : step (hz / kRate)
+    explicit OscRig (float hz = kLowHz)
+        : step (hz / kRate)
     {
         v.sr = kRate;
         v.curHz = hz;
@@ -60,7 +61,8 @@ TEST (Oscillator, SilentWhenOffOrAtMinimumLevel)
             const float before[4] = { 0.1f, 0.2f, 0.3f, 0.4f };
             std::copy (before, before + 4, rig.v.phaseA);
             float l = 7.0f, r = -7.0f;
-            voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.5f, 0.5f, 0.0f, level, rig.v.phaseA, true, l, r);
+            voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.5f, 0.5f, 0.0f, level, rig.v.phaseA, true, l,
+                                  r);
             EXPECT_EQ (l, 7.0f);
             EXPECT_EQ (r, -7.0f);
             EXPECT_TRUE (std::equal (before, before + 4, rig.v.phaseA));
@@ -89,7 +91,9 @@ TEST (Oscillator, FramePositionBlendsNeighbouringFrames)
     {
         float pos, frameValue;
     };
-    const Case cases[] = { { 0.0f, 0.0f }, { 1.0f, 31.0f }, { 0.5f, 15.5f }, { 10.0f / 31.0f, 10.0f }, { 0.99f, 30.69f } };
+    const Case cases[] = {
+        { 0.0f, 0.0f }, { 1.0f, 31.0f }, { 0.5f, 15.5f }, { 10.0f / 31.0f, 10.0f }, { 0.99f, 30.69f }
+    };
     for (const auto& c : cases)
     {
         OscRig rig;
@@ -107,13 +111,11 @@ TEST (Oscillator, BandLimitLevelFollowsTheFrequency)
         int level;
     };
     const Case cases[] = {
-        { 30.0f, 0, 0.0f, 0 },      // below 40 Hz: all harmonics
-        { 45.0f, 0, 0.0f, 1 },
-        { 1000.0f, 0, 0.0f, 5 },    // log2(50) = 5.6
-        { 1000.0f, 2, 1.0f, 8 },    // the sync sweep counts: log2(400) = 8.6
-        { 1000.0f, 2, 0.0f, 5 },
-        { 1000.0f, 1, 1.0f, 5 },    // other warps do not
-        { 20000.0f, 0, 0.0f, 9 },   // at most 9
+        { 30.0f, 0, 0.0f, 0 },                             // below 40 Hz: all harmonics
+        { 45.0f, 0, 0.0f, 1 },    { 1000.0f, 0, 0.0f, 5 }, // log2(50) = 5.6
+        { 1000.0f, 2, 1.0f, 8 },                           // the sync sweep counts: log2(400) = 8.6
+        { 1000.0f, 2, 0.0f, 5 },  { 1000.0f, 1, 1.0f, 5 }, // other warps do not
+        { 20000.0f, 0, 0.0f, 9 },                          // at most 9
     };
     for (const auto& c : cases)
     {
@@ -121,7 +123,8 @@ TEST (Oscillator, BandLimitLevelFollowsTheFrequency)
         OscRig rig (c.hz);
         rig.o.warp = c.warp;
         float l = 0.0f, r = 0.0f;
-        voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.0f, c.amount, 0.0f, 1.0f, rig.v.phaseA, false, l, r);
+        voicetest::oscRender (rig.v, rig.o, voicetest::rampBank(), 0.0f, c.amount, 0.0f, 1.0f, rig.v.phaseA, false, l,
+                              r);
         EXPECT_EQ ((int) std::floor (l / 100.0f), c.level);
     }
 }
@@ -134,24 +137,24 @@ TEST (Oscillator, ReadPhaseWarps)
         float amount, phase, readPhase;
     };
     const Case cases[] = {
-        { 1, 0.0f, 0.25f, 0.25f },                                    // bend at 0 reads straight
-        { 1, 1.0f, 0.25f, 0.5f * std::pow (0.5f, 3.85f) },            // slow near the start
-        { 1, 1.0f, 0.75f, 1.0f - 0.5f * std::pow (0.5f, 3.85f) },     // and near the end
+        { 1, 0.0f, 0.25f, 0.25f },                                // bend at 0 reads straight
+        { 1, 1.0f, 0.25f, 0.5f * std::pow (0.5f, 3.85f) },        // slow near the start
+        { 1, 1.0f, 0.75f, 1.0f - 0.5f * std::pow (0.5f, 3.85f) }, // and near the end
         { 1, 1.0f, 0.5f, 0.5f },
-        { 2, 0.0f, 0.3f, 0.3f },                                      // sync at 0 reads straight
-        { 2, 1.0f, 0.3f, 0.4f },                                      // frac(0.3 x 8)
-        { 2, 0.5f, 0.25f, 0.125f },                                   // frac(0.25 x 4.5)
-        { 3, 0.0f, 0.25f, 0.5f },                                     // mirror reads forward
-        { 3, 0.0f, 0.75f, 0.5f },                                     // and back
-        { 3, 1.0f, 0.0f, 0.25f },                                     // narrowed to the middle
+        { 2, 0.0f, 0.3f, 0.3f },    // sync at 0 reads straight
+        { 2, 1.0f, 0.3f, 0.4f },    // frac(0.3 x 8)
+        { 2, 0.5f, 0.25f, 0.125f }, // frac(0.25 x 4.5)
+        { 3, 0.0f, 0.25f, 0.5f },   // mirror reads forward
+        { 3, 0.0f, 0.75f, 0.5f },   // and back
+        { 3, 1.0f, 0.0f, 0.25f },   // narrowed to the middle
         { 3, 1.0f, 0.5f, 0.75f },
-        { 4, 1.0f, 0.25f, 0.25f },                                    // FM on oscillator B: none
-        { 5, 0.0f, 0.25f, std::sin (0.25f * 1.57f) },                 // fold at 0 still folds
+        { 4, 1.0f, 0.25f, 0.25f },                    // FM on oscillator B: none
+        { 5, 0.0f, 0.25f, std::sin (0.25f * 1.57f) }, // fold at 0 still folds
         { 5, 1.0f, 0.25f, std::sin (0.25f * 5.0f * 1.57f) },
-        { 6, 0.0f, 0.2509765625f, 64.0f / 256.0f },                   // crush: steps of 1/256
-        { 6, 1.0f, 0.3f, 0.25f },                                     // steps of 1/4
-        { 6, 1.0f, 0.375f, 0.5f },                                    // halves round away from 0
-        { 9, 1.0f, 0.3f, 0.3f },                                      // unknown warp: none
+        { 6, 0.0f, 0.2509765625f, 64.0f / 256.0f }, // crush: steps of 1/256
+        { 6, 1.0f, 0.3f, 0.25f },                   // steps of 1/4
+        { 6, 1.0f, 0.375f, 0.5f },                  // halves round away from 0
+        { 9, 1.0f, 0.3f, 0.3f },                    // unknown warp: none
     };
     for (const auto& c : cases)
     {
@@ -170,7 +173,7 @@ TEST (Oscillator, PhaseModulationFromOscillatorB)
     EXPECT_NEAR (rig.readAt (0.25f, 0.0f, 1.0f), 0.25f + 0.15f, 2e-6f);
     rig.v.lastB = -1.0f;
     EXPECT_NEAR (rig.readAt (0.1f, 0.0f, 1.0f), 0.8f, 2e-6f); // wraps below zero
-    EXPECT_NEAR (rig.readAt (0.1f, 0.0f, 0.0f), 0.1f, 2e-6f);  // amount 0: none
+    EXPECT_NEAR (rig.readAt (0.1f, 0.0f, 0.0f), 0.1f, 2e-6f); // amount 0: none
 
     // Oscillator B stores its first unison voice's sample (before blend) for A.
     OscRig b;
@@ -207,7 +210,8 @@ TEST (Oscillator, UnisonSpreadAndGains)
             odd.v.phaseA[u] = even.v.phaseA[u] = 0.05f * (float) u;
         float l1 = 0.0f, r1 = 0.0f, l2 = 0.0f, r2 = 0.0f;
         voicetest::oscRender (odd.v, odd.o, voicetest::rampBank(), 0.3f, 0.0f, 0.0f, 1.0f, odd.v.phaseA, false, l1, r1);
-        voicetest::oscRender (even.v, even.o, voicetest::rampBank(), 0.3f, 0.0f, 0.0f, 1.0f, even.v.phaseA, false, l2, r2);
+        voicetest::oscRender (even.v, even.o, voicetest::rampBank(), 0.3f, 0.0f, 0.0f, 1.0f, even.v.phaseA, false, l2,
+                              r2);
         EXPECT_EQ (l1, l2);
         EXPECT_EQ (r1, r2);
         EXPECT_TRUE (std::equal (odd.v.phaseA, odd.v.phaseA + 8, even.v.phaseA));
@@ -216,7 +220,8 @@ TEST (Oscillator, UnisonSpreadAndGains)
     three.o.uni = 3;
     three.v.phaseA[3] = 0.77f;
     float l3 = 0.0f, r3 = 0.0f;
-    voicetest::oscRender (three.v, three.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, three.v.phaseA, false, l3, r3);
+    voicetest::oscRender (three.v, three.o, voicetest::rampBank(), 0.0f, 0.0f, 0.0f, 1.0f, three.v.phaseA, false, l3,
+                          r3);
     EXPECT_EQ (three.v.phaseA[3], 0.77f);
 }
 
@@ -296,8 +301,7 @@ struct KernelCase
     slg4::osc::Plan plan;
     slg4::osc::Tick tick;
     float phasesA[8], phasesB[8], fm[kStretch];
-    float la[kStretch] {}, ra[kStretch] {}, lb[kStretch] {}, rb[kStretch] {}, firstA[kStretch] {},
-        firstB[kStretch] {};
+    float la[kStretch] {}, ra[kStretch] {}, lb[kStretch] {}, rb[kStretch] {}, firstA[kStretch] {}, firstB[kStretch] {};
 
     KernelCase (int k, int uni, std::mt19937& g, std::uniform_real_distribution<float>& unit)
     {
@@ -337,24 +341,27 @@ TEST (Oscillator, KernelsAgreeToTheBit)
 {
     if (! leveltest::has (slg4::cpu::Level::avx2))
         GTEST_SKIP() << "no vector kernel on this processor";
-    voicetest::forEachPhaseWrap ([]
-    {
-        std::mt19937 g (99);
-        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-        for (int k = 0; k < 3000; ++k)
+    voicetest::forEachPhaseWrap (
+        []
         {
-            KernelCase c (k, 1 + k % 8, g, unit);
-            float hz[kStretch];
-            const float f = 20.0f + 5000.0f * unit (g) * unit (g);
-            std::fill (hz, hz + kStretch, f);
-            const int ns = 1 + k % kStretch;
-            if (k % 2 == 1) // the vector kernel takes the steps made ahead (the portable one never)
-                slg4::osc::makeSteps (c.tick, c.plan, f, 48000.0f);
-            slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, false, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
-            slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, &f, false, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
-            ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
-        }
-    });
+            std::mt19937 g (99);
+            std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+            for (int k = 0; k < 3000; ++k)
+            {
+                KernelCase c (k, 1 + k % 8, g, unit);
+                float hz[kStretch];
+                const float f = 20.0f + 5000.0f * unit (g) * unit (g);
+                std::fill (hz, hz + kStretch, f);
+                const int ns = 1 + k % kStretch;
+                if (k % 2 == 1) // the vector kernel takes the steps made ahead (the portable one never)
+                    slg4::osc::makeSteps (c.tick, c.plan, f, 48000.0f);
+                slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, false, 48000.0f, c.fm, c.firstA, c.la,
+                                                c.ra, ns);
+                slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, &f, false, 48000.0f, c.fm, c.firstB, c.lb,
+                                              c.rb, ns);
+                ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
+            }
+        });
 }
 
 // The warps' power and sine are evaluated in double and rounded once: within one unit
@@ -391,23 +398,26 @@ TEST (Oscillator, GlidingKernelsAgreeToTheBit)
     if (! leveltest::has (slg4::cpu::Level::avx2))
         GTEST_SKIP() << "no vector kernel on this processor";
     for (float range : { 2.5f, 1.02f }) // the largest factor within a stretch
-    voicetest::forEachPhaseWrap ([range]
-    {
-        SCOPED_TRACE (testing::Message() << "glides up to a factor of " << range);
-        std::mt19937 g (1234);
-        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-        for (int k = 0; k < 3000; ++k)
-        {
-            KernelCase c (k, 1 + (k / 8) % 8, g, unit);
-            float hz[kStretch];
-            const float step = std::pow (range, (unit (g) - 0.5f) / 8.0f);
-            hz[0] = 20.0f + 5000.0f * unit (g) * unit (g);
-            for (int i = 1; i < kStretch; ++i)
-                hz[i] = hz[i - 1] * step;
-            const int ns = 1 + k % kStretch;
-            slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, true, 48000.0f, c.fm, c.firstA, c.la, c.ra, ns);
-            slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, hz, true, 48000.0f, c.fm, c.firstB, c.lb, c.rb, ns);
-            ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
-        }
-    });
+        voicetest::forEachPhaseWrap (
+            [range]
+            {
+                SCOPED_TRACE (testing::Message() << "glides up to a factor of " << range);
+                std::mt19937 g (1234);
+                std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+                for (int k = 0; k < 3000; ++k)
+                {
+                    KernelCase c (k, 1 + (k / 8) % 8, g, unit);
+                    float hz[kStretch];
+                    const float step = std::pow (range, (unit (g) - 0.5f) / 8.0f);
+                    hz[0] = 20.0f + 5000.0f * unit (g) * unit (g);
+                    for (int i = 1; i < kStretch; ++i)
+                        hz[i] = hz[i - 1] * step;
+                    const int ns = 1 + k % kStretch;
+                    slg4::osc::renderBlockPortable (c.plan, c.tick, c.phasesA, hz, true, 48000.0f, c.fm, c.firstA, c.la,
+                                                    c.ra, ns);
+                    slg4::osc::renderBlockVector (c.plan, c.tick, c.phasesB, hz, true, 48000.0f, c.fm, c.firstB, c.lb,
+                                                  c.rb, ns);
+                    ASSERT_NO_FATAL_FAILURE (c.expectSameOutput (k, ns));
+                }
+            });
 }

@@ -36,11 +36,9 @@ TEST (Rytm, HitsFallOnTheEuclideanSteps)
         std::vector<int> hitSteps; // within the first cycle
     };
     const Case cases[] = {
-        { 16, 4, 0, { 0, 4, 8, 12 } },
-        { 16, 4, 1, { 1, 5, 9, 13 } },
-        { 8, 3, 0, { 0, 3, 6 } },
-        { 5, 2, 2, { 0, 2 } },     // rotation 0 would hit 0 and 3
-        { 4, 9, 0, { 0, 1, 2, 3 } },  // hits above steps: every step
+        { 16, 4, 0, { 0, 4, 8, 12 } }, { 16, 4, 1, { 1, 5, 9, 13 } },
+        { 8, 3, 0, { 0, 3, 6 } },      { 5, 2, 2, { 0, 2 } }, // rotation 0 would hit 0 and 3
+        { 4, 9, 0, { 0, 1, 2, 3 } },                          // hits above steps: every step
     };
     for (const auto& c : cases)
     {
@@ -127,10 +125,10 @@ TEST (Rytm, BarVariationMatchesTheHashDefinition)
         int rot, hits;
     };
     const Case cases[] = {
-        { 0, 0, 0.40325f, 4, 3 },    { 0, 1, 0.458335f, 1, 5 },   { 0, 2, 0.086122f, 3, 5 },
-        { 0, 1000, 0.467094f, 2, 3 }, { 0, 4294967295u, 0.112627f, 3, 3 },
-        { 1, 0, 0.312993f, 0, 4 },   { 1, 3, 0.633051f, 2, 5 },   { 1, 1000, 0.982376f, 2, 4 },
-        { 2, 1, 0.33109f, 0, 5 },    { 2, 7, 0.474128f, 4, 3 },
+        { 0, 0, 0.40325f, 4, 3 },     { 0, 1, 0.458335f, 1, 5 },           { 0, 2, 0.086122f, 3, 5 },
+        { 0, 1000, 0.467094f, 2, 3 }, { 0, 4294967295u, 0.112627f, 3, 3 }, { 1, 0, 0.312993f, 0, 4 },
+        { 1, 3, 0.633051f, 2, 5 },    { 1, 1000, 0.982376f, 2, 4 },        { 2, 1, 0.33109f, 0, 5 },
+        { 2, 7, 0.474128f, 4, 3 },
     };
     for (const auto& c : cases)
     {
@@ -188,8 +186,8 @@ TEST (Rytm, MatchesCandidateByCandidateSearch)
         const float magi = k % 3 == 0 ? 0.0f : (k % 3 == 1 ? 1.0f : 0.6f);
         const float fast = slg4::euValue (e, i, b, kTempo, magi);
         ASSERT_EQ (fast, voiceref::euValue (e, i, b, kTempo, magi))
-            << e.steps << " steps " << e.hits << " hits rot " << e.rot << " rate " << e.rate << " gen " << i
-            << " beat " << b << " magi " << magi;
+            << e.steps << " steps " << e.hits << " hits rot " << e.rot << " rate " << e.rate << " gen " << i << " beat "
+            << b << " magi " << magi;
         nonzero += fast > 0.0f;
     }
     EXPECT_GT (nonzero, 10000);

@@ -26,7 +26,7 @@ namespace
 using slg4::Patch;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double kDefaultSecondsPerRate = 0.5;  // sanitizers run the engine ~10x slower
+constexpr double kDefaultSecondsPerRate = 0.5; // sanitizers run the engine ~10x slower
 #else
 constexpr double kDefaultSecondsPerRate = 4.0;
 #endif
@@ -169,9 +169,9 @@ std::string brokenState (const slg4::Synth& s)
     for (int i = 0; i < slg4::kNumVoices; ++i)
     {
         const auto& v = *s.voices[i];
-        const float scalars[] = { v.curHz, v.subPhase, v.lastB, v.ctlPosA, v.ctlWarpA, v.ctlPitchA, v.ctlLevelA,
-                                  v.ctlPosB, v.ctlWarpB, v.ctlPitchB, v.ctlLevelB, v.ctlSub, v.ctlNoise,
-                                  v.ctlCutoff, v.ctlRes, v.ctlDrive, v.ctlVolume, v.ctlPan, v.ctlG };
+        const float scalars[] = { v.curHz,   v.subPhase, v.lastB,     v.ctlPosA,   v.ctlWarpA, v.ctlPitchA, v.ctlLevelA,
+                                  v.ctlPosB, v.ctlWarpB, v.ctlPitchB, v.ctlLevelB, v.ctlSub,   v.ctlNoise,  v.ctlCutoff,
+                                  v.ctlRes,  v.ctlDrive, v.ctlVolume, v.ctlPan,    v.ctlG };
         if (! allFinite (scalars) || ! allFinite (v.envLevel) || ! allFinite (v.lfoPhase) || ! allFinite (v.lfoHeld)
             || ! allFinite (v.lfoPrev) || ! allFinite (v.lfoSmooth) || ! allFinite (v.bouncePos)
             || ! allFinite (v.bounceVel) || ! allFinite (v.lorenzX) || ! allFinite (v.lorenzY)
@@ -217,7 +217,8 @@ TEST (Soak, RandomPatchesNotesAndStretchesStayFiniteAndBounded)
     double remaining[5];
     for (double& r : remaining)
         r = secondsPerRate;
-    auto anyLeft = [&remaining] { return std::any_of (std::begin (remaining), std::end (remaining), [] (double r) { return r > 0.0; }); };
+    auto anyLeft = [&remaining]
+    { return std::any_of (std::begin (remaining), std::end (remaining), [] (double r) { return r > 0.0; }); };
     for (int segment = 0; anyLeft(); ++segment)
     {
         int pick = rng.below (5);
@@ -249,9 +250,9 @@ TEST (Soak, RandomPatchesNotesAndStretchesStayFiniteAndBounded)
             if (rng.chance (0.05))
                 synth.modWheel = (float) rng.unit();
 
-            const int n = rng.chance (0.1) ? rng.between (1, 8)
-                        : rng.chance (0.05) ? 4096
-                                            : (int) std::exp (rng.unit() * std::log (4096.0));
+            const int n = rng.chance (0.1)    ? rng.between (1, 8)
+                          : rng.chance (0.05) ? 4096
+                                              : (int) std::exp (rng.unit() * std::log (4096.0));
             synth.render (patch, bpm, beat, L.data(), R.data(), n, ! standing);
             if (! standing)
                 beat += n * (double) bpm / 60.0 / sr;

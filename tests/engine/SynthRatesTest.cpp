@@ -107,7 +107,7 @@ TEST (SynthPrepare, ResetsEveryStateOfTheMasterChain)
 
 TEST (SynthPrepare, EveryRateRendersFiniteAudio)
 {
-    const float rates[] = { 1.0f, 7.0f, 19.0f, 20.0f, 44.0f, 100.0f, 500.0f, 1000.0f, 1256.0f,
+    const float rates[] = { 1.0f,    7.0f,    19.0f,    20.0f,    44.0f,    100.0f,   500.0f,    1000.0f,  1256.0f,
                             4000.0f, 8000.0f, 11025.0f, 22050.0f, 44100.0f, 96000.0f, 192000.0f, 384000.0f };
     Synth s;
     for (const float rate : rates)

@@ -39,7 +39,9 @@ struct LineLengths
     size_t echo, reverb, chorus;
 };
 
-class PrepareSizes : public ::testing::TestWithParam<LineLengths> {};
+class PrepareSizes : public ::testing::TestWithParam<LineLengths>
+{
+};
 
 TEST_P (PrepareSizes, LinesHaveTheirLengthsAndVoicesTheRate)
 {
@@ -140,7 +142,7 @@ TEST_F (SynthTest, NinthNoteStealsTheOldestStartEvenWhenAYoungerVoiceReleases)
 {
     for (int i = 0; i < 8; ++i)
         synth.noteOn (patch, 40 + i, 1.0f);
-    synth.noteOff (45);  // voice 5 releasing: still busy
+    synth.noteOff (45); // voice 5 releasing: still busy
     ASSERT_TRUE (synth.voices[5]->isActive());
 
     synth.noteOn (patch, 80, 1.0f);
@@ -172,11 +174,11 @@ TEST_F (SynthTest, MonoAlwaysTakesVoiceZeroAndHasNoNoteStack)
     EXPECT_EQ (v.note, 64);
     EXPECT_EQ (v.stamp, 2);
 
-    synth.noteOff (60);  // an older held key: nothing happens
+    synth.noteOff (60); // an older held key: nothing happens
     EXPECT_TRUE (v.gate);
     EXPECT_EQ (v.envStage[0], slg4::env::attack);
 
-    synth.noteOff (64);  // the newest: silence follows though 60 is still held
+    synth.noteOff (64); // the newest: silence follows though 60 is still held
     EXPECT_FALSE (v.gate);
     EXPECT_EQ (v.envStage[0], slg4::env::release);
 }
@@ -205,7 +207,9 @@ struct GlideCase
     bool glidesFromPrevious;
 };
 
-class GlideStart : public ::testing::TestWithParam<GlideCase> {};
+class GlideStart : public ::testing::TestWithParam<GlideCase>
+{
+};
 
 TEST_P (GlideStart, SecondNoteStartsAtThePreviousPitchOnlyWithGlide)
 {
@@ -279,7 +283,7 @@ TEST_F (SynthTest, SilentSynthWithoutEffectsRendersExactZerosOverTheWholeStretch
     synth.render (patch, 120.0f, 0.0, L.data(), R.data(), 256);
     for (int i = 0; i < 256; ++i)
         ASSERT_TRUE (L[(size_t) i] == 0.0f && R[(size_t) i] == 0.0f) << i;
-    EXPECT_EQ (L[256], 7.0f);  // nothing beyond n
+    EXPECT_EQ (L[256], 7.0f); // nothing beyond n
     EXPECT_EQ (R[299], -7.0f);
 
     synth.render (patch, 120.0f, 0.0, L.data(), R.data(), 0);
@@ -320,9 +324,9 @@ TEST_F (SynthTest, VoicesSoundAndTheTailOutlivesThem)
 // the rhythm source on the volume would otherwise restart at every call.
 TEST_F (SynthTest, StandingPositionDoesNotDependOnHowTheStretchIsCut)
 {
-    patch.mods.push_back ({ 15, 13, -1.0f });  // "Rytm 1" on "Volym"
-    patch.mods.push_back ({ 0, 10, 1.0f });    // LFO 1 on "Cutoff"
-    patch.lfo[0].shape = 8;                    // Euklid follows the position too
+    patch.mods.push_back ({ 15, 13, -1.0f }); // "Rytm 1" on "Volym"
+    patch.mods.push_back ({ 0, 10, 1.0f });   // LFO 1 on "Cutoff"
+    patch.lfo[0].shape = 8;                   // Euklid follows the position too
     patch.eu[0].hits = 16;
 
     Synth whole, cut;

@@ -24,8 +24,8 @@ struct Case
 
 struct Difference
 {
-    double maxAudio = 0.0;  // largest output difference
-    double peak = 0.0;      // largest reference output
+    double maxAudio = 0.0; // largest output difference
+    double peak = 0.0;     // largest reference output
     double maxPhase = 0.0;
     double maxFilter = 0.0;
 };
@@ -56,8 +56,8 @@ testing::AssertionResult sameSound (const std::vector<float>& lf, const std::vec
 {
     for (size_t i = 0; i < lf.size(); ++i)
         if (! (lf[i] == lr[i] && rf[i] == rr[i]))
-            return testing::AssertionFailure() << "sample " << i << ": " << lf[i] << ", " << rf[i] << " against "
-                                               << lr[i] << ", " << rr[i];
+            return testing::AssertionFailure()
+                   << "sample " << i << ": " << lf[i] << ", " << rf[i] << " against " << lr[i] << ", " << rr[i];
     return testing::AssertionSuccess();
 }
 
@@ -93,7 +93,8 @@ Difference play (const Case& c)
             {
                 d.maxAudio = std::max ({ d.maxAudio, (double) std::fabs (lf[(size_t) i] - lr[(size_t) i]),
                                          (double) std::fabs (rf[(size_t) i] - rr[(size_t) i]) });
-                d.peak = std::max ({ d.peak, (double) std::fabs (lr[(size_t) i]), (double) std::fabs (rr[(size_t) i]) });
+                d.peak =
+                    std::max ({ d.peak, (double) std::fabs (lr[(size_t) i]), (double) std::fabs (rr[(size_t) i]) });
                 ASSERT_TRUE (std::isfinite (lf[(size_t) i]) && std::isfinite (rf[(size_t) i]));
             }
             if (c.positionMoves)
@@ -155,8 +156,8 @@ std::vector<Case> cases()
         p.drive = 0.6f;
         p.fenvAmt = 0.5f;
         p.keytrack = 1.0f;
-        p.mods.push_back ({ 0, 10, 0.4f });  // LFO 1 on cutoff
-        p.mods.push_back ({ 5, 11, 0.3f });  // Env 2 on resonance
+        p.mods.push_back ({ 0, 10, 0.4f }); // LFO 1 on cutoff
+        p.mods.push_back ({ 5, 11, 0.3f }); // Env 2 on resonance
         out.push_back ({ "filter" + std::to_string (f), p });
     }
 
@@ -172,12 +173,12 @@ std::vector<Case> cases()
         p.lfo[1].shape = (s + 4) % 9;
         p.lfo[1].rate = 30.0f;
         p.lfo[1].sync = false;
-        p.mods.push_back ({ 0, 0, 0.5f });   // A position
-        p.mods.push_back ({ 0, 2, 0.1f });   // A pitch
-        p.mods.push_back ({ 0, 10, 0.5f });  // cutoff
-        p.mods.push_back ({ 1, 14, 0.8f });  // pan
-        p.mods.push_back ({ 1, 4, 0.8f });   // B position
-        p.noise = s == 4 ? 0.3f : 0.0f;      // shares the random generator with S&H
+        p.mods.push_back ({ 0, 0, 0.5f });  // A position
+        p.mods.push_back ({ 0, 2, 0.1f });  // A pitch
+        p.mods.push_back ({ 0, 10, 0.5f }); // cutoff
+        p.mods.push_back ({ 1, 14, 0.8f }); // pan
+        p.mods.push_back ({ 1, 4, 0.8f });  // B position
+        p.noise = s == 4 ? 0.3f : 0.0f;     // shares the random generator with S&H
         out.push_back ({ "lfo" + std::to_string (s), p });
     }
 
@@ -230,7 +231,7 @@ std::vector<Case> cases()
             p.mods.push_back ({ 8, 2, 1.0f });   // Ton on A pitch
             p.mods.push_back ({ 13, 6, -1.0f }); // Makro 4 on B pitch
         }
-        p.mods.push_back ({ 13, 15, 1.0f });     // Fin
+        p.mods.push_back ({ 13, 15, 1.0f }); // Fin
         p.mac[3] = 1.0f;
         out.push_back ({ "pitchExtremes", p });
     }
@@ -301,74 +302,79 @@ TEST (VoiceReference, FastVoiceMatchesPlainTranscription)
 TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
 {
     const auto& bank = voicetest::harmonicBank();
-    leveltest::forEachLevel (slg4::cpu::Level::portable, [&] (slg4::cpu::Level)
-    {
-        for (float glide : { 0.0f, 0.03f })
-        for (int filter : { 0, 1, 2, 3, 4, 6 })
-            for (int count : { 1, 2, 3, 5, 8, 9 })
-            {
-                SCOPED_TRACE ("filter " + std::to_string (filter) + ", voices " + std::to_string (count) + ", glide "
-                              + std::to_string (glide));
-                slg4::Patch p = base();
-                p.filter = filter;
-                p.res = 0.7f;
-                p.filterOn = filter != 6;
-                p.osc[0].uni = glide > 0.0f ? 5 : 2;
-                p.osc[1].uni = glide > 0.0f ? 3 : 1;
-                p.env[0].R = 0.004f;
-                p.glide = glide;
-                p.mods.push_back ({ slg4::srcLfo1, slg4::dstCutoff, 0.5f });
-                p.mods.push_back ({ slg4::srcNote, slg4::dstPan, 0.7f });  // every voice pans differently
-                // Rhythm values are shared by voices that tick on the same sample.
-                p.mods.push_back ({ slg4::srcRytm2, slg4::dstVolume, -0.6f });
-                p.eu[1].rate = 3;
-                p.eu[1].decay = 0.02f;
-                p.magi = 0.5f;
+    leveltest::forEachLevel (
+        slg4::cpu::Level::portable,
+        [&] (slg4::cpu::Level)
+        {
+            for (float glide : { 0.0f, 0.03f })
+                for (int filter : { 0, 1, 2, 3, 4, 6 })
+                    for (int count : { 1, 2, 3, 5, 8, 9 })
+                    {
+                        SCOPED_TRACE ("filter " + std::to_string (filter) + ", voices " + std::to_string (count)
+                                      + ", glide " + std::to_string (glide));
+                        slg4::Patch p = base();
+                        p.filter = filter;
+                        p.res = 0.7f;
+                        p.filterOn = filter != 6;
+                        p.osc[0].uni = glide > 0.0f ? 5 : 2;
+                        p.osc[1].uni = glide > 0.0f ? 3 : 1;
+                        p.env[0].R = 0.004f;
+                        p.glide = glide;
+                        p.mods.push_back ({ slg4::srcLfo1, slg4::dstCutoff, 0.5f });
+                        p.mods.push_back ({ slg4::srcNote, slg4::dstPan, 0.7f }); // every voice pans differently
+                        // Rhythm values are shared by voices that tick on the same sample.
+                        p.mods.push_back ({ slg4::srcRytm2, slg4::dstVolume, -0.6f });
+                        p.eu[1].rate = 3;
+                        p.eu[1].decay = 0.02f;
+                        p.magi = 0.5f;
 
-                std::vector<slg4::Voice> fast ((size_t) count), ref;
-                for (int v = 0; v < count; ++v)
-                {
-                    fast[(size_t) v].sr = 44100.0f;
-                    const float from = glide > 0.0f ? (v % 2 == 0 ? 55.0f : 3000.0f + 500.0f * (float) v) : 0.0f;
-                    fast[(size_t) v].start (p, 40 + 3 * v, 0.5f + 0.05f * v, from, v + 1);
-                    // Different tick phases: some voices have run a few samples already.
-                    std::vector<float> scratch ((size_t) v * 5 + 1);
-                    fast[(size_t) v].render (p, bank, 120.0f, 0.0, 0.0f, scratch.data(), scratch.data(), v * 5);
-                }
-                ref = fast;
-                std::vector<slg4::Voice*> pointers;
-                for (auto& v : fast)
-                    pointers.push_back (&v);
-
-                std::vector<float> lf (700, 0.1f), rf (700, -0.1f);
-                std::vector<float> lr = lf, rr = rf;
-                int done = 0;
-                for (int n : { 100, 37, 250, 313 })
-                {
-                    if (done == 137) // release some voices so that they end mid-call
-                        for (int v = 0; v < count; v += 2)
+                        std::vector<slg4::Voice> fast ((size_t) count), ref;
+                        for (int v = 0; v < count; ++v)
                         {
-                            fast[(size_t) v].release();
-                            voiceref::release (ref[(size_t) v]);
+                            fast[(size_t) v].sr = 44100.0f;
+                            const float from =
+                                glide > 0.0f ? (v % 2 == 0 ? 55.0f : 3000.0f + 500.0f * (float) v) : 0.0f;
+                            fast[(size_t) v].start (p, 40 + 3 * v, 0.5f + 0.05f * v, from, v + 1);
+                            // Different tick phases: some voices have run a few samples already.
+                            std::vector<float> scratch ((size_t) v * 5 + 1);
+                            fast[(size_t) v].render (p, bank, 120.0f, 0.0, 0.0f, scratch.data(), scratch.data(), v * 5);
                         }
-                    slg4::renderVoices (pointers.data(), count, p, bank, 120.0f, 1.5, 0.3f, lf.data() + done, rf.data() + done, n);
-                    for (auto& v : ref)
-                        if (v.isActive())
-                            voiceref::render (v, p, bank, 120.0f, 1.5, 0.3f, lr.data() + done, rr.data() + done, n);
-                    done += n;
-                }
-                ASSERT_TRUE (sameSound (lf, rf, lr, rr));
-                for (int v = 0; v < count; ++v)
-                {
-                    Difference d;
-                    compareStates (fast[(size_t) v], ref[(size_t) v], d);
-                    EXPECT_EQ (d.maxFilter, 0.0);
-                    EXPECT_EQ (fast[(size_t) v].warmLp2[1], ref[(size_t) v].warmLp2[1]);
-                    EXPECT_EQ (fast[(size_t) v].diodeHp[0], ref[(size_t) v].diodeHp[0]);
-                    EXPECT_EQ (fast[(size_t) v].combPos[1], ref[(size_t) v].combPos[1]);
-                }
-            }
-    });
+                        ref = fast;
+                        std::vector<slg4::Voice*> pointers;
+                        for (auto& v : fast)
+                            pointers.push_back (&v);
+
+                        std::vector<float> lf (700, 0.1f), rf (700, -0.1f);
+                        std::vector<float> lr = lf, rr = rf;
+                        int done = 0;
+                        for (int n : { 100, 37, 250, 313 })
+                        {
+                            if (done == 137) // release some voices so that they end mid-call
+                                for (int v = 0; v < count; v += 2)
+                                {
+                                    fast[(size_t) v].release();
+                                    voiceref::release (ref[(size_t) v]);
+                                }
+                            slg4::renderVoices (pointers.data(), count, p, bank, 120.0f, 1.5, 0.3f, lf.data() + done,
+                                                rf.data() + done, n);
+                            for (auto& v : ref)
+                                if (v.isActive())
+                                    voiceref::render (v, p, bank, 120.0f, 1.5, 0.3f, lr.data() + done, rr.data() + done,
+                                                      n);
+                            done += n;
+                        }
+                        ASSERT_TRUE (sameSound (lf, rf, lr, rr));
+                        for (int v = 0; v < count; ++v)
+                        {
+                            Difference d;
+                            compareStates (fast[(size_t) v], ref[(size_t) v], d);
+                            EXPECT_EQ (d.maxFilter, 0.0);
+                            EXPECT_EQ (fast[(size_t) v].warmLp2[1], ref[(size_t) v].warmLp2[1]);
+                            EXPECT_EQ (fast[(size_t) v].diodeHp[0], ref[(size_t) v].diodeHp[0]);
+                            EXPECT_EQ (fast[(size_t) v].combPos[1], ref[(size_t) v].combPos[1]);
+                        }
+                    }
+        });
 }
 
 // Voices that tick on the same sample share the sine of their LFOs, the cutoff's

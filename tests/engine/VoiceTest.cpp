@@ -39,7 +39,10 @@ struct VoiceRig
             beat += n * (double) kTempo / 60.0 / kRate;
     }
 
-    void start (int note = 60, float velocity = 1.0f, float glideFrom = 0.0f) { v.start (p, note, velocity, glideFrom, 1); }
+    void start (int note = 60, float velocity = 1.0f, float glideFrom = 0.0f)
+    {
+        v.start (p, note, velocity, glideFrom, 1);
+    }
 };
 
 double energy (const std::vector<float>& x)
@@ -113,7 +116,7 @@ TEST (Voice, RestartWhileReleasingRisesFromThePresentLevel)
     ASSERT_LT (before.envLevel[0], 0.5f);
 
     rig.start (64, 0.5f);
-    EXPECT_EQ (rig.v.envLevel[0], before.envLevel[0]); // no jump at the start
+    EXPECT_EQ (rig.v.envLevel[0], before.envLevel[0]);                          // no jump at the start
     EXPECT_FALSE (std::equal (before.phaseA, before.phaseA + 8, rig.v.phaseA)); // new phases
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < 4; ++k)
@@ -158,7 +161,7 @@ TEST (Voice, SourcesReachTheModulationSum)
         { 9, 0.3f },                  // mod wheel
         { 12, 0.625f },               // macro 3
         { 14, 2.0f * firstRandom - 1.0f },
-        { 16, 1.0f },                 // rhythm 2 hits at the start of every step
+        { 16, 1.0f }, // rhythm 2 hits at the start of every step
     };
     for (const auto& c : cases)
     {
@@ -185,12 +188,12 @@ TEST (Voice, DestinationsScaleAndClamp)
     };
     using V = slg4::Voice;
     const Case cases[] = {
-        { 0, 0.25f, &V::ctlPosA, 0.25f },   { 0, 2.0f, &V::ctlPosA, 1.0f },    { 0, -1.0f, &V::ctlPosA, 0.0f },
-        { 1, 0.5f, &V::ctlWarpA, 0.5f },    { 2, 0.5f, &V::ctlPitchA, 12.0f }, { 3, 1.0f, &V::ctlLevelA, 1.5f },
-        { 4, 0.3f, &V::ctlPosB, 0.3f },     { 5, -0.2f, &V::ctlWarpB, 0.0f },  { 6, -1.0f, &V::ctlPitchB, -24.0f },
-        { 7, 0.5f, &V::ctlLevelB, 0.8f },   { 8, 0.4f, &V::ctlSub, 0.4f },     { 9, 2.0f, &V::ctlNoise, 1.0f },
-        { 11, 1.0f, &V::ctlRes, 0.98f },    { 12, 0.5f, &V::ctlDrive, 0.6f },  { 13, -0.5f, &V::ctlVolume, 0.5f },
-        { 13, 3.0f, &V::ctlVolume, 2.0f },  { 14, -3.0f, &V::ctlPan, -3.0f },  { 15, 1.0f, &V::ctlPitchA, 0.5f },
+        { 0, 0.25f, &V::ctlPosA, 0.25f },  { 0, 2.0f, &V::ctlPosA, 1.0f },    { 0, -1.0f, &V::ctlPosA, 0.0f },
+        { 1, 0.5f, &V::ctlWarpA, 0.5f },   { 2, 0.5f, &V::ctlPitchA, 12.0f }, { 3, 1.0f, &V::ctlLevelA, 1.5f },
+        { 4, 0.3f, &V::ctlPosB, 0.3f },    { 5, -0.2f, &V::ctlWarpB, 0.0f },  { 6, -1.0f, &V::ctlPitchB, -24.0f },
+        { 7, 0.5f, &V::ctlLevelB, 0.8f },  { 8, 0.4f, &V::ctlSub, 0.4f },     { 9, 2.0f, &V::ctlNoise, 1.0f },
+        { 11, 1.0f, &V::ctlRes, 0.98f },   { 12, 0.5f, &V::ctlDrive, 0.6f },  { 13, -0.5f, &V::ctlVolume, 0.5f },
+        { 13, 3.0f, &V::ctlVolume, 2.0f }, { 14, -3.0f, &V::ctlPan, -3.0f },  { 15, 1.0f, &V::ctlPitchA, 0.5f },
         { 15, 1.0f, &V::ctlPitchB, 0.5f },
     };
     for (const auto& c : cases)
@@ -225,10 +228,10 @@ TEST (Voice, CutoffFollowsKeyEnvelopeAndModulation)
         { 60, 1.0f, 0.0f, 0.0f, 1000.0f * c4 / 261.6f },
         { 72, 1.0f, 0.0f, 0.0f, 1000.0f * 2.0f * c4 / 261.6f },
         { 72, 0.5f, 0.0f, 0.0f, 1000.0f * std::sqrt (2.0f * c4 / 261.6f) },
-        { 72, 0.0f, 0.0f, 0.2f, 2000.0f },   // 5 octaves per unit of modulation
+        { 72, 0.0f, 0.0f, 0.2f, 2000.0f }, // 5 octaves per unit of modulation
         { 72, 0.0f, 0.0f, -1.0f, 31.25f },
-        { 72, 0.0f, 0.0f, -2.0f, 20.0f },    // clamped at 20 Hz
-        { 72, 0.0f, 1.0f, 0.0f, 21600.0f },  // the envelope opens 6 octaves, clamped at 0.45 sr
+        { 72, 0.0f, 0.0f, -2.0f, 20.0f },   // clamped at 20 Hz
+        { 72, 0.0f, 1.0f, 0.0f, 21600.0f }, // the envelope opens 6 octaves, clamped at 0.45 sr
     };
     for (const auto& c : cases)
     {
@@ -419,8 +422,8 @@ TEST (Voice, RandomPatchesStayFiniteAtEveryRate)
         slg4::Patch p = voicetest::randomPatch (g);
         if (k % 2 == 0)
         {
-            p.mods.push_back ({ 8, 2, 1.0f });   // Ton, up to +2.8, on A pitch
-            p.mods.push_back ({ 8, 6, -1.0f });  // and down on B
+            p.mods.push_back ({ 8, 2, 1.0f });  // Ton, up to +2.8, on A pitch
+            p.mods.push_back ({ 8, 6, -1.0f }); // and down on B
             p.mods.push_back ({ 0, 10, 1.0f });
         }
         slg4::Voice v;

@@ -41,7 +41,8 @@ inline void oscRender (slg4::Voice& v, const slg4::OscP& o, const std::vector<sl
     const float fmSource = v.lastB;
     float left[slg4::kControlInterval] {};
     float right[slg4::kControlInterval] {};
-    slg4::osc::renderBlock (plan, tick, phases, &v.curHz, false, v.sr, &fmSource, isB ? &v.lastB : nullptr, left, right, 1);
+    slg4::osc::renderBlock (plan, tick, phases, &v.curHz, false, v.sr, &fmSource, isB ? &v.lastB : nullptr, left, right,
+                            1);
     outL += left[0];
     outR += right[0];
 }

@@ -77,7 +77,8 @@ TEST_P (WavetableReference, BitForBitOnSampledFrames)
 {
     const int t = GetParam();
     const std::vector<int> frames { 0, 1, 15, 30, 31 };
-    const auto expected = slg4ref::buildFrames (slg4::kTableNamesUtf8[t], slg4ref::referenceSpectrum (t, frames), frames);
+    const auto expected =
+        slg4ref::buildFrames (slg4::kTableNamesUtf8[t], slg4ref::referenceSpectrum (t, frames), frames);
     EXPECT_TRUE (sameFrames (bank()[static_cast<size_t> (t)], expected, frames));
 }
 
@@ -90,8 +91,8 @@ TEST (WavetableBank, WholeBankMatchesReference)
     const auto frames = allFrames();
     for (int t = 0; t < 12; ++t)
     {
-        const auto expected = slg4ref::buildFrames (slg4::kTableNamesUtf8[t], slg4ref::referenceSpectrum (t, frames),
-                                                    frames);
+        const auto expected =
+            slg4ref::buildFrames (slg4::kTableNamesUtf8[t], slg4ref::referenceSpectrum (t, frames), frames);
         EXPECT_TRUE (sameFrames (bank()[static_cast<size_t> (t)], expected, frames));
     }
 }
@@ -131,8 +132,8 @@ TEST (WavetableBank, EveryFrameIsFiniteAndPeaksAtOne)
 TEST (WavetableBank, LevelsEightAndNineAreTheSameSine)
 {
     for (const auto& table : bank())
-        EXPECT_EQ (std::memcmp (table.samples.data() + 8 * 32768, table.samples.data() + 9 * 32768, 32768 * sizeof (float)),
-                   0)
+        EXPECT_EQ (
+            std::memcmp (table.samples.data() + 8 * 32768, table.samples.data() + 9 * 32768, 32768 * sizeof (float)), 0)
             << table.name;
 }
 
@@ -170,7 +171,12 @@ TEST (WavetableSpectra, GlasStartsWithTheFundamentalAndEvenHarmonics)
 TEST (WavetableSpectra, SyncPeakOnAHarmonicIsFinite)
 {
     const auto sync = slg4::closedFormSpectrum (6);
-    struct Case { float morph; int k; float amp; };
+    struct Case
+    {
+        float morph;
+        int k;
+        float amp;
+    };
     for (const auto& c : { Case { 0.0f, 1, 1.0f }, Case { 1.0f, 7, 1.0f / std::sqrt (7.0f) } })
     {
         float amp = 0.0f, phase = 0.0f;
@@ -207,7 +213,8 @@ TEST (WavetableBuild, EmptySpectrumThrows)
 // A silent frame is divided by 1e-6 and stays silent; a faint one is lifted by 1e6 only.
 TEST (WavetableBuild, SilentAndFaintFramesAreDividedByTheFloor)
 {
-    const auto table = slg4::buildTable ("tyst", [] (float morph, int k, float& amp, float& phase)
+    const auto table = slg4::buildTable ("tyst",
+                                         [] (float morph, int k, float& amp, float& phase)
                                          {
                                              const int frame = static_cast<int> (std::lround (morph * 31.0f));
                                              amp = 0.0f;
@@ -239,22 +246,49 @@ TEST (WavetableBuild, MixedSpectrumMatchesReference)
         const int frame = static_cast<int> (std::lround (morph * 31.0f));
         switch (k)
         {
-            case 1: amp = 1.0f; phase = 0.0f; break;
-            case 2: amp = -0.5f; phase = -0.0f; break;
-            case 3: amp = 0.3f; phase = 1.25f; break;
-            case 5: amp = 0.25f; phase = 0.1f + morph; break;
-            case 8: amp = 0.2f; phase = (frame % 2 == 0) ? 2.5f : 0.5f * morph; break;
-            case 13: amp = (frame % 3 == 0) ? 0.0f : (frame % 3 == 1 ? -0.0f : -0.7f); phase = 0.7f; break;
+            case 1:
+                amp = 1.0f;
+                phase = 0.0f;
+                break;
+            case 2:
+                amp = -0.5f;
+                phase = -0.0f;
+                break;
+            case 3:
+                amp = 0.3f;
+                phase = 1.25f;
+                break;
+            case 5:
+                amp = 0.25f;
+                phase = 0.1f + morph;
+                break;
+            case 8:
+                amp = 0.2f;
+                phase = (frame % 2 == 0) ? 2.5f : 0.5f * morph;
+                break;
+            case 13:
+                amp = (frame % 3 == 0) ? 0.0f : (frame % 3 == 1 ? -0.0f : -0.7f);
+                phase = 0.7f;
+                break;
             case 34:
                 if (frame == 0)
                 {
                     amp = 0.4f;
                     phase = 3.0f;
                 }
-                break;  // unwritten afterwards: frame 0's values persist
-            case 144: amp = 0.05f * morph; phase = 0.0f; break;
-            case 255: amp = 0.01f; phase = 6.0f; break;
-            default: amp = 0.0f; phase = 0.0f; break;
+                break; // unwritten afterwards: frame 0's values persist
+            case 144:
+                amp = 0.05f * morph;
+                phase = 0.0f;
+                break;
+            case 255:
+                amp = 0.01f;
+                phase = 6.0f;
+                break;
+            default:
+                amp = 0.0f;
+                phase = 0.0f;
+                break;
         }
     };
     const auto expected = slg4ref::buildFrames ("blandad", mixed, allFrames());

@@ -89,8 +89,14 @@ TEST (FactoryList, EntriesShownInFull)
         { 376, 3, 38, "Brusande Hamn", 3.75f, 2 },
         { 500, 4, 7, "L\xC3\xB6s Golv", 1.6384f, 0 },
         { 625, 5, 7, "Skev Tarvik", 3.3333f, 3 },
-        { 750, 6, 7, "Andande Fj\xC3\xA4" "der", 0.7568f, 0 },
-        { 875, 7, 7, "L\xC3\xA4" "ckande Spole", 2.7273f, 0 },
+        { 750, 6, 7,
+          "Andande Fj\xC3\xA4"
+          "der",
+          0.7568f, 0 },
+        { 875, 7, 7,
+          "L\xC3\xA4"
+          "ckande Spole",
+          2.7273f, 0 },
         { 999, 7, 3851, "Rund Str\xC3\xB6m", 1.9789f, 3 },
     };
     for (const auto& r : rows)
@@ -133,13 +139,13 @@ TEST (FactoryList, NamesAreDistinctTwoWordUtf8FromSmallWordLists)
     EXPECT_EQ (adjectives.size(), 45u);
     EXPECT_EQ (nouns.size(), 60u);
     // Non-ASCII letters survive as letters, not as bytes.
-    EXPECT_EQ (nameOf (128).length(), 14);  // "Studsande Ånga"
+    EXPECT_EQ (nameOf (128).length(), 14); // "Studsande Ånga"
 }
 
 TEST (FactoryList, ToneTrimsComeAsTheFourSteps)
 {
-    const int expected[8][4] = { { 123, 1, 0, 1 },  { 39, 12, 16, 58 }, { 32, 7, 8, 78 },   { 60, 13, 25, 27 },
-                                 { 116, 3, 2, 4 },  { 31, 14, 15, 65 }, { 97, 13, 8, 7 },   { 63, 12, 20, 30 } };
+    const int expected[8][4] = { { 123, 1, 0, 1 }, { 39, 12, 16, 58 }, { 32, 7, 8, 78 }, { 60, 13, 25, 27 },
+                                 { 116, 3, 2, 4 }, { 31, 14, 15, 65 }, { 97, 13, 8, 7 }, { 63, 12, 20, 30 } };
     int total[4] = {};
     for (int c = 0; c < 8; ++c)
     {
@@ -225,10 +231,13 @@ TEST (FactoryList, LevelFactorsOverall)
     EXPECT_EQ (list()[568].levelMul, 0.2615f);
     EXPECT_EQ (largest, 376);
     EXPECT_EQ (std::count_if (list().begin(), list().end(), [] (const auto& e) { return e.levelMul == 3.75f; }), 8);
-    const int carriers = (int) std::count_if (list().begin(), list().end(), [] (const slg4::FactoryEntry& e) {
-        const float tops[8] = { 2.1429f, 3.0f, 2.7273f, 3.75f, 3.0f, 3.3333f, 3.3333f, 2.7273f };
-        return e.levelMul == tops[e.category];
-    });
+    const int carriers = (int) std::count_if (list().begin(), list().end(),
+                                              [] (const slg4::FactoryEntry& e)
+                                              {
+                                                  const float tops[8] = { 2.1429f, 3.0f,    2.7273f, 3.75f,
+                                                                          3.0f,    3.3333f, 3.3333f, 2.7273f };
+                                                  return e.levelMul == tops[e.category];
+                                              });
     EXPECT_EQ (carriers, 271);
 }
 

@@ -26,7 +26,8 @@ std::vector<float> rawValues (SlingrevProcessor& p)
 {
     std::vector<float> values;
     for (auto* param : p.getParameters())
-        values.push_back (p.apvts.getRawParameterValue (dynamic_cast<juce::RangedAudioParameter*> (param)->paramID)->load());
+        values.push_back (
+            p.apvts.getRawParameterValue (dynamic_cast<juce::RangedAudioParameter*> (param)->paramID)->load());
     return values;
 }
 
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         fail ("a name the header cannot show");
     if (p.apvts.state["name"].toString() != p.presetName)
         fail ("the tree's name and the sound's disagree");
-    if (! (p.uiScale == 0.0f || (p.uiScale >= SlingrevProcessor::kMinUiScale && p.uiScale <= SlingrevProcessor::kMaxUiScale)))
+    if (! (p.uiScale == 0.0f
+           || (p.uiScale >= SlingrevProcessor::kMinUiScale && p.uiScale <= SlingrevProcessor::kMaxUiScale)))
         fail ("a scale outside its range");
 
     // The sound that was taken plays finite.

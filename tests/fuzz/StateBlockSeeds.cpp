@@ -59,15 +59,15 @@ int main (int argc, char** argv)
     seeds.push_back (blockOf (p));
     p.applyRandomSound();
     seeds.push_back (blockOf (p));
-    for (const char* text : {
-             "<SLINGREV><?x?>t</SLINGREV>",
-             "<!DOCTYPE SLINGREV [<!ENTITY e \"&&e;\">]><SLINGREV index=\"&e;\"/>",
-             "<SLINGREV index=\"1e4294967297\" uiScale=\"0.75\"><PARAM id=\"cutoff\" value=\"1e-4294967297\"/></SLINGREV>",
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SLINGREV name=\"x\" index=\"492\" uiScale=\"0.6\">"
-             "<PARAM id=\"level\" value=\"7.0\"/><PARAM id=\"aSemi\" value=\"2.5\"/><PARAM id=\"m1Src\" value=\"4\"/></SLINGREV>",
-             "<SLINGREV name=\"Rund V&#228;gg*\" index=\"200\"/>",
-             "<SLINGREV name=\"a&#10;&#x85;b\" index=\"200\"/>",
-             "<SLINGREV" })
+    for (const char* text :
+         { "<SLINGREV><?x?>t</SLINGREV>", "<!DOCTYPE SLINGREV [<!ENTITY e \"&&e;\">]><SLINGREV index=\"&e;\"/>",
+           "<SLINGREV index=\"1e4294967297\" uiScale=\"0.75\"><PARAM id=\"cutoff\" "
+           "value=\"1e-4294967297\"/></SLINGREV>",
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SLINGREV name=\"x\" index=\"492\" uiScale=\"0.6\">"
+           "<PARAM id=\"level\" value=\"7.0\"/><PARAM id=\"aSemi\" value=\"2.5\"/><PARAM id=\"m1Src\" "
+           "value=\"4\"/></SLINGREV>",
+           "<SLINGREV name=\"Rund V&#228;gg*\" index=\"200\"/>", "<SLINGREV name=\"a&#10;&#x85;b\" index=\"200\"/>",
+           "<SLINGREV" })
         seeds.push_back (framed (text));
     seeds.push_back (framed ("<?" + std::string (9, '\xff')));
     seeds.push_back (framed ("<SLINGREV name=\"" + std::string (129, 'a') + "\" index=\"3\"/>"));

@@ -27,29 +27,30 @@ struct AudioThread
     AudioThread (SlingrevProcessor& processor, const Schedule& s, std::function<void()> afterBlock = {})
         : p (processor)
     {
-        thread = std::thread ([this, s, afterBlock]
-        {
-            juce::AudioBuffer<float> buffer (2, s.blockSize);
-            juce::MidiBuffer midi;
-            for (int block = 0; ! stop.load(); ++block)
+        thread = std::thread (
+            [this, s, afterBlock]
             {
-                midi.clear();
-                if (block % s.period == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, s.lowestNote + block / s.period % s.notes,
-                                                              (juce::uint8) 100),
-                                   s.noteSample);
-                if (block % s.period == s.releaseAt)
-                    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-                p.processBlock (buffer, midi);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < buffer.getNumSamples(); ++i)
-                        if (! std::isfinite (buffer.getSample (c, i)))
-                            nonFinite = true;
-                if (afterBlock)
-                    afterBlock();
-                blocks.store (block + 1);
-            }
-        });
+                juce::AudioBuffer<float> buffer (2, s.blockSize);
+                juce::MidiBuffer midi;
+                for (int block = 0; ! stop.load(); ++block)
+                {
+                    midi.clear();
+                    if (block % s.period == 0)
+                        midi.addEvent (
+                            juce::MidiMessage::noteOn (1, s.lowestNote + block / s.period % s.notes, (juce::uint8) 100),
+                            s.noteSample);
+                    if (block % s.period == s.releaseAt)
+                        midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+                    p.processBlock (buffer, midi);
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < buffer.getNumSamples(); ++i)
+                            if (! std::isfinite (buffer.getSample (c, i)))
+                                nonFinite = true;
+                    if (afterBlock)
+                        afterBlock();
+                    blocks.store (block + 1);
+                }
+            });
     }
 
     ~AudioThread() { join(); }

@@ -159,26 +159,31 @@ TEST (BlockTime, HostTempoAndPosition)
         const char* what;
         juce::Optional<juce::AudioPlayHead::PositionInfo> position;
         bool clockOn;
-        double startBeat;      // expected currentBeat
-        double clockAfter;     // expected clock after the block
+        double startBeat;  // expected currentBeat
+        double clockAfter; // expected clock after the block
         bool playing;
     };
     const double held = 3.0, n = 480, rate = 48000.0;
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         { "no position (no play head answer)", {}, true, held, held + advance (480, 126, rate), false },
-        { "wrapper: time only, stopped", hostPosition ({}, false, {}), true, held, held + advance (480, 126, rate), false },
+        { "wrapper: time only, stopped", hostPosition ({}, false, {}), true, held, held + advance (480, 126, rate),
+          false },
         { "wrapper with the clock off", hostPosition ({}, false, {}), false, held, 0.0, false },
-        { "stopped host tempo drives the clock", hostPosition (90.0, false, 8.0), true, held, held + advance (480, 90, rate), false },
+        { "stopped host tempo drives the clock", hostPosition (90.0, false, 8.0), true, held,
+          held + advance (480, 90, rate), false },
         { "playing host position", hostPosition (100.0, true, 10.5), true, 10.5, held, true },
         { "playing host without position holds the clock", hostPosition (100.0, true, {}), true, held, held, true },
         { "playing host with NaN position", hostPosition (100.0, true, nan), true, held, held, true },
         { "playing host with infinite position", hostPosition (100.0, true, -inf), true, held, held, true },
         { "tempo 0 is no tempo", hostPosition (0.0, false, {}), true, held, held + advance (480, 126, rate), false },
-        { "negative tempo is no tempo", hostPosition (-120.0, false, {}), true, held, held + advance (480, 126, rate), false },
+        { "negative tempo is no tempo", hostPosition (-120.0, false, {}), true, held, held + advance (480, 126, rate),
+          false },
         { "NaN tempo is no tempo", hostPosition (nan, false, {}), true, held, held + advance (480, 126, rate), false },
-        { "infinite tempo is no tempo", hostPosition (inf, false, {}), true, held, held + advance (480, 126, rate), false },
-        { "huge tempo is limited", hostPosition (1.0e9, false, {}), true, held, held + advance (480, 1000, rate), false },
+        { "infinite tempo is no tempo", hostPosition (inf, false, {}), true, held, held + advance (480, 126, rate),
+          false },
+        { "huge tempo is limited", hostPosition (1.0e9, false, {}), true, held, held + advance (480, 1000, rate),
+          false },
     };
     (void) n;
 
@@ -257,7 +262,7 @@ TEST (BlockRuns, EventsOutsideTheBlockAreClampedToItsEnds)
     juce::MidiBuffer late;
     late.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 400);
     const auto first = processOne (*p, 256, late);
-    EXPECT_FALSE (anyNonZero (first));           // the whole block was rendered before the note
+    EXPECT_FALSE (anyNonZero (first)); // the whole block was rendered before the note
     EXPECT_TRUE (Access::synth (*p).voices[0]->isActive());
     EXPECT_TRUE (anyNonZero (processOne (*p, 256))); // and it sounds from the next block on
 
@@ -317,9 +322,10 @@ TEST (Midi, NotesVelocitiesAndTheModWheel)
     const auto& held = *synth.voices[2]; // voices 0 and 1 are still releasing
     ASSERT_TRUE (held.gate);
     send ({ juce::MidiMessage::controllerEvent (1, 7, 100), juce::MidiMessage::controllerEvent (1, 64, 127),
-            juce::MidiMessage::allNotesOff (1), juce::MidiMessage::allSoundOff (1), juce::MidiMessage::pitchWheel (1, 0),
-            juce::MidiMessage::aftertouchChange (1, 48, 100), juce::MidiMessage::channelPressureChange (1, 90),
-            juce::MidiMessage::programChange (1, 5), juce::MidiMessage::midiClock(), juce::MidiMessage::midiStop() });
+            juce::MidiMessage::allNotesOff (1), juce::MidiMessage::allSoundOff (1),
+            juce::MidiMessage::pitchWheel (1, 0), juce::MidiMessage::aftertouchChange (1, 48, 100),
+            juce::MidiMessage::channelPressureChange (1, 90), juce::MidiMessage::programChange (1, 5),
+            juce::MidiMessage::midiClock(), juce::MidiMessage::midiStop() });
     EXPECT_TRUE (held.gate);
     EXPECT_EQ (held.note, 48);
     EXPECT_EQ (Access::modWheel (*p), 64.0f / 127.0f);
@@ -384,8 +390,8 @@ TEST (BadInput, AnyBlockSizeRateAndEventStormGivesFiniteAudio)
             juce::MidiBuffer midi;
             for (int e = 0; e < 3000; ++e)
             {
-                juce::uint8 bytes[3] = { (juce::uint8) (0x80 + random.nextInt (0x80)), (juce::uint8) random.nextInt (256),
-                                         (juce::uint8) random.nextInt (256) };
+                juce::uint8 bytes[3] = { (juce::uint8) (0x80 + random.nextInt (0x80)),
+                                         (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256) };
                 if (e % 3 == 0)
                     bytes[0] = (juce::uint8) (0x90 | random.nextInt (16)); // plenty of note-ons
                 midi.addEvent (bytes, 1 + random.nextInt (3), random.nextInt (n + 200) - 100);

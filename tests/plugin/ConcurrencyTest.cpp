@@ -46,12 +46,13 @@ TEST (HandOverRace, TimerPublicationAgainstAudioThread)
     processOne (*p, 64);
 
     std::atomic<int> torn { 0 };
-    AudioThread audio (*p, kSchedule, [&]
-    {
-        const auto& patch = Access::audioPatch (*p);
-        if (patch.sub != patch.noise)
-            ++torn;
-    });
+    AudioThread audio (*p, kSchedule,
+                       [&]
+                       {
+                           const auto& patch = Access::audioPatch (*p);
+                           if (patch.sub != patch.noise)
+                               ++torn;
+                       });
 
     juce::Random random (7);
     for (int i = 0; i < 1500; ++i)
@@ -98,16 +99,17 @@ TEST (HandOverRace, FactorySoundsNeverTear)
 
     std::atomic<int> torn { 0 };
     std::atomic<int> lastSeen { 1 };
-    AudioThread audio (*p, kSchedule, [&]
-    {
-        const auto now = fingerprint (Access::audioPatch (*p));
-        if (now == expected[0])
-            lastSeen = 0;
-        else if (now == expected[1])
-            lastSeen = 1;
-        else
-            ++torn;
-    });
+    AudioThread audio (*p, kSchedule,
+                       [&]
+                       {
+                           const auto now = fingerprint (Access::audioPatch (*p));
+                           if (now == expected[0])
+                               lastSeen = 0;
+                           else if (now == expected[1])
+                               lastSeen = 1;
+                           else
+                               ++torn;
+                       });
 
     int reached = 0;
     for (int i = 0; i < 40; ++i)
@@ -138,32 +140,29 @@ TEST (StateRace, SavingWhileSoundsAreAppliedChangedAndUndone)
     auto entryName = [] (int index) { return juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name); };
     // A name that belongs to sound `index`: its entry's, marked as changed, or generated.
     auto belongs = [&entryName] (const juce::String& name, int index)
-    {
-        return name == entryName (index) || name == entryName (index) + "*" || name.startsWith ("Slumpat ");
-    };
+    { return name == entryName (index) || name == entryName (index) + "*" || name.startsWith ("Slumpat "); };
     auto readBlock = [] (const juce::MemoryBlock& block)
-    {
-        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    };
+    { return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()); };
 
     std::atomic<bool> stop { false };
     std::atomic<int> saved { 0 };
     std::atomic<int> wrong { 0 };
-    std::thread saver ([&]
-    {
-        juce::MemoryBlock block;
-        while (! stop.load())
+    std::thread saver (
+        [&]
         {
-            p->getStateInformation (block);
-            const auto xml = readBlock (block);
-            const int index = xml != nullptr ? xml->getIntAttribute ("index", -1) : -1;
-            const bool known = index == 0 || index == sounds[0] || index == sounds[1] || index == sounds[2];
-            if (! known || ! belongs (xml->getStringAttribute ("name"), index)
-                || xml->getDoubleAttribute ("uiScale") != 0.75 || xml->getNumChildElements() != 162)
-                ++wrong;
-            ++saved;
-        }
-    });
+            juce::MemoryBlock block;
+            while (! stop.load())
+            {
+                p->getStateInformation (block);
+                const auto xml = readBlock (block);
+                const int index = xml != nullptr ? xml->getIntAttribute ("index", -1) : -1;
+                const bool known = index == 0 || index == sounds[0] || index == sounds[1] || index == sounds[2];
+                if (! known || ! belongs (xml->getStringAttribute ("name"), index)
+                    || xml->getDoubleAttribute ("uiScale") != 0.75 || xml->getNumChildElements() != 162)
+                    ++wrong;
+                ++saved;
+            }
+        });
 
     int stale = 0;
     for (int i = 0; i < 90; ++i)

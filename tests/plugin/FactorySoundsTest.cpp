@@ -14,9 +14,14 @@ juce::String nameOf (int index) { return juce::String::fromUTF8 (slg4::factoryLi
 TEST (FactorySounds, IndexIsClampedToTheList)
 {
     auto& p = sharedProcessor();
-    const struct { int n; int index; } cases[] = {
-        { -1, 0 }, { std::numeric_limits<int>::min(), 0 }, { 1000, 999 }, { 5000, 999 },
-        { std::numeric_limits<int>::max(), 999 }, { 376, 376 }, { 0, 0 },
+    const struct
+    {
+        int n;
+        int index;
+    } cases[] = {
+        { -1, 0 },     { std::numeric_limits<int>::min(), 0 },   { 1000, 999 },
+        { 5000, 999 }, { std::numeric_limits<int>::max(), 999 }, { 376, 376 },
+        { 0, 0 },
     };
     for (const auto& c : cases)
     {

@@ -40,7 +40,9 @@ bool playsFinite (SlingrevProcessor& p, double rate)
 TEST (HostValues, NaNBecomesTheDefaultBeforeItReachesThePatch)
 {
     // Floats (plain and skewed), a choice and a switch.
-    const char* ids[] = { "warmth", "env1A", "level", "delayFb", "cutoff", "lfo2Rate", "filter", "m3Src", "aOn", "mono" };
+    const char* ids[] = {
+        "warmth", "env1A", "level", "delayFb", "cutoff", "lfo2Rate", "filter", "m3Src", "aOn", "mono"
+    };
     auto p = freshProcessor();
     p->prepareToPlay (48000.0, 256);
     p->applyFactory (321);
@@ -93,7 +95,8 @@ TEST (HostValues, EverySampleRateRendersFiniteAudio)
     p->setParam ("chorus", 0.7f);
     p->setParam ("dist", 0.5f);
     p->timerCallback();
-    for (const double rate : { 1.0, 22.05, 100.0, 500.0, 1000.0, 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0, 48000.0 })
+    for (const double rate :
+         { 1.0, 22.05, 100.0, 500.0, 1000.0, 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0, 48000.0 })
     {
         p->prepareToPlay (rate, 256);
         EXPECT_TRUE (playsFinite (*p, rate)) << rate << " Hz";

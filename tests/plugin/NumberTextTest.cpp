@@ -31,9 +31,9 @@ const NumberCase kCases[] = {
     { "2.5e-3", true, 0.0025 },
     { "0.00001234567890123", true, 0.00001234567890123 },
     { "1.00000001490116119384765625", true, 1.00000001490116119384765625 },
-    { "1e4294967297", true, kInf },          // beyond any double: an infinity, never a wrapped exponent
+    { "1e4294967297", true, kInf }, // beyond any double: an infinity, never a wrapped exponent
     { "-1e999", true, -kInf },
-    { "123456789e-4294967297", true, 0.0 },   // below any double: zero
+    { "123456789e-4294967297", true, 0.0 }, // below any double: zero
     { "0e99999999999999999999", true, 0.0 },
     { "0.000000000000000000000000000000000000000000000000001e51", true, 1.0 },
     { "", false, 0 },

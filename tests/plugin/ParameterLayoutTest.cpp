@@ -11,7 +11,12 @@ using slg4::U;
 
 namespace
 {
-enum class Kind { boolean, choice, real };
+enum class Kind
+{
+    boolean,
+    choice,
+    real
+};
 
 struct Expected
 {
@@ -27,18 +32,22 @@ struct Expected
 
 juce::String utf8 (const char* t) { return juce::String::fromUTF8 (t); }
 
-constexpr uint32_t kCutoffSkew = 0x3E6B0B03, kAttackSkew = 0x3E5C2D5E, kDecaySkew = 0x3E8BDE8A,
-                   kRateSkew = 0x3E829915, kRytmDecaySkew = 0x3E96111B, kGlideSkew = 0x3EC1A812;
+constexpr uint32_t kCutoffSkew = 0x3E6B0B03, kAttackSkew = 0x3E5C2D5E, kDecaySkew = 0x3E8BDE8A, kRateSkew = 0x3E829915,
+                   kRytmDecaySkew = 0x3E96111B, kGlideSkew = 0x3EC1A812;
 
 std::vector<Expected> expectedTree()
 {
     std::vector<Expected> t;
-    auto real = [&t] (juce::String id, juce::String name, float s, float e, float step, float def, U u, uint32_t skew = 0)
-    { t.push_back ({ id, Kind::real, name, s, e, step, skew, def, u, nullptr }); };
-    auto choice = [&t] (juce::String id, juce::String name, const juce::StringArray& items, int def)
-    { t.push_back ({ id, Kind::choice, name, 0, (float) items.size() - 1, 1, 0, (float) def, U::percent, &items }); };
-    auto boolean = [&t] (juce::String id, juce::String name, bool def)
-    { t.push_back ({ id, Kind::boolean, name, 0, 1, 1, 0, def ? 1.0f : 0.0f, U::percent, nullptr }); };
+    auto real = [&t] (juce::String id, juce::String name, float s, float e, float step, float def, U u,
+                      uint32_t skew = 0) {
+        t.push_back ({ id, Kind::real, name, s, e, step, skew, def, u, nullptr });
+    };
+    auto choice = [&t] (juce::String id, juce::String name, const juce::StringArray& items, int def) {
+        t.push_back ({ id, Kind::choice, name, 0, (float) items.size() - 1, 1, 0, (float) def, U::percent, &items });
+    };
+    auto boolean = [&t] (juce::String id, juce::String name, bool def) {
+        t.push_back ({ id, Kind::boolean, name, 0, 1, 1, 0, def ? 1.0f : 0.0f, U::percent, nullptr });
+    };
 
     for (juce::String x : { "a", "b" })
     {
@@ -168,9 +177,7 @@ TEST (ParameterLayout, EveryParameterInTreeOrder)
 
         switch (e.kind)
         {
-            case Kind::boolean:
-                EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr);
-                break;
+            case Kind::boolean: EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr); break;
             case Kind::choice:
             {
                 auto* c = dynamic_cast<juce::AudioParameterChoice*> (ranged);
@@ -197,8 +204,9 @@ TEST (ParameterLayout, EveryParameterInTreeOrder)
 TEST (ParameterLayout, SkewedRangesPutTheirCentreAtHalfTravel)
 {
     auto& p = sharedProcessor();
-    const std::pair<const char*, float> centres[] = { { "cutoff", 800.0f }, { "env1A", 200.0f }, { "env2D", 400.0f },
-                                                      { "env3R", 400.0f }, { "lfo4Rate", 2.0f }, { "eu2Decay", 150.0f },
+    const std::pair<const char*, float> centres[] = { { "cutoff", 800.0f }, { "env1A", 200.0f },
+                                                      { "env2D", 400.0f },  { "env3R", 400.0f },
+                                                      { "lfo4Rate", 2.0f }, { "eu2Decay", 150.0f },
                                                       { "glide", 80.0f } };
     for (const auto& [id, centre] : centres)
     {
@@ -211,7 +219,12 @@ TEST (ParameterLayout, SkewedRangesPutTheirCentreAtHalfTravel)
 TEST (ParameterLayout, StepsSnapAndContinuousRangesDoNot)
 {
     auto p = freshProcessor();
-    const struct { const char* id; float in; float out; } cases[] = {
+    const struct
+    {
+        const char* id;
+        float in;
+        float out;
+    } cases[] = {
         { "bpm", 126.04f, 126.0f },  { "bpm", 126.06f, 126.1f }, { "aSemi", 2.4f, 2.0f },
         { "aOct", -1.6f, -2.0f },    { "bUni", 7.7f, 8.0f },     { "eu1Steps", 0.0f, 1.0f },
         { "eu1Hits", 0.0f, 0.0f },   { "eu3Rot", 40.0f, 31.0f }, { "lfo2EuHits", 0.0f, 1.0f },

@@ -70,10 +70,9 @@ TEST (PatchBinding, ReadsInTreeOrderAskingSlotDetailsOnlyForSlotsWithASource)
     EXPECT_EQ (all.asked, treeIdsWithoutBpm());
 
     FakeParameters one;
-    one.values = { { pid::mod (2).src, 5.0f },
-                   { pid::mod (2).dst, 3.0f },
-                   { pid::mod (2).amt, -0.4f },
-                   { pid::mod (1).dst, 7.0f } };
+    one.values = {
+        { pid::mod (2).src, 5.0f }, { pid::mod (2).dst, 3.0f }, { pid::mod (2).amt, -0.4f }, { pid::mod (1).dst, 7.0f }
+    };
     const auto p = readFrom (one);
     EXPECT_EQ (one.asked.size(), 129u + 2u);
     EXPECT_EQ (std::count (one.asked.begin(), one.asked.end(), pid::mod (1).dst), 0);
@@ -96,13 +95,13 @@ TEST (PatchBinding, ReadsInTreeOrderAskingSlotDetailsOnlyForSlotsWithASource)
 TEST (PatchBinding, ReadingConversions)
 {
     FakeParameters f;
-    f.values = { { pid::osc (0).on, 0.5f },        { pid::osc (1).on, 0.51f },       { pid::osc (0).table, 2.9f },
-                 { pid::osc (0).oct, 2.5f },       { pid::osc (1).oct, -2.5f },      { pid::osc (0).uni, 3.49f },
-                 { pid::osc (1).warp, -0.7f },     { pid::lfo (2).beats, 6.0f },     { pid::lfo (3).beats, 9.0f },
-                 { pid::lfo (4).beats, -2.0f },    { pid::lfo (1).euSteps, 0.7f },   { pid::eu (1).steps, -3.0f },
-                 { pid::eu (2).steps, 5.9f },      { pid::eu (3).hits, 3.99f },      { pid::env (2).A, 3.0f },
-                 { pid::env (3).R, 1500.0f },      { pid::eu (1).decay, 150.0f },    { pid::glide, 80.0f },
-                 { pid::delayTime, 2.0f },         { pid::cutoff, 123.5f },          { pid::mono, 1.0f },
+    f.values = { { pid::osc (0).on, 0.5f },     { pid::osc (1).on, 0.51f },     { pid::osc (0).table, 2.9f },
+                 { pid::osc (0).oct, 2.5f },    { pid::osc (1).oct, -2.5f },    { pid::osc (0).uni, 3.49f },
+                 { pid::osc (1).warp, -0.7f },  { pid::lfo (2).beats, 6.0f },   { pid::lfo (3).beats, 9.0f },
+                 { pid::lfo (4).beats, -2.0f }, { pid::lfo (1).euSteps, 0.7f }, { pid::eu (1).steps, -3.0f },
+                 { pid::eu (2).steps, 5.9f },   { pid::eu (3).hits, 3.99f },    { pid::env (2).A, 3.0f },
+                 { pid::env (3).R, 1500.0f },   { pid::eu (1).decay, 150.0f },  { pid::glide, 80.0f },
+                 { pid::delayTime, 2.0f },      { pid::cutoff, 123.5f },        { pid::mono, 1.0f },
                  { pid::filterOn, 0.0f } };
     const auto p = readFrom (f);
     EXPECT_FALSE (p.osc[0].on);
@@ -147,7 +146,11 @@ TEST (PatchBinding, ReadingValuesNoParameterCanHoldIsStillDefined)
 
 TEST (PatchBinding, WritingConversions)
 {
-    const struct { float value; float beatsChoice; } beats[] = {
+    const struct
+    {
+        float value;
+        float beatsChoice;
+    } beats[] = {
         { 0.375f, 0.0f }, { 48.0f, 7.0f }, { 100.0f, 8.0f }, { 1.0f, 2.0f }, { -5.0f, 0.0f }, { 3.0f, 3.0f },
     };
     for (const auto& c : beats)
@@ -158,7 +161,11 @@ TEST (PatchBinding, WritingConversions)
         slg4::writePatch (p, w);
         EXPECT_EQ (w.values[pid::lfo (3).beats], c.beatsChoice) << c.value;
     }
-    const struct { float value; float choice; } echoes[] = { { 0.625f, 1.0f }, { 3.0f, 5.0f }, { 0.75f, 2.0f }, { 0.0f, 0.0f } };
+    const struct
+    {
+        float value;
+        float choice;
+    } echoes[] = { { 0.625f, 1.0f }, { 3.0f, 5.0f }, { 0.75f, 2.0f }, { 0.0f, 0.0f } };
     for (const auto& c : echoes)
     {
         slg4::Patch p;
@@ -214,12 +221,18 @@ TEST (PatchBinding, ModEntriesKeepTheirSlotAndBadDestinationsLeaveItCleared)
 TEST (PatchBinding, SetParamMovesValuesToLegalOnes)
 {
     auto p = freshProcessor();
-    const struct { juce::String id; float in; float out; } cases[] = {
-        { pid::osc (0).semi, 2.5f, 3.0f },   { pid::osc (0).semi, -2.5f, -2.0f }, { pid::osc (0).semi, 99.0f, 24.0f },
-        { pid::level, 7.0f, 1.5f },          { pid::cutoff, 3.0f, 20.0f },        { pid::filter, 2.6f, 3.0f },
-        { pid::filter, 9.0f, 4.0f },         { pid::osc (0).on, 0.2f, 0.0f },     { pid::mono, 0.7f, 1.0f },
-        { pid::mod (5).src, -4.0f, 0.0f },   { pid::env (1).A, 0.0f, 1.0f },
-        { pid::fenvAmt, -std::numeric_limits<float>::infinity(), -1.0f },
+    const struct
+    {
+        juce::String id;
+        float in;
+        float out;
+    } cases[] = {
+        { pid::osc (0).semi, 2.5f, 3.0f },   { pid::osc (0).semi, -2.5f, -2.0f },
+        { pid::osc (0).semi, 99.0f, 24.0f }, { pid::level, 7.0f, 1.5f },
+        { pid::cutoff, 3.0f, 20.0f },        { pid::filter, 2.6f, 3.0f },
+        { pid::filter, 9.0f, 4.0f },         { pid::osc (0).on, 0.2f, 0.0f },
+        { pid::mono, 0.7f, 1.0f },           { pid::mod (5).src, -4.0f, 0.0f },
+        { pid::env (1).A, 0.0f, 1.0f },      { pid::fenvAmt, -std::numeric_limits<float>::infinity(), -1.0f },
     };
     for (const auto& c : cases)
     {

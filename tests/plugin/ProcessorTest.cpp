@@ -48,7 +48,12 @@ TEST (Processor, OneStereoOutputBusAndOnlyStereoOutputsAccepted)
     EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
 
     using Set = juce::AudioChannelSet;
-    const struct { juce::Array<Set> in; juce::Array<Set> out; bool ok; } cases[] = {
+    const struct
+    {
+        juce::Array<Set> in;
+        juce::Array<Set> out;
+        bool ok;
+    } cases[] = {
         { {}, { Set::stereo() }, true },
         { { Set::mono() }, { Set::stereo() }, true },
         { { Set::create5point1() }, { Set::stereo() }, true },

@@ -45,9 +45,8 @@ TEST (RandomSoundLevel, MedianLoudnessMatchesTheFactorySoundsOfItsCategory)
             played.push_back (Access::stagingPatch (*processor));
         }
     }
-    const auto measured = trims::measureAll (
-        (int) played.size(), [&played] (int i) { return played[(size_t) i]; }, processor->tables, 4,
-        trims::heldNote());
+    const auto measured = trims::measureAll ((int) played.size(), [&played] (int i) { return played[(size_t) i]; },
+                                             processor->tables, 4, trims::heldNote());
 
     for (int c = 0; c < slg4::kFactoryCategories; ++c)
     {

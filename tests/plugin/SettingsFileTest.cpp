@@ -45,7 +45,13 @@ struct HangGuard
     ~HangGuard() { ::alarm (0); }
 };
 
-enum class Kind { regularFile, pipe, folder, linkLoop };
+enum class Kind
+{
+    regularFile,
+    pipe,
+    folder,
+    linkLoop
+};
 
 struct Hostile
 {
@@ -148,7 +154,9 @@ protected:
     juce::File folder, file;
 };
 
-class HostileSettingsFile : public TemporaryFolder, public ::testing::WithParamInterface<size_t>
+class HostileSettingsFile
+    : public TemporaryFolder
+    , public ::testing::WithParamInterface<size_t>
 {
 protected:
     void SetUp() override
@@ -157,7 +165,9 @@ protected:
         const auto path = file.getFullPathName().toRawUTF8();
         switch (hostile().kind)
         {
-            case Kind::regularFile: ASSERT_TRUE (file.replaceWithData (hostile().bytes.data(), hostile().bytes.size())); break;
+            case Kind::regularFile:
+                ASSERT_TRUE (file.replaceWithData (hostile().bytes.data(), hostile().bytes.size()));
+                break;
             case Kind::pipe: ASSERT_EQ (::mkfifo (path, 0600), 0); break;
             case Kind::folder: ASSERT_TRUE (file.createDirectory()); break;
             case Kind::linkLoop: ASSERT_EQ (::symlink (path, path), 0); break;
@@ -193,7 +203,9 @@ protected:
             return;
         }
         EXPECT_FALSE (damagedBytes().has_value());
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (hostile().kind == Kind::pipe)
             EXPECT_TRUE (::lstat (file.getFullPathName().toRawUTF8(), &st) == 0 && S_ISFIFO (st.st_mode));
         if (hostile().kind == Kind::folder)
@@ -255,7 +267,8 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
 }
 
 INSTANTIATE_TEST_SUITE_P (Hostile, HostileSettingsFile, ::testing::ValuesIn (hostileIndices()),
-                          [] (const ::testing::TestParamInfo<size_t>& info) { return hostileFiles()[info.param].name; });
+                          [] (const ::testing::TestParamInfo<size_t>& info)
+                          { return hostileFiles()[info.param].name; });
 // The window's settings as JUCE's standalone window writes them, a few keys of another
 // version beside them, and a language when one is given.
 juce::StringPairArray writeGoodSettings (const juce::File& file, const char* language)

@@ -117,14 +117,16 @@ std::optional<Expected> expectedFrom (SlingrevProcessor& p, const std::string& b
         return std::nullopt;
     std::optional<Expected> result;
     const auto root = xmlDocGetRootElement (doc);
-    if (doc->intSubset == nullptr && declaresUtf8OrNothing (bytes.substr (8, length)) && root != nullptr && root->ns == nullptr
-        && std::strcmp (reinterpret_cast<const char*> (root->name), "SLINGREV") == 0 && levelsOf (root) <= 64)
+    if (doc->intSubset == nullptr && declaresUtf8OrNothing (bytes.substr (8, length)) && root != nullptr
+        && root->ns == nullptr && std::strcmp (reinterpret_cast<const char*> (root->name), "SLINGREV") == 0
+        && levelsOf (root) <= 64)
     {
         Expected e;
         std::map<juce::String, float> stored;
         for (auto child = root->children; child != nullptr; child = child->next)
         {
-            if (child->type != XML_ELEMENT_NODE || std::strcmp (reinterpret_cast<const char*> (child->name), "PARAM") != 0
+            if (child->type != XML_ELEMENT_NODE
+                || std::strcmp (reinterpret_cast<const char*> (child->name), "PARAM") != 0
                 || ! hasProperty (child, "id"))
                 continue;
             const auto v = number (propertyOf (child, "value"));
@@ -135,7 +137,8 @@ std::optional<Expected> expectedFrom (SlingrevProcessor& p, const std::string& b
         {
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
             const auto found = stored.find (ranged->paramID);
-            const float wanted = found != stored.end() ? found->second : ranged->convertFrom0to1 (ranged->getDefaultValue());
+            const float wanted =
+                found != stored.end() ? found->second : ranged->convertFrom0to1 (ranged->getDefaultValue());
             e.values[ranged->paramID] = ranged->getNormalisableRange().snapToLegalValue (wanted);
         }
         const double index = number (propertyOf (root, "index")).value_or (0.0);
@@ -273,7 +276,8 @@ TEST_F (DamageFixture, SingleByteDamagesAreRefusedOrFollowTheRules)
                 continue;
             auto bytes = good;
             bytes[at] = (char) v;
-            (handOverAndJudge (*p, bytes, "byte " + std::to_string (at) + " = " + std::to_string (v)) ? taken : refused)++;
+            (handOverAndJudge (*p, bytes, "byte " + std::to_string (at) + " = " + std::to_string (v)) ? taken
+                                                                                                      : refused)++;
             if (HasFailure())
                 return;
         }
@@ -293,8 +297,13 @@ TEST_F (DamageFixture, KnownBadBlocksChangeNothing)
         return t.replace (at, from.size(), to);
     };
     const auto rootStart = text.find ("<SLINGREV");
-    const struct { const char* what; std::string bytes; } cases[] = {
-        { "root in lower case", framed (replaced ("<SLINGREV ", "<slingrev ").substr (0, text.size() - 11) + "</slingrev>") },
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        { "root in lower case",
+          framed (replaced ("<SLINGREV ", "<slingrev ").substr (0, text.size() - 11) + "</slingrev>") },
         { "root without its end tag", framed (text.substr (0, text.size() - 11)) },
         { "end tag cut", framed (text.substr (0, text.size() - 3)) },
         { "end tag misspelt", framed (replaced ("</SLINGREV>", "</SLINGREX>")) },
@@ -304,16 +313,19 @@ TEST_F (DamageFixture, KnownBadBlocksChangeNothing)
         { "cut after index=\"999\"", framed (text.substr (0, text.find ("index=\"999\"") + 11)) },
         { "cut after uiScale=\"", framed (text.substr (0, text.find ("uiScale=\"") + 9)) },
         { "cut inside the root's start tag, from the declaration on", framed (text.substr (0, rootStart + 9)) },
-        { "entity defined in a document type", framed ("<!DOCTYPE SLINGREV [<!ENTITY e \"&&e;\">]><SLINGREV index=\"&e;\"/>") },
+        { "entity defined in a document type",
+          framed ("<!DOCTYPE SLINGREV [<!ENTITY e \"&&e;\">]><SLINGREV index=\"&e;\"/>") },
         { "harmless document type", framed ("<!DOCTYPE SLINGREV><SLINGREV index=\"3\"/>") },
-        { "external entity", framed ("<!DOCTYPE SLINGREV [<!ENTITY e SYSTEM \"/etc/passwd\">]><SLINGREV index=\"&e;\"/>") },
+        { "external entity",
+          framed ("<!DOCTYPE SLINGREV [<!ENTITY e SYSTEM \"/etc/passwd\">]><SLINGREV index=\"&e;\"/>") },
         { "undefined entity", framed ("<SLINGREV index=\"&e;\"/>") },
         { "bytes that are not UTF-8", framedBytes ("<?" + std::string (9, '\xff')) },
         { "overlong UTF-8", framedBytes ("<SLINGREV name=\"\xc0\xae\" index=\"3\"/>") },
         { "UTF-8 surrogate", framedBytes ("<SLINGREV name=\"\xed\xa0\x80\" index=\"3\"/>") },
         { "UTF-8 beyond U+10FFFF", framedBytes ("<SLINGREV name=\"\xf4\x90\x80\x80\" index=\"3\"/>") },
         { "zero byte inside the text", framedBytes (std::string ("<SLINGREV index=\"3\">\0</SLINGREV>", 32)) },
-        { "declared length beyond the block", good.substr (0, 4) + std::string ("\xff\xff\xff\x7f", 4) + good.substr (8) },
+        { "declared length beyond the block",
+          good.substr (0, 4) + std::string ("\xff\xff\xff\x7f", 4) + good.substr (8) },
         { "no zero byte after the text", good.substr (0, good.size() - 1) + "x" },
         { "frame only", std::string ("VC2!\0\0\0\0\0", 9) },
         { "elements nested deeper than 64 levels", framed (nestedIn ("<SLINGREV index=\"3\">", 64, "</SLINGREV>")) },
@@ -329,21 +341,32 @@ TEST_F (DamageFixture, KnownBadBlocksChangeNothing)
 
 TEST_F (DamageFixture, OddButWellFormedBlocksFollowTheRules)
 {
-    const struct { const char* what; std::string text; int index; } cases[] = {
+    const struct
+    {
+        const char* what;
+        std::string text;
+        int index;
+    } cases[] = {
         // A processing instruction followed by text inside the root: no parameters, so defaults.
         { "instruction and text", "<SLINGREV><?x?>t</SLINGREV>", 0 },
         { "exponent beyond any double", "<SLINGREV index=\"1e4294967297\"/>", 999 },
         { "negative exponent beyond any double", "<SLINGREV index=\"5e-4294967297\"/>", 0 },
         { "long exponent that fits", "<SLINGREV index=\"0000000000000000000000000000012e0000000000000000001\"/>", 120 },
         { "comment, spaces and references",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->\n<SLINGREV index=\" &#52;2 \" uiScale=\"0.5&#53;\">"
-          "<PARAM id=\"level\" value=\"&#48;.25\"/><PARAM id=\"sub\" value=\"\t0.5\n\"/><![CDATA[x]]></SLINGREV>", 42 },
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->\n<SLINGREV index=\" &#52;2 \" "
+          "uiScale=\"0.5&#53;\">"
+          "<PARAM id=\"level\" value=\"&#48;.25\"/><PARAM id=\"sub\" value=\"\t0.5\n\"/><![CDATA[x]]></SLINGREV>",
+          42 },
         { "locale-style comma", "<SLINGREV index=\"7\"><PARAM id=\"noise\" value=\"0,5\"/></SLINGREV>", 7 },
-        { "nested and foreign elements", "<SLINGREV index=\"8\"><X><PARAM id=\"noise\" value=\"0.9\"/></X>"
-                                         "<param id=\"sub\" value=\"0.9\"/><PARAM value=\"0.9\"/></SLINGREV>", 8 },
+        { "nested and foreign elements",
+          "<SLINGREV index=\"8\"><X><PARAM id=\"noise\" value=\"0.9\"/></X>"
+          "<param id=\"sub\" value=\"0.9\"/><PARAM value=\"0.9\"/></SLINGREV>",
+          8 },
         { "elements nested 64 levels deep", nestedIn ("<SLINGREV index=\"10\">", 63, "</SLINGREV>"), 10 },
-        { "repeated identifier", "<SLINGREV index=\"9\"><PARAM id=\"noise\" value=\"0.1\"/>"
-                                 "<PARAM id=\"noise\" value=\"0.3\"/><PARAM id=\"noise\" value=\"x\"/></SLINGREV>", 9 },
+        { "repeated identifier",
+          "<SLINGREV index=\"9\"><PARAM id=\"noise\" value=\"0.1\"/>"
+          "<PARAM id=\"noise\" value=\"0.3\"/><PARAM id=\"noise\" value=\"x\"/></SLINGREV>",
+          9 },
     };
     for (const auto& c : cases)
     {

@@ -21,8 +21,8 @@ TEST (StateBlock, ExactBytesAfterConstruction)
     const auto size = block.getSize();
     ASSERT_GT (size, 9u);
     EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
-    const juce::uint32 length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8) | ((juce::uint32) bytes[6] << 16)
-                                | ((juce::uint32) bytes[7] << 24);
+    const juce::uint32 length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8)
+                                | ((juce::uint32) bytes[6] << 16) | ((juce::uint32) bytes[7] << 24);
     EXPECT_EQ (length, size - 9);
     EXPECT_EQ (bytes[size - 1], 0);
     EXPECT_EQ (std::memchr (bytes + 8, 0, length), nullptr);
@@ -104,27 +104,25 @@ TEST (StateBlock, ReadingBackRestoresParametersSoundAndScale)
 TEST (StateBlock, ValuesAreCheckedOneByOne)
 {
     auto p = freshProcessor();
-    const auto text = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SLINGREV name=\"x\" index=\"5000\" uiScale=\"0.3\">")
-                      + "<PARAM id=\"level\" value=\"7.0\"/>"      // beyond the range: limited
-                      + "<PARAM id=\"aSemi\" value=\"2.5\"/>"      // snapped
-                      + "<PARAM id=\"cutoff\" value=\"nan\"/>"     // not finite: default
-                      + "<PARAM id=\"res\" value=\"inf\"/>"
-                      + "<PARAM id=\"drive\" value=\"0.5abc\"/>"   // not a number: default
-                      + "<PARAM id=\"sub\" value=\"1e999\"/>"
-                      + "<PARAM id=\"noise\" value=\"0.25\"/>"
-                      + "<PARAM id=\"noSuchParameter\" value=\"1.0\"/>"
-                      + "<OTHER id=\"warmth\" value=\"0.9\"/>"
-                      + "</SLINGREV>";
+    const auto text =
+        juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SLINGREV name=\"x\" index=\"5000\" uiScale=\"0.3\">")
+        + "<PARAM id=\"level\" value=\"7.0\"/>"                                          // beyond the range: limited
+        + "<PARAM id=\"aSemi\" value=\"2.5\"/>"                                          // snapped
+        + "<PARAM id=\"cutoff\" value=\"nan\"/>"                                         // not finite: default
+        + "<PARAM id=\"res\" value=\"inf\"/>" + "<PARAM id=\"drive\" value=\"0.5abc\"/>" // not a number: default
+        + "<PARAM id=\"sub\" value=\"1e999\"/>" + "<PARAM id=\"noise\" value=\"0.25\"/>"
+        + "<PARAM id=\"noSuchParameter\" value=\"1.0\"/>" + "<OTHER id=\"warmth\" value=\"0.9\"/>" + "</SLINGREV>";
     const auto block = blockFromText (text);
     p->setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_EQ (rawValue (*p, pid::level), 1.5f);
     EXPECT_EQ (rawValue (*p, pid::osc (0).semi), 3.0f);
     EXPECT_EQ (rawValue (*p, pid::noise), 0.25f);
-    const juce::String lacking[] = { pid::cutoff, pid::res, pid::drive, pid::sub, pid::warmth,
-                                     pid::bpm, pid::osc (0).level, pid::lfo (1).beats, pid::mod (1).dst };
+    const juce::String lacking[] = { pid::cutoff, pid::res,           pid::drive,         pid::sub,        pid::warmth,
+                                     pid::bpm,    pid::osc (0).level, pid::lfo (1).beats, pid::mod (1).dst };
     for (const auto& id : lacking)
-        EXPECT_NEAR (rawValue (*p, id), defaultOf (*p, id), 1.0e-4f * std::max (1.0f, defaultOf (*p, id))) << id; // lacking: default
+        EXPECT_NEAR (rawValue (*p, id), defaultOf (*p, id), 1.0e-4f * std::max (1.0f, defaultOf (*p, id)))
+            << id; // lacking: default
     EXPECT_EQ (p->presetIndex, 999);
     EXPECT_EQ (p->presetName, "x"); // a name that can be shown is kept
     EXPECT_EQ (p->uiScale, 0.0f);
@@ -166,7 +164,8 @@ TEST (StateBlock, AStoredNameIsKeptOnlyWhenItIsAShowableName)
 {
     const auto entryName = juce::String::fromUTF8 (slg4::factoryList()[200].name);
     const auto longest = juce::String::repeatedString ("a", SlingrevProcessor::kMaxSoundNameLength);
-    const auto longestWide = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), SlingrevProcessor::kMaxSoundNameLength);
+    const auto longestWide =
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), SlingrevProcessor::kMaxSoundNameLength);
     const struct
     {
         juce::String attribute; // as written in the block
@@ -203,14 +202,21 @@ TEST (StateBlock, AStoredNameIsKeptOnlyWhenItIsAShowableName)
 TEST (StateBlock, IndexAndScaleAreLimited)
 {
     auto p = freshProcessor();
-    const struct { const char* index; const char* scale; int wantIndex; float wantScale; } cases[] = {
-        { "-3", "0", 0, 0.0f },        { "17", "0.55", 17, 0.55f }, { "999", "1", 999, 1.0f },
-        { "1000", "0.54", 999, 0.0f }, { "abc", "1.01", 0, 0.0f },  { "12.7", "nan", 12, 0.0f },
-        { "1e12", "-0.75", 999, 0.0f }, { "", "", 0, 0.0f }, { "2", "1e300", 2, 0.0f },
+    const struct
+    {
+        const char* index;
+        const char* scale;
+        int wantIndex;
+        float wantScale;
+    } cases[] = {
+        { "-3", "0", 0, 0.0f },         { "17", "0.55", 17, 0.55f }, { "999", "1", 999, 1.0f },
+        { "1000", "0.54", 999, 0.0f },  { "abc", "1.01", 0, 0.0f },  { "12.7", "nan", 12, 0.0f },
+        { "1e12", "-0.75", 999, 0.0f }, { "", "", 0, 0.0f },         { "2", "1e300", 2, 0.0f },
     };
     for (const auto& c : cases)
     {
-        const auto block = blockFromText (juce::String ("<SLINGREV index=\"") + c.index + "\" uiScale=\"" + c.scale + "\"/>");
+        const auto block =
+            blockFromText (juce::String ("<SLINGREV index=\"") + c.index + "\" uiScale=\"" + c.scale + "\"/>");
         p->setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (p->presetIndex, c.wantIndex) << c.index;
         EXPECT_EQ (p->presetName, juce::String::fromUTF8 (slg4::factoryList()[(size_t) c.wantIndex].name));
@@ -240,7 +246,11 @@ TEST (StateBlock, DamagedTruncatedEmptyOrForeignBlocksChangeNothing)
         return std::string (static_cast<const char*> (b.getData()), b.getSize());
     };
 
-    const struct { const char* what; std::string bytes; } cases[] = {
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
         { "empty", "" },
         { "header only", goodBytes.substr (0, 8) },
         { "truncated by one byte", goodBytes.substr (0, goodBytes.size() - 1) },
@@ -304,7 +314,8 @@ TEST (StateBlock, ReadBackIsExactInOneCycle)
         const auto got = snapshot (*target);
         for (size_t i = 0; i < want.values.size(); ++i)
             EXPECT_EQ (got.values[i], want.values[i])
-                << dynamic_cast<juce::RangedAudioParameter*> (source->getParameters()[(int) i])->paramID << ", round " << round;
+                << dynamic_cast<juce::RangedAudioParameter*> (source->getParameters()[(int) i])->paramID << ", round "
+                << round;
         // Written again, the block is the one that was read, byte for byte.
         EXPECT_EQ (bytesOf (blockOf (*target)), bytesOf (block)) << "round " << round;
         if (HasFailure())

@@ -55,7 +55,7 @@ TEST (StrictXml, ElementsAndBytesStopAtTheirLimits)
 TEST (StrictXml, WhatJuceMishandlesIsRefusedOnlyWhereJuceReadsAfter)
 {
     auto rules = anyRoot();
-    for (const std::string text : { "<r><?x?>t</r>", "<?x?><r/>", "<r/><?x y?>", // instructions
+    for (const std::string text : { "<r><?x?>t</r>", "<?x?><r/>", "<r/><?x y?>",         // instructions
                                     "<r><a>t<b><c/></b></a></r>", "<r><a><b/>t</a></r>", // mixed content
                                     "<r><a><![CDATA[]]><b/></a></r>", "<r><a>&#65;<b/></a></r>" })
     {
@@ -65,8 +65,8 @@ TEST (StrictXml, WhatJuceMishandlesIsRefusedOnlyWhereJuceReadsAfter)
         EXPECT_FALSE (takes (text, rules)) << text;
     }
     // Neither the XML declaration, nor text alone, nor white space between elements.
-    for (const std::string text : { "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", "<r><a>t &amp; u</a><b><![CDATA[x]]></b></r>",
-                                    "<r>\r\n <a/>\t<b/>&#10;</r>" })
+    for (const std::string text : { "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>",
+                                    "<r><a>t &amp; u</a><b><![CDATA[x]]></b></r>", "<r>\r\n <a/>\t<b/>&#10;</r>" })
         EXPECT_TRUE (takes (text, rules)) << text;
 }
 } // namespace

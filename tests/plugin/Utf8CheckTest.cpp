@@ -7,7 +7,12 @@
 
 TEST (Utf8Check, ValidAndInvalidSequences)
 {
-    const struct { const char* what; std::string bytes; bool valid; } cases[] = {
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
         { "empty", "", true },
         { "ASCII", "<SLINGREV index=\"3\"/>", true },
         { "two bytes (U+00E5)", "\xc3\xa5", true },
@@ -26,7 +31,10 @@ TEST (Utf8Check, ValidAndInvalidSequences)
         { "five-byte lead", "\xf8\x88\x80\x80\x80", false },
         { "0xFF", "<?\xff\xff\xff", false },
         { "cut at the end", "abc\xe2\x82", false },
-        { "continuation missing in the middle", "\xe2\x82" "a", false },
+        { "continuation missing in the middle",
+          "\xe2\x82"
+          "a",
+          false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (slg4::isValidUtf8 (reinterpret_cast<const unsigned char*> (c.bytes.data()), c.bytes.size()), c.valid)

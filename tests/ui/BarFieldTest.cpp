@@ -38,7 +38,8 @@ TEST (BarField, BarBeginsAfterTheCaptionColumn)
         int labelWidth, w;
         juce::Rectangle<int> bar;
     };
-    for (auto c : { Case { 0, 200, { 0, 0, 200, 22 } }, Case { 40, 200, { 40, 0, 160, 22 } }, Case { 40, 30, { 40, 0, 0, 22 } } })
+    for (auto c : { Case { 0, 200, { 0, 0, 200, 22 } }, Case { 40, 200, { 40, 0, 160, 22 } },
+                    Case { 40, 30, { 40, 0, 0, 22 } } })
     {
         BarField bar;
         bar.labelWidth = c.labelWidth;
@@ -130,7 +131,7 @@ TEST (BarField, CaptionColumnIsEmptyWithoutALabelWidthAndTheFillIsTheTrackColour
     bar.setLookAndFeel (&lnf);
     bar.setSize (200, 22);
     bar.attach (kit::processor().apvts, pid::glide, "Glid"); // a caption, but no column for it
-    kit::setPlain (pid::glide, 500.0f);                        // full bar
+    kit::setPlain (pid::glide, 500.0f);                      // full bar
 
     auto image = kit::paintOver (bar, SlgColours::panel);
     const auto filled = SlgColours::panel.overlaidWith (SlgColours::sodium.withAlpha ((juce::uint8) 0x59));

@@ -23,21 +23,21 @@ TEST (Caption, FittingKeepsAFittingTextAndNarrowsAWideOneToItsRoom)
         bool whole;
     };
     const Case table[] = {
-        { 1.5f, 1.0f, 1.0f, true },     // room to spare: as it is
-        { 1.0f, 1.0f, 1.0f, true },     // exactly its width
-        { 0.9f, 1.0f, 0.9f, true },     // narrowed to the room
-        { 0.72f, 1.0f, 0.72f, true },   // just above the narrowest
-        { 0.6f, 1.0f, 0.7f, false },    // the narrowest is not narrow enough
-        { 0.8f, 0.8f, 0.64f, true },    // a condensed font narrows from its own scale
-        { 0.5f, 0.8f, 0.56f, false },   // ... at most to 0.7 of it
+        { 1.5f, 1.0f, 1.0f, true },   // room to spare: as it is
+        { 1.0f, 1.0f, 1.0f, true },   // exactly its width
+        { 0.9f, 1.0f, 0.9f, true },   // narrowed to the room
+        { 0.72f, 1.0f, 0.72f, true }, // just above the narrowest
+        { 0.6f, 1.0f, 0.7f, false },  // the narrowest is not narrow enough
+        { 0.8f, 0.8f, 0.64f, true },  // a condensed font narrows from its own scale
+        { 0.5f, 0.8f, 0.56f, false }, // ... at most to 0.7 of it
     };
 
     for (const auto& c : table)
     {
         const auto font = juce::Font (kBold).withHorizontalScale (c.baseScale);
         const float room = c.room * natural * c.baseScale;
-        const auto caption = Caption::fitted ("Mod wheel", font, { 3.0f, 2.0f, room, 12.0f },
-                                              juce::Justification::centred);
+        const auto caption =
+            Caption::fitted ("Mod wheel", font, { 3.0f, 2.0f, room, 12.0f }, juce::Justification::centred);
         EXPECT_NEAR (caption.font.getHorizontalScale(), c.expectedScale, 1.0e-4f) << "room " << c.room;
         EXPECT_EQ (caption.whole(), c.whole) << "room " << c.room;
         EXPECT_NEAR (caption.width(), natural * c.expectedScale, 0.01f) << "room " << c.room;

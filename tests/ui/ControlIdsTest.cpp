@@ -32,11 +32,12 @@ TEST (ControlIds, TheWindowNamesItsLanguageButtonAndNoIdTwice)
     EXPECT_EQ (editor.findChildWithID ("languageButton"), &editor.languageButton);
 
     std::map<juce::String, int> uses;
-    kit::visitAll (editor, [&uses] (juce::Component& c)
-    {
-        if (c.getComponentID().isNotEmpty())
-            ++uses[c.getComponentID()];
-    });
+    kit::visitAll (editor,
+                   [&uses] (juce::Component& c)
+                   {
+                       if (c.getComponentID().isNotEmpty())
+                           ++uses[c.getComponentID()];
+                   });
     for (const auto& [id, n] : uses)
         EXPECT_EQ (n, 1) << id;
     EXPECT_EQ (uses.count ("lfoSelect1"), 1u); // the walk reaches into the panels

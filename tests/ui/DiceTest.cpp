@@ -27,18 +27,18 @@ TEST (Dice, EveryFaceShowsItsPips)
         const char* name;
         int x, y;
     };
-    const Spot spots[] = { { "centre", 20, 20 }, { "top left", 11, 11 },    { "bottom right", 28, 28 },
-                           { "top right", 28, 11 }, { "bottom left", 11, 28 }, { "middle left", 11, 20 },
+    const Spot spots[] = { { "centre", 20, 20 },      { "top left", 11, 11 },    { "bottom right", 28, 28 },
+                           { "top right", 28, 11 },   { "bottom left", 11, 28 }, { "middle left", 11, 20 },
                            { "middle right", 28, 20 } };
     // Which spots hold a pip, per face, in the order of `spots`.
     const bool pips[7][7] = {
         {},
-        { true, false, false, false, false, false, false },  // 1
-        { false, true, true, false, false, false, false },   // 2
-        { true, true, true, false, false, false, false },    // 3
-        { false, true, true, true, true, false, false },     // 4
-        { true, true, true, true, true, false, false },      // 5
-        { false, true, true, true, true, true, true },       // 6
+        { true, false, false, false, false, false, false }, // 1
+        { false, true, true, false, false, false, false },  // 2
+        { true, true, true, false, false, false, false },   // 3
+        { false, true, true, true, true, false, false },    // 4
+        { true, true, true, true, true, false, false },     // 5
+        { false, true, true, true, true, true, true },      // 6
     };
 
     for (int face = 1; face <= 6; ++face)
@@ -97,8 +97,8 @@ TEST (Dice, CaptionedDiceHasABodyAndTheDieAtItsLeft)
         juce::uint32 body, die;
     };
     const Case table[] = { { juce::Button::buttonNormal, 0xff232527, 0xffc96a16 },
-                           { juce::Button::buttonOver, 0xff2f3133, 0xffff8a1f },     // raised brighter by 0.06
-                           { juce::Button::buttonDown, 0xff3f4143, 0xffff9d44 } };   // by 0.15; die by 0.2
+                           { juce::Button::buttonOver, 0xff2f3133, 0xffff8a1f },   // raised brighter by 0.06
+                           { juce::Button::buttonDown, 0xff3f4143, 0xffff9d44 } }; // by 0.15; die by 0.2
     for (const auto& c : table)
     {
         DiceButton dice ("", "ALLT");

@@ -35,7 +35,11 @@ std::set<juce::String> sectionIds (Section section, int shown)
     switch (section)
     {
         case Section::oscA: osc (0); break;
-        case Section::oscB: osc (1); ids.insert ("sub"); ids.insert ("noise"); break;
+        case Section::oscB:
+            osc (1);
+            ids.insert ("sub");
+            ids.insert ("noise");
+            break;
         case Section::filter:
             for (const char* id : { "filterOn", "filter", "cutoff", "res", "drive", "keytrack", "fenvAmt", "warmth" })
                 ids.insert (id);
@@ -223,9 +227,9 @@ TEST (EditorActions, PanelDiceWriteOnlyTheirOwnSection)
         int shown;
     };
     // Sound 250's category keeps LFO 3 fixed in every sound it generates: its die still moves it.
-    const Case cases[] = { { Section::oscA, 0 }, { Section::oscB, 0 }, { Section::filter, 0 },
-                           { Section::rhythm, 0 }, { Section::lfo, 1 }, { Section::lfo, 2 },
-                           { Section::mod, 0 }, { Section::fx, 0 }, { Section::env, 1 } };
+    const Case cases[] = { { Section::oscA, 0 },   { Section::oscB, 0 }, { Section::filter, 0 },
+                           { Section::rhythm, 0 }, { Section::lfo, 1 },  { Section::lfo, 2 },
+                           { Section::mod, 0 },    { Section::fx, 0 },   { Section::env, 1 } };
     for (const auto& c : cases)
     {
         SlingrevProcessor p;
@@ -435,7 +439,8 @@ TEST (EditorActions, UndoAfterAnotherSoundBringsBackTheChangedSoundsNumber)
             f.tick();
             EXPECT_EQ (f.processor.presetIndex, 130) << changeName << " then " << otherName;
             EXPECT_EQ (f.processor.presetName, changedName) << changeName << " then " << otherName;
-            EXPECT_EQ (changedIds (valuesOf (f.processor), changedValues), std::set<juce::String>()) << changeName << " then " << otherName;
+            EXPECT_EQ (changedIds (valuesOf (f.processor), changedValues), std::set<juce::String>())
+                << changeName << " then " << otherName;
             EXPECT_EQ (f.content.categoryBox.getText(), "LEAD") << changeName << " then " << otherName;
             kit::click (f.content.nextButton);
             EXPECT_EQ (f.processor.presetIndex, 131) << changeName << " then " << otherName;

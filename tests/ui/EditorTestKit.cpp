@@ -21,8 +21,7 @@ struct SharedProcessorRelease : ::testing::Environment
 {
     void TearDown() override { sharedProcessor().reset(); }
 };
-const bool kSharedProcessorReleaseRegistered =
-    (::testing::AddGlobalTestEnvironment (new SharedProcessorRelease), true);
+const bool kSharedProcessorReleaseRegistered = (::testing::AddGlobalTestEnvironment (new SharedProcessorRelease), true);
 
 juce::Image emptyImage (juce::Component& c, float scale)
 {
@@ -107,13 +106,14 @@ juce::Component* find (juce::Component& root, const juce::String& key)
 {
     juce::Component* byId = nullptr;
     juce::Component* byName = nullptr;
-    visitAll (root, [&] (juce::Component& c)
-    {
-        if (byId == nullptr && c.getComponentID() == key)
-            byId = &c;
-        if (byName == nullptr && c.getName() == key)
-            byName = &c;
-    });
+    visitAll (root,
+              [&] (juce::Component& c)
+              {
+                  if (byId == nullptr && c.getComponentID() == key)
+                      byId = &c;
+                  if (byName == nullptr && c.getName() == key)
+                      byName = &c;
+              });
     return byId != nullptr ? byId : byName;
 }
 
@@ -162,15 +162,9 @@ void click (juce::Button& button)
     pump (5);
 }
 
-void choose (juce::ComboBox& box, int id)
-{
-    box.setSelectedId (id, juce::sendNotificationSync);
-}
+void choose (juce::ComboBox& box, int id) { box.setSelectedId (id, juce::sendNotificationSync); }
 
-void pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 void switchLanguage (SlingrevEditor& editor)
 {
@@ -186,7 +180,8 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, int clicks
                              clicks, false);
 }
 
-OnDesktop::OnDesktop (juce::Component& c) : component (c)
+OnDesktop::OnDesktop (juce::Component& c)
+    : component (c)
 {
     component.addToDesktop (0);
     component.setVisible (true);
@@ -239,10 +234,9 @@ juce::Image paintOver (juce::Component& c, juce::Colour background)
 
 ::testing::AssertionResult near (juce::Colour actual, juce::Colour expected)
 {
-    const int d = juce::jmax (std::abs (actual.getRed() - expected.getRed()),
-                              std::abs (actual.getGreen() - expected.getGreen()),
-                              std::abs (actual.getBlue() - expected.getBlue()),
-                              std::abs (actual.getAlpha() - expected.getAlpha()));
+    const int d = juce::jmax (
+        std::abs (actual.getRed() - expected.getRed()), std::abs (actual.getGreen() - expected.getGreen()),
+        std::abs (actual.getBlue() - expected.getBlue()), std::abs (actual.getAlpha() - expected.getAlpha()));
     if (d <= kColourTolerance)
         return ::testing::AssertionSuccess() << "colour " << actual.toDisplayString (true) << " is "
                                              << expected.toDisplayString (true) << " (off by " << d << ")";
@@ -263,18 +257,30 @@ void expectOnlyShownLit (const juce::Image& image, const juce::Component& root,
 
 struct RepaintRecorder::Sink : juce::CachedComponentImage
 {
-    explicit Sink (juce::Component& r) : root (r) {}
+    explicit Sink (juce::Component& r)
+        : root (r)
+    {
+    }
 
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { areas.add (root.getLocalBounds()); return false; }
-    bool invalidate (const juce::Rectangle<int>& a) override { areas.addWithoutMerging (a); return false; }
+    bool invalidateAll() override
+    {
+        areas.add (root.getLocalBounds());
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& a) override
+    {
+        areas.addWithoutMerging (a);
+        return false;
+    }
     void releaseResources() override {}
 
     juce::Component& root;
     juce::RectangleList<int> areas;
 };
 
-RepaintRecorder::RepaintRecorder (juce::Component& r) : root (r)
+RepaintRecorder::RepaintRecorder (juce::Component& r)
+    : root (r)
 {
     root.setVisible (true);
     auto owned = std::make_unique<Sink> (root);
@@ -343,7 +349,9 @@ void settle (EditorFixture& f, RepaintRecorder& recorder)
 } // namespace kit
 
 EditorFixture::EditorFixture()
-    : owned (std::make_unique<SlingrevProcessor>()), processor (*owned), content (processor)
+    : owned (std::make_unique<SlingrevProcessor>()),
+      processor (*owned),
+      content (processor)
 {
     content.stopTimer(); // the tests run the poll themselves
 }

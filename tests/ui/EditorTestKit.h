@@ -61,7 +61,12 @@ template <typename T>
 juce::Array<T*> all (juce::Component& root)
 {
     juce::Array<T*> found;
-    visitAll (root, [&found] (juce::Component& c) { if (auto* t = dynamic_cast<T*> (&c)) found.add (t); });
+    visitAll (root,
+              [&found] (juce::Component& c)
+              {
+                  if (auto* t = dynamic_cast<T*> (&c))
+                      found.add (t);
+              });
     return found;
 }
 
@@ -198,7 +203,10 @@ struct EditorFixture
     // component id or, failing that, name equals `key`; nullptr when there is none.
     juce::Component* find (const juce::String& key) { return kit::find (content, key); }
     template <typename T>
-    T* find (const juce::String& key) { return dynamic_cast<T*> (find (key)); }
+    T* find (const juce::String& key)
+    {
+        return dynamic_cast<T*> (find (key));
+    }
 
     // Clicks the button found by `key` (see kit::click). Fails the test when there is no
     // such button.

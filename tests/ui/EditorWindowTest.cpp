@@ -19,7 +19,7 @@ struct StartCase
 // scale is kept as far as it fits.
 constexpr StartCase kStart[] = {
     { 0.0f, 1920, 1050, 1280, 820 }, { 0.0f, 1024, 640, 765, 490 }, { 0.0f, 800, 600, 704, 451 },
-    { 0.7f, 800, 600, 704, 451 },    { 0.0f, 0, 0, 1280, 820 },    { 0.7f, 1920, 1050, 896, 574 },
+    { 0.7f, 800, 600, 704, 451 },    { 0.0f, 0, 0, 1280, 820 },     { 0.7f, 1920, 1050, 896, 574 },
     { 1.0f, 1366, 768, 965, 618 },   { 0.6f, 1366, 768, 768, 492 }, { 1.0f, 0, 0, 1280, 820 },
 };
 
@@ -115,7 +115,7 @@ TEST (EditorWindow, ARestoredScaleGivesWayToTheOpenWindow)
 TEST (EditorWindow, SizeStepsCycleFromTheStoredScale)
 {
     // (stored scale, next step): strictly greater than scale + 0.01, else back to 0.6.
-    const std::pair<float, float> cases[] = { { 0.0f, 0.6f },  { 0.6f, 0.7f }, { 0.65f, 0.7f }, { 0.69f, 0.8f },
+    const std::pair<float, float> cases[] = { { 0.0f, 0.6f },  { 0.6f, 0.7f },  { 0.65f, 0.7f }, { 0.69f, 0.8f },
                                               { 0.95f, 1.0f }, { 0.99f, 0.6f }, { 1.0f, 0.6f } };
     for (const auto& [stored, next] : cases)
         EXPECT_FLOAT_EQ (SlingrevContent::nextSizeStep (stored, 1.0f), next) << stored;
@@ -129,9 +129,9 @@ TEST (EditorWindow, SizeStepsStopAtTheLargestScaleThatFits)
     {
         float stored, largest, next;
     };
-    const Case cases[] = { { 0.6f, 0.75f, 0.7f },   { 0.7f, 0.75f, 0.75f },  { 0.75f, 0.75f, 0.6f },
-                           { 0.0f, 0.75f, 0.6f },   { 0.9f, 0.905f, 0.6f },  { 0.8f, 0.905f, 0.9f },
-                           { 0.55f, 0.55f, 0.55f }, { 0.6f, 0.58f, 0.58f },  { 0.58f, 0.58f, 0.58f } };
+    const Case cases[] = { { 0.6f, 0.75f, 0.7f },   { 0.7f, 0.75f, 0.75f }, { 0.75f, 0.75f, 0.6f },
+                           { 0.0f, 0.75f, 0.6f },   { 0.9f, 0.905f, 0.6f }, { 0.8f, 0.905f, 0.9f },
+                           { 0.55f, 0.55f, 0.55f }, { 0.6f, 0.58f, 0.58f }, { 0.58f, 0.58f, 0.58f } };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (SlingrevContent::nextSizeStep (c.stored, c.largest), c.next)
             << c.stored << " up to " << c.largest;
@@ -148,8 +148,8 @@ struct Screen
     int pixelsW, pixelsH;
     int desktopScale;
     int panelH;
-    int largestW, largestH;          // the largest window the editor allows there
-    std::vector<int> stepWidths;     // the size button's widths from the largest on
+    int largestW, largestH;      // the largest window the editor allows there
+    std::vector<int> stepWidths; // the size button's widths from the largest on
 };
 
 const Screen kScreens[] = {
@@ -218,7 +218,7 @@ TEST (EditorWindow, SizeButtonResizesTheEditorAndThePollShowsIt)
     auto editor = openEditor (p);
     auto& content = *editor->content;
     EXPECT_EQ (content.sizeButton.getButtonText(), "100 %"); // before any tick
-    const std::pair<int, const char*> steps[] = { { 768, "60 %" }, { 896, "70 %" }, { 1024, "80 %" },
+    const std::pair<int, const char*> steps[] = { { 768, "60 %" },  { 896, "70 %" },   { 1024, "80 %" },
                                                   { 1152, "90 %" }, { 1280, "100 %" }, { 768, "60 %" } };
     for (const auto& [width, text] : steps)
     {

@@ -25,7 +25,10 @@ const juce::Colour kCold { 0xff4fd1e0 };
 struct Env : EditorFixture
 {
     EnvPanel& panel = content.envPanel;
-    std::array<ModKnob*, 4> knobs() { return { &panel.attackKnob, &panel.decayKnob, &panel.sustainKnob, &panel.releaseKnob }; }
+    std::array<ModKnob*, 4> knobs()
+    {
+        return { &panel.attackKnob, &panel.decayKnob, &panel.sustainKnob, &panel.releaseKnob };
+    }
     int toggled() const { return kit::toggledIndex (panel.envButtons); }
 };
 } // namespace
@@ -180,7 +183,8 @@ TEST (EnvPanel, EnglishTexts)
         EXPECT_EQ (lfo.retrigButton.getButtonText(), "Retrig");
         EXPECT_EQ (lfo.shapeBox.getItemText (8), "Euclid");
         for (auto [knob, english] : { std::pair<ModKnob*, const char*> { &lfo.rateKnob, "Speed" },
-                                      { &lfo.smoothKnob, "Smooth" }, { &lfo.hitsKnob, "Hits" },
+                                      { &lfo.smoothKnob, "Smooth" },
+                                      { &lfo.hitsKnob, "Hits" },
                                       { &lfo.stepsKnob, "Steps" } })
             EXPECT_EQ (sprak::tr (knob->label), english);
 

@@ -72,8 +72,9 @@ TEST (FilterPanel, PlacesMatchTheDesign)
         EXPECT_EQ (f.typeButtons[i]->getBounds(), juce::Rectangle<int> (12 + kTypeCellW * i + 2, kTypeY, 61, kTypeH));
     EXPECT_EQ (f.curveArea, kCurve);
     for (const auto& k : kKnobs)
-        EXPECT_EQ ((f.*(k.knob)).getBounds(), juce::Rectangle<int> (12 + kKnobColW * k.column, k.row == 0 ? kRow1Y : kRow2Y,
-                                                                     kKnobColW, k.row == 0 ? kRow1H : kRow2H))
+        EXPECT_EQ ((f.*(k.knob)).getBounds(),
+                   juce::Rectangle<int> (12 + kKnobColW * k.column, k.row == 0 ? kRow1Y : kRow2Y, kKnobColW,
+                                         k.row == 0 ? kRow1H : kRow2H))
             << k.id;
 }
 

@@ -21,13 +21,13 @@ struct Expected
 
 // The header and panel layout of the design, in design units.
 constexpr Expected kLayout[] = {
-    { "categoryBox", 212, 34, 110, 28 }, { "soundBox", 328, 34, 230, 28 },   { "prevButton", 562, 34, 28, 28 },
-    { "nextButton", 593, 34, 28, 28 },   { "wholeDice", 633, 34, 86, 28 },   { "sparkaButton", 725, 34, 92, 28 },
-    { "undoButton", 823, 34, 64, 28 },   { "macro1", 901, 12, 56, 62 },      { "macro2", 957, 12, 56, 62 },
-    { "macro3", 1013, 12, 56, 62 },      { "macro4", 1069, 12, 56, 62 },     { "tempoKnob", 1129, 12, 56, 62 },
-    { "clockButton", 1187, 16, 72, 26 }, { "sizeButton", 1187, 46, 72, 22 }, { "oscPanelA", 12, 82, 444, 300 },
+    { "categoryBox", 212, 34, 110, 28 }, { "soundBox", 328, 34, 230, 28 },     { "prevButton", 562, 34, 28, 28 },
+    { "nextButton", 593, 34, 28, 28 },   { "wholeDice", 633, 34, 86, 28 },     { "sparkaButton", 725, 34, 92, 28 },
+    { "undoButton", 823, 34, 64, 28 },   { "macro1", 901, 12, 56, 62 },        { "macro2", 957, 12, 56, 62 },
+    { "macro3", 1013, 12, 56, 62 },      { "macro4", 1069, 12, 56, 62 },       { "tempoKnob", 1129, 12, 56, 62 },
+    { "clockButton", 1187, 16, 72, 26 }, { "sizeButton", 1187, 46, 72, 22 },   { "oscPanelA", 12, 82, 444, 300 },
     { "oscPanelB", 464, 82, 444, 300 },  { "filterPanel", 916, 82, 352, 300 }, { "rytmPanel", 12, 390, 720, 170 },
-    { "lfoPanel", 740, 390, 528, 170 },  { "modPanel", 12, 568, 640, 240 },  { "envPanel", 660, 568, 330, 240 },
+    { "lfoPanel", 740, 390, 528, 170 },  { "modPanel", 12, 568, 640, 240 },    { "envPanel", 660, 568, 330, 240 },
     { "fxPanel", 998, 568, 270, 240 },   { "aboutOverlay", 0, 0, 1280, 820 },
 };
 
@@ -122,8 +122,11 @@ TEST (Header, PreviousAndNextWrapOverTheWholeList)
         const char* button;
         int to;
     };
-    const Case cases[] = { { 999, "nextButton", 0 }, { 0, "prevButton", 999 }, { 124, "nextButton", 125 },
-                           { 125, "prevButton", 124 }, { 500, "nextButton", 501 } };
+    const Case cases[] = { { 999, "nextButton", 0 },
+                           { 0, "prevButton", 999 },
+                           { 124, "nextButton", 125 },
+                           { 125, "prevButton", 124 },
+                           { 500, "nextButton", 501 } };
     EditorFixture f;
     for (const auto& c : cases)
     {
@@ -201,7 +204,8 @@ TEST (Header, GeneratedSoundNamesShowAsTextWithTheirPrefixAndCategoryTranslated)
 
     const LanguageScope english (true);
     f.content.refreshPresetBoxes();
-    EXPECT_EQ (f.content.soundBox.getText(), "Random BASS" + stored.fromFirstOccurrenceOf ("Slumpat BAS", false, false));
+    EXPECT_EQ (f.content.soundBox.getText(),
+               "Random BASS" + stored.fromFirstOccurrenceOf ("Slumpat BAS", false, false));
     EXPECT_EQ (f.processor.presetName, stored); // the stored name keeps its Swedish prefix
 }
 
@@ -246,9 +250,7 @@ TEST (Header, ARestoredChangedSoundShowsItsNameAndItsEntryReloads)
     SlingrevProcessor source, entry;
     entry.applyFactory (200);
     auto differsFromEntry = [&entry] (SlingrevProcessor& p)
-    {
-        return kit::changedIds (kit::valuesOf (p), kit::valuesOf (entry));
-    };
+    { return kit::changedIds (kit::valuesOf (p), kit::valuesOf (entry)); };
     const std::pair<const char*, std::function<void (SlingrevProcessor&)>> changes[] = {
         { "SPARKA", [] (SlingrevProcessor& p) { p.sparka(); } },
         { "ALLT", [] (SlingrevProcessor& p) { p.applyRandomSound(); } },
@@ -268,7 +270,7 @@ TEST (Header, ARestoredChangedSoundShowsItsNameAndItsEntryReloads)
         ASSERT_FALSE (differsFromEntry (f.processor).empty()) << what;
         EXPECT_EQ (f.processor.presetCounter.load(), counter + 1) << what;
         EXPECT_EQ (f.processor.presetName, source.presetName) << what;
-        EXPECT_EQ (f.content.categoryBox.getSelectedId(), 2) << what; // LEAD
+        EXPECT_EQ (f.content.categoryBox.getSelectedId(), 2) << what;        // LEAD
         EXPECT_EQ (f.content.soundBox.getText(), source.presetName) << what; // shown as text
         EXPECT_EQ (f.content.soundBox.getSelectedId(), 0) << what;
 

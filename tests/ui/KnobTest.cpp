@@ -23,14 +23,12 @@ struct Param
 const std::vector<Param>& params()
 {
     static const std::vector<Param> list = {
-        { pid::cutoff, 3000.0, 400.0 },       // 20..16000 Hz, skewed
-        { pid::env (1).A, 3.0, 1200.0 },      // 1..5000 ms, skewed
-        { pid::env (1).D, 300.0, 40.0 },
-        { pid::eu (1).steps, 16.0, 5.0 },     // stepped
-        { pid::bpm, 126.0, 90.0 },            // tenths
-        { pid::fenvAmt, 0.0, -0.75 },         // bipolar
-        { pid::osc (0).level, 0.8, 0.25 },
-        { pid::res, 0.2, 0.9 },
+        { pid::cutoff, 3000.0, 400.0 },                                      // 20..16000 Hz, skewed
+        { pid::env (1).A, 3.0, 1200.0 },                                     // 1..5000 ms, skewed
+        { pid::env (1).D, 300.0, 40.0 },   { pid::eu (1).steps, 16.0, 5.0 }, // stepped
+        { pid::bpm, 126.0, 90.0 },                                           // tenths
+        { pid::fenvAmt, 0.0, -0.75 },                                        // bipolar
+        { pid::osc (0).level, 0.8, 0.25 }, { pid::res, 0.2, 0.9 },
     };
     return list;
 }
@@ -58,7 +56,8 @@ TEST (Knob, DialFillsTheKnobAboveItsTextBand)
         int w, h;
         juce::Rectangle<int> dial;
     };
-    for (auto c : { Case { 60, 74, { 0, 0, 60, 48 } }, Case { 52, 26, { 0, 0, 52, 0 } }, Case { 52, 20, { 0, 0, 52, 0 } } })
+    for (auto c :
+         { Case { 60, 74, { 0, 0, 60, 48 } }, Case { 52, 26, { 0, 0, 52, 0 } }, Case { 52, 20, { 0, 0, 52, 0 } } })
     {
         Knob knob;
         knob.setSize (c.w, c.h);

@@ -19,9 +19,9 @@ namespace
 using kit::raw;
 
 // Colours of the design.
-const juce::Colour kHitColour { 0xffe0c14f };     // a hit of a lane that is on
-const juce::Colour kOffHitColour { 0xff8b8e91 };  // a hit of a lane that is off
-const juce::Colour kEmptyColour { 0xff2c2f32 };   // a cell without a hit
+const juce::Colour kHitColour { 0xffe0c14f };    // a hit of a lane that is on
+const juce::Colour kOffHitColour { 0xff8b8e91 }; // a hit of a lane that is off
+const juce::Colour kEmptyColour { 0xff2c2f32 };  // a cell without a hit
 const juce::Colour kCurrentHit { 0xffffffff };
 const juce::Colour kCurrentEmpty { 0xff6e7073 };
 const juce::Colour kGround { 0xff121314 };
@@ -102,16 +102,20 @@ void expectTheLaneShowsWhatIsHeard (SlingrevProcessor& p, int lane, const LaneSe
 
 TEST (LaneHits, EuclideanCellsWithoutVariation)
 {
-    struct Case { int steps, hits, rot; std::vector<int> cells; };
+    struct Case
+    {
+        int steps, hits, rot;
+        std::vector<int> cells;
+    };
     const Case cases[] = {
         { 8, 3, 0, { 0, 3, 6 } },
         { 8, 3, 1, { 1, 4, 7 } },
         { 16, 4, 0, { 0, 4, 8, 12 } },
         { 16, 5, 0, { 0, 4, 7, 10, 13 } },
         { 5, 5, 0, { 0, 1, 2, 3, 4 } },
-        { 5, 9, 2, { 0, 1, 2, 3, 4 } },   // hits above the steps light every cell
+        { 5, 9, 2, { 0, 1, 2, 3, 4 } }, // hits above the steps light every cell
         { 7, 0, 0, {} },
-        { 16, 4, 35, { 3, 7, 11, 15 } },  // a rotation past the steps wraps: 35 mod 16 = 3
+        { 16, 4, 35, { 3, 7, 11, 15 } }, // a rotation past the steps wraps: 35 mod 16 = 3
     };
     for (const auto& c : cases)
     {
@@ -136,13 +140,16 @@ TEST (LaneHits, StepsBelowOneBecomeOneAndHitsAreLimited)
 // Bar 0's draw is 26427 / 65535 (about 0.4033) for lane 0 and 20512 / 65535 for lane 1.
 TEST (LaneHits, BarVariationOfTheDesignExamples)
 {
-    struct Case { int lane; float magi; int rotAdded, hitsAdded; };
+    struct Case
+    {
+        int lane;
+        float magi;
+        int rotAdded, hitsAdded;
+    };
     const Case cases[] = {
-        { 0, 0.5f, 4, -1 },
-        { 0, 0.4f, 0, 0 },
-        { 0, 0.40320f, 0, 0 },  // just below the draw: no variation
-        { 0, 0.40330f, 4, -1 }, // just above it
-        { 1, 0.5f, 0, 0 },      // applies, and both additions are 0
+        { 0, 0.5f, 4, -1 },     { 0, 0.4f, 0, 0 }, { 0, 0.40320f, 0, 0 }, // just below the draw: no variation
+        { 0, 0.40330f, 4, -1 },                                           // just above it
+        { 1, 0.5f, 0, 0 },                                                // applies, and both additions are 0
         { 1, 0.0f, 0, 0 },
     };
     auto& p = kit::processor();
@@ -192,14 +199,20 @@ TEST (LaneHits, BarBeyondThirtyTwoBitsWrapsLikeTheEngine)
 
 TEST (LanePosition, StepsBarsAndTheGuards)
 {
-    struct Case { double beat, mult; bool moves; bool running; int64_t step, bar; };
+    struct Case
+    {
+        double beat, mult;
+        bool moves;
+        bool running;
+        int64_t step, bar;
+    };
     const Case cases[] = {
         { 0.0, 4.0, true, true, 0, 0 },
         { 3.99, 4.0, true, true, 15, 0 },
         { 4.0, 4.0, true, true, 16, 1 },
-        { 9.0, 3.0, true, true, 27, 2 },     // 1/8T: 12 steps a bar
-        { 9.0, 8.0, true, true, 72, 2 },     // 1/32: 32 steps a bar
-        { -0.1, 4.0, true, true, -1, -1 },   // before the song's start
+        { 9.0, 3.0, true, true, 27, 2 },   // 1/8T: 12 steps a bar
+        { 9.0, 8.0, true, true, 72, 2 },   // 1/32: 32 steps a bar
+        { -0.1, 4.0, true, true, -1, -1 }, // before the song's start
         { -4.0, 4.0, true, true, -16, -1 },
         { -4.01, 4.0, true, true, -17, -2 },
         { 5.0, 4.0, false, false, 0, 0 },    // no clock runs
@@ -225,7 +238,12 @@ TEST (LanePosition, StepsBarsAndTheGuards)
 
 TEST (LaneView, CellGeometry)
 {
-    struct Case { float w; int steps; float pitch, gap; };
+    struct Case
+    {
+        float w;
+        int steps;
+        float pitch, gap;
+    };
     const Case cases[] = {
         { 200.0f, 16, 12.25f, 1.0f },
         { 200.0f, 32, 6.125f, 1.0f },
@@ -290,8 +308,8 @@ TEST (LaneView, NoClockShowsBarZeroWithoutPlayhead)
 {
     auto& p = kit::processor();
     setLane (p, 0, { 16, 6, 3, 0, true });
-    p.setParam (slg4::pid::magi, 0.5f);  // bar 0 of lane 0 varies at this magi
-    setClock (p, false, false, 9.0);     // a stale position of a clock that stopped
+    p.setParam (slg4::pid::magi, 0.5f); // bar 0 of lane 0 varies at this magi
+    setClock (p, false, false, 9.0);    // a stale position of a clock that stopped
     LaneView view (&p, 0);
     view.setSize (200, 26);
     const auto state = view.currentState();
@@ -312,8 +330,8 @@ TEST (LaneView, PositionsOutOfRangeStand)
     setLane (p, 1, { 16, 4, 0, 3, true });
     LaneView view (&p, 1);
     view.setSize (200, 26);
-    for (double beat : { 1.0e300, -1.0e300, std::numeric_limits<double>::infinity(),
-                         std::numeric_limits<double>::quiet_NaN() })
+    for (double beat :
+         { 1.0e300, -1.0e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
     {
         setClock (p, false, true, beat);
         EXPECT_EQ (view.currentState().current, -1) << beat;
@@ -365,12 +383,16 @@ TEST (LaneView, ShowsTheHitsTheEngineGeneratorsPlayInEveryBar)
         const float valueAfterHit = (float) std::exp (-halfStepSeconds / std::max ((double) e.decay, 0.01));
 
         int variedBars = 0, engineHits = 0;
-        expectTheLaneShowsWhatIsHeard (p, lane, settings[lane], kBars, [&] (int64_t, double beat)
-        {
-            const bool engineHit = std::abs (slg4::euValue (e, lane, beat, kBpm, patch.magi) - valueAfterHit) < 1.0e-4f;
-            engineHits += engineHit ? 1 : 0;
-            return engineHit;
-        }, variedBars);
+        expectTheLaneShowsWhatIsHeard (
+            p, lane, settings[lane], kBars,
+            [&] (int64_t, double beat)
+            {
+                const bool engineHit =
+                    std::abs (slg4::euValue (e, lane, beat, kBpm, patch.magi) - valueAfterHit) < 1.0e-4f;
+                engineHits += engineHit ? 1 : 0;
+                return engineHit;
+            },
+            variedBars);
         if (HasFatalFailure())
             return;
         EXPECT_GT (variedBars, 0) << "lane " << lane << ": magi varied no bar, the test would prove little";
@@ -437,9 +459,9 @@ TEST (LaneView, TheSynthPlaysTheHitsTheLaneShowsInEveryBar)
     for (int lane = 0; lane < 3; ++lane)
     {
         int variedBars = 0;
-        expectTheLaneShowsWhatIsHeard (p, lane, settings[lane], kBars,
-                                       [&] (int64_t step, double) { return played[lane].count (step) == 1; },
-                                       variedBars);
+        expectTheLaneShowsWhatIsHeard (
+            p, lane, settings[lane], kBars, [&] (int64_t step, double) { return played[lane].count (step) == 1; },
+            variedBars);
         if (HasFatalFailure())
             return;
         EXPECT_GT (variedBars, 0) << "lane " << lane;

@@ -61,7 +61,10 @@ juce::StringArray svenskaHallna (const juce::StringArray& texter)
 class TextInspelning : public juce::LowLevelGraphicsContext
 {
 public:
-    explicit TextInspelning (const juce::Image& bild) : inre (bild) {}
+    explicit TextInspelning (const juce::Image& bild)
+        : inre (bild)
+    {
+    }
 
     juce::StringArray korningar()
     {
@@ -70,30 +73,102 @@ public:
     }
 
     bool isVectorDevice() const override { return false; }
-    void setOrigin (juce::Point<int> p) override { bryt(); inre.setOrigin (p); }
-    void addTransform (const juce::AffineTransform& t) override { bryt(); inre.addTransform (t); }
+    void setOrigin (juce::Point<int> p) override
+    {
+        bryt();
+        inre.setOrigin (p);
+    }
+    void addTransform (const juce::AffineTransform& t) override
+    {
+        bryt();
+        inre.addTransform (t);
+    }
     float getPhysicalPixelScaleFactor() override { return inre.getPhysicalPixelScaleFactor(); }
-    bool clipToRectangle (const juce::Rectangle<int>& r) override { bryt(); return inre.clipToRectangle (r); }
-    bool clipToRectangleList (const juce::RectangleList<int>& r) override { bryt(); return inre.clipToRectangleList (r); }
-    void excludeClipRectangle (const juce::Rectangle<int>& r) override { bryt(); inre.excludeClipRectangle (r); }
-    void clipToPath (const juce::Path& p, const juce::AffineTransform& t) override { bryt(); inre.clipToPath (p, t); }
-    void clipToImageAlpha (const juce::Image& i, const juce::AffineTransform& t) override { bryt(); inre.clipToImageAlpha (i, t); }
+    bool clipToRectangle (const juce::Rectangle<int>& r) override
+    {
+        bryt();
+        return inre.clipToRectangle (r);
+    }
+    bool clipToRectangleList (const juce::RectangleList<int>& r) override
+    {
+        bryt();
+        return inre.clipToRectangleList (r);
+    }
+    void excludeClipRectangle (const juce::Rectangle<int>& r) override
+    {
+        bryt();
+        inre.excludeClipRectangle (r);
+    }
+    void clipToPath (const juce::Path& p, const juce::AffineTransform& t) override
+    {
+        bryt();
+        inre.clipToPath (p, t);
+    }
+    void clipToImageAlpha (const juce::Image& i, const juce::AffineTransform& t) override
+    {
+        bryt();
+        inre.clipToImageAlpha (i, t);
+    }
     bool clipRegionIntersects (const juce::Rectangle<int>& r) override { return inre.clipRegionIntersects (r); }
     juce::Rectangle<int> getClipBounds() const override { return inre.getClipBounds(); }
     bool isClipEmpty() const override { return inre.isClipEmpty(); }
-    void saveState() override { bryt(); inre.saveState(); }
-    void restoreState() override { bryt(); inre.restoreState(); }
-    void beginTransparencyLayer (float o) override { bryt(); inre.beginTransparencyLayer (o); }
-    void endTransparencyLayer() override { bryt(); inre.endTransparencyLayer(); }
-    void setFill (const juce::FillType& f) override { bryt(); inre.setFill (f); }
+    void saveState() override
+    {
+        bryt();
+        inre.saveState();
+    }
+    void restoreState() override
+    {
+        bryt();
+        inre.restoreState();
+    }
+    void beginTransparencyLayer (float o) override
+    {
+        bryt();
+        inre.beginTransparencyLayer (o);
+    }
+    void endTransparencyLayer() override
+    {
+        bryt();
+        inre.endTransparencyLayer();
+    }
+    void setFill (const juce::FillType& f) override
+    {
+        bryt();
+        inre.setFill (f);
+    }
     void setOpacity (float o) override { inre.setOpacity (o); }
     void setInterpolationQuality (juce::Graphics::ResamplingQuality q) override { inre.setInterpolationQuality (q); }
-    void fillRect (const juce::Rectangle<int>& r, bool b) override { bryt(); inre.fillRect (r, b); }
-    void fillRect (const juce::Rectangle<float>& r) override { bryt(); inre.fillRect (r); }
-    void fillRectList (const juce::RectangleList<float>& r) override { bryt(); inre.fillRectList (r); }
-    void fillPath (const juce::Path& p, const juce::AffineTransform& t) override { bryt(); inre.fillPath (p, t); }
-    void drawImage (const juce::Image& i, const juce::AffineTransform& t) override { bryt(); inre.drawImage (i, t); }
-    void drawLine (const juce::Line<float>& l) override { bryt(); inre.drawLine (l); }
+    void fillRect (const juce::Rectangle<int>& r, bool b) override
+    {
+        bryt();
+        inre.fillRect (r, b);
+    }
+    void fillRect (const juce::Rectangle<float>& r) override
+    {
+        bryt();
+        inre.fillRect (r);
+    }
+    void fillRectList (const juce::RectangleList<float>& r) override
+    {
+        bryt();
+        inre.fillRectList (r);
+    }
+    void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
+    {
+        bryt();
+        inre.fillPath (p, t);
+    }
+    void drawImage (const juce::Image& i, const juce::AffineTransform& t) override
+    {
+        bryt();
+        inre.drawImage (i, t);
+    }
+    void drawLine (const juce::Line<float>& l) override
+    {
+        bryt();
+        inre.drawLine (l);
+    }
     void setFont (const juce::Font& f) override { inre.setFont (f); }
     const juce::Font& getFont() override { return inre.getFont(); }
 
@@ -114,7 +189,9 @@ public:
         }
         radY = y;
         pagar << juce::String::charToString (tecken);
-        slut = x + font.getStringWidthFloat (juce::String::charToString (tecken)) * std::abs (t.mat00 != 0.0f ? t.mat00 : 1.0f);
+        slut = x
+               + font.getStringWidthFloat (juce::String::charToString (tecken))
+                     * std::abs (t.mat00 != 0.0f ? t.mat00 : 1.0f);
         inre.drawGlyph (glyph, t);
     }
 
@@ -137,7 +214,8 @@ private:
             for (int c = 32; c < 127; ++c)
                 alla << juce::String::charToString ((juce::juce_wchar) c);
             for (std::size_t i = 0; i < sprak::kOrdlistaAntal; ++i)
-                alla << juce::String::fromUTF8 (sprak::kOrdlista[i].sv) << juce::String::fromUTF8 (sprak::kOrdlista[i].en);
+                alla << juce::String::fromUTF8 (sprak::kOrdlista[i].sv)
+                     << juce::String::fromUTF8 (sprak::kOrdlista[i].en);
             juce::Array<int> nr;
             juce::Array<float> x;
             tf->getGlyphPositions (alla, nr, x);

@@ -75,7 +75,8 @@ TEST (LanguageEditorSwitch, TheNewContentShowsTheLfoTheEnvelopeAndTheAboutCardSh
         EXPECT_TRUE (content.aboutOverlay.isVisible());
         for (auto* child : content.getChildren())
             if (! child->isAlwaysOnTop())
-                EXPECT_LE (content.getIndexOfChildComponent (child), content.getIndexOfChildComponent (&content.aboutOverlay));
+                EXPECT_LE (content.getIndexOfChildComponent (child),
+                           content.getIndexOfChildComponent (&content.aboutOverlay));
     }
 
     // A closed card stays closed.

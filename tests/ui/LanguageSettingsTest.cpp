@@ -18,8 +18,8 @@ protected:
         rot = juce::File::getSpecialLocation (juce::File::tempDirectory)
                   .getNonexistentChildFile ("slingrev-sprak-" + juce::String (::getpid()), {}, false);
         ASSERT_TRUE (rot.createDirectory());
-        miljo = miljoAv ({ { "XDG_CONFIG_HOME", rot.getFullPathName().toStdString() },
-                           { "HOME", "/nonexistent-home" } });
+        miljo =
+            miljoAv ({ { "XDG_CONFIG_HOME", rot.getFullPathName().toStdString() }, { "HOME", "/nonexistent-home" } });
         fil = sprak::installningsFil (miljo);
     }
 
@@ -51,8 +51,7 @@ TEST_F (LanguageSettings, OptionsAreThoseOfTheDesignWithTheFileUnderXdgConfig)
     EXPECT_EQ (o.millisecondsBeforeSaving, 3000);
     EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
     EXPECT_EQ (o.processLock, nullptr);
-    EXPECT_EQ (o.getDefaultFile().getFullPathName(),
-               rot.getFullPathName() + "/Krumelstad/GJUTERIBODEN.settings");
+    EXPECT_EQ (o.getDefaultFile().getFullPathName(), rot.getFullPathName() + "/Krumelstad/GJUTERIBODEN.settings");
     EXPECT_EQ (fil, o.getDefaultFile());
 }
 
@@ -192,7 +191,9 @@ TEST_F (LanguageSettings, AFolderOrAPipeInTheFilesPlaceIsNeitherReadNorReplaced)
     ASSERT_EQ (::mkfifo (fil.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (sprak::lasSprak (fil), "");
     EXPECT_FALSE (sprak::sparaSprak (fil, true));
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ (::lstat (fil.getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_TRUE (S_ISFIFO (st.st_mode));
 }

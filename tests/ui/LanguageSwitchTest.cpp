@@ -126,7 +126,7 @@ struct StartFall
 TEST_F (LanguageSwitch, StartLanguageAndFirstClickForEachStoredValue)
 {
     const StartFall fall[] = {
-        { "en", "sv_SE.UTF-8", true },  { "sv", "en_US.UTF-8", false }, { "EN", "en_US.UTF-8", false },
+        { "en", "sv_SE.UTF-8", true },  { "sv", "en_US.UTF-8", false },   { "EN", "en_US.UTF-8", false },
         { "fr", "en_US.UTF-8", false }, { nullptr, "en_US.UTF-8", true }, { nullptr, "sv_SE.UTF-8", false },
     };
     for (const auto& f : fall)

@@ -140,8 +140,8 @@ TEST (LanguageTable, FirstAndLastRowsAndTheStorysPlace)
             stang = i;
     }
     ASSERT_EQ (stang, undertitel + 6);
-    const char* const berattelse[] = { sprak::kOmRubrik, sprak::kOmForst, sprak::kOmSedan,
-                                       sprak::kOmNamn, sprak::kOmSlut };
+    const char* const berattelse[] = { sprak::kOmRubrik, sprak::kOmForst, sprak::kOmSedan, sprak::kOmNamn,
+                                       sprak::kOmSlut };
     for (std::size_t k = 0; k < 5; ++k)
         EXPECT_STREQ (sprak::kOrdlista[undertitel + 1 + k].sv, berattelse[k]);
 }
@@ -207,7 +207,7 @@ struct LaddFall
 TEST (LanguageSystem, StoredChoiceDecidesThenTheDesktop)
 {
     const LaddFall fall[] = {
-        { "en", true, true },   { "en", false, true },  { "sv", false, false }, { "sv", true, false },
+        { "en", true, true },   { "en", false, true },  { "sv", false, false },      { "sv", true, false },
         { "EN", false, false }, { "En", false, false }, { "english", false, false }, { " en", false, false },
         { "", true, false },    { "", false, true },
     };

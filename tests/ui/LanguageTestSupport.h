@@ -12,8 +12,16 @@
 // engelska() or svenska(), that language is active until the scope ends.
 struct LanguageScope
 {
-    LanguageScope() : wasLoaded (sprak::laddat()), wasEnglish (sprak::lage()) {}
-    explicit LanguageScope (bool english) : LanguageScope() { use (english); }
+    LanguageScope()
+        : wasLoaded (sprak::laddat()),
+          wasEnglish (sprak::lage())
+    {
+    }
+    explicit LanguageScope (bool english)
+        : LanguageScope()
+    {
+        use (english);
+    }
     ~LanguageScope()
     {
         sprak::laddat() = wasLoaded;
@@ -38,7 +46,8 @@ namespace sprak::test
 // An environment given as a table; names missing from it read as not set.
 inline Miljo miljoAv (std::map<std::string, std::string> varden)
 {
-    return [varden] (const char* namn) {
+    return [varden] (const char* namn)
+    {
         const auto it = varden.find (namn);
         return it != varden.end() ? juce::String::fromUTF8 (it->second.c_str()) : juce::String();
     };

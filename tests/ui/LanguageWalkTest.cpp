@@ -10,7 +10,9 @@ using namespace sprak::test;
 
 namespace
 {
-struct Raknare : juce::ComboBox::Listener, juce::Label::Listener
+struct Raknare
+    : juce::ComboBox::Listener
+    , juce::Label::Listener
 {
     void comboBoxChanged (juce::ComboBox*) override { ++andringar; }
     void labelTextChanged (juce::Label*) override { ++andringar; }

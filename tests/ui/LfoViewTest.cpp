@@ -38,28 +38,43 @@ TEST (LfoPreview, SineStartsAndEndsOnTheCentreLine)
 {
     const auto v = preview (slg4::shapeSine);
     EXPECT_NEAR (v[0], 0.0f, 1.0e-6f);
-    EXPECT_NEAR (v[20], 1.0f, 1.0e-4f);   // a quarter cycle
-    EXPECT_NEAR (v[60], -1.0f, 1.0e-4f);  // three quarters
-    EXPECT_NEAR (v[80], 0.0f, 1.0e-4f);   // the second cycle begins
+    EXPECT_NEAR (v[20], 1.0f, 1.0e-4f);  // a quarter cycle
+    EXPECT_NEAR (v[60], -1.0f, 1.0e-4f); // three quarters
+    EXPECT_NEAR (v[80], 0.0f, 1.0e-4f);  // the second cycle begins
     EXPECT_NEAR (v[160], 0.0f, 1.0e-4f);
 }
 
 // The last point (t = 2) opens a third cycle.
 TEST (LfoPreview, ShapesAtTheirMarks)
 {
-    struct Case { int shape; int point; float value; };
+    struct Case
+    {
+        int shape;
+        int point;
+        float value;
+    };
     const Case cases[] = {
-        { slg4::shapeSaw, 0, 1.0f },       { slg4::shapeSaw, 40, 0.0f },      { slg4::shapeSaw, 160, 1.0f },
-        { slg4::shapeSquare, 0, 1.0f },    { slg4::shapeSquare, 39, 1.0f },   { slg4::shapeSquare, 40, -1.0f },
-        { slg4::shapeSquare, 80, 1.0f },   { slg4::shapeSquare, 120, -1.0f }, { slg4::shapeSquare, 160, 1.0f },
-        { slg4::shapeTriangle, 0, -1.0f }, { slg4::shapeTriangle, 40, 1.0f }, { slg4::shapeTriangle, 160, -1.0f },
+        { slg4::shapeSaw, 0, 1.0f },
+        { slg4::shapeSaw, 40, 0.0f },
+        { slg4::shapeSaw, 160, 1.0f },
+        { slg4::shapeSquare, 0, 1.0f },
+        { slg4::shapeSquare, 39, 1.0f },
+        { slg4::shapeSquare, 40, -1.0f },
+        { slg4::shapeSquare, 80, 1.0f },
+        { slg4::shapeSquare, 120, -1.0f },
+        { slg4::shapeSquare, 160, 1.0f },
+        { slg4::shapeTriangle, 0, -1.0f },
+        { slg4::shapeTriangle, 40, 1.0f },
+        { slg4::shapeTriangle, 160, -1.0f },
         { slg4::shapeSampleHold, 0, 5559.0f / 32767.5f - 1.0f },
         { slg4::shapeSoft, 0, 47378.0f / 32767.5f - 1.0f },
-        { slg4::shapeBounce, 0, -1.0f },   { slg4::shapeBounce, 20, 1.0f },   // the first arc peaks at +1
-        { slg4::shapeBounce, 52, 0.2f },                                      // the second at +0.2 (p 0.65)
+        { slg4::shapeBounce, 0, -1.0f },
+        { slg4::shapeBounce, 20, 1.0f }, // the first arc peaks at +1
+        { slg4::shapeBounce, 52, 0.2f }, // the second at +0.2 (p 0.65)
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (preview (c.shape)[(size_t) c.point], c.value, 2.0e-4f) << "shape " << c.shape << ", point " << c.point;
+        EXPECT_NEAR (preview (c.shape)[(size_t) c.point], c.value, 2.0e-4f)
+            << "shape " << c.shape << ", point " << c.point;
 }
 
 TEST (LfoPreview, BounceArcsShrinkWithinOneCycle)
@@ -84,12 +99,16 @@ TEST (LfoPreview, SampleAndHoldHoldsEightValuesAQuarterCycleEach)
 
 TEST (LfoPreview, EuclidSpikesOnItsHitSteps)
 {
-    struct Case { int hits, steps; std::vector<int> spikes; };
+    struct Case
+    {
+        int hits, steps;
+        std::vector<int> spikes;
+    };
     const Case cases[] = {
         { 3, 8, { 0, 3, 6 } },
         { 5, 16, { 0, 4, 7, 10, 13 } },
-        { 9, 4, { 0, 1, 2, 3 } },   // more hits than steps: every step
-        { 0, 8, {} },               // no hits: -1 throughout
+        { 9, 4, { 0, 1, 2, 3 } }, // more hits than steps: every step
+        { 0, 8, {} },             // no hits: -1 throughout
     };
     for (const auto& c : cases)
     {

@@ -48,7 +48,8 @@ TEST (LookAndFeel, ColourTableMapsTheFrameworkIdentifiersToThePalette)
 
     // Identifiers outside the table keep the base scheme's colours.
     juce::LookAndFeel_V4 base;
-    EXPECT_EQ (lnf.findColour (juce::TooltipWindow::backgroundColourId), base.findColour (juce::TooltipWindow::backgroundColourId));
+    EXPECT_EQ (lnf.findColour (juce::TooltipWindow::backgroundColourId),
+               base.findColour (juce::TooltipWindow::backgroundColourId));
 }
 
 TEST (LookAndFeel, FontsHaveTheDesignHeightsAndStyles)
@@ -153,8 +154,8 @@ TEST (LookAndFeel, ButtonBackgroundFaceAndOutlineByState)
         { "off pressed", false, false, true, 0xff3f4143, 0xff34383b }, // raised brighter by 0.15
         { "off hovered", false, true, false, 0xff2f3133, 0 },          // raised brighter by 0.06
         { "on", true, false, false, 0xffff8a1f, 0xffff8a1f },
-        { "on hovered", true, true, false, 0xffff902b, 0xffff902b },   // sodium brighter by 0.06
-        { "on pressed", true, true, true, 0xffff993c, 0xffff993c },    // sodium brighter by 0.15
+        { "on hovered", true, true, false, 0xffff902b, 0xffff902b }, // sodium brighter by 0.06
+        { "on pressed", true, true, true, 0xffff993c, 0xffff993c },  // sodium brighter by 0.15
     };
 
     for (const auto& c : table)
@@ -177,7 +178,8 @@ TEST (LookAndFeel, ButtonBackgroundFaceAndOutlineByState)
         {
             // The sodium hover outline at alpha 99 lies over the half-covered face edge.
             const auto under = SlgColours::ground.interpolatedWith (juce::Colour (c.face), 0.5f);
-            EXPECT_TRUE (kit::near (image.getPixelAt (40, 0), under.overlaidWith (SlgColours::sodium.withAlpha ((juce::uint8) 0x99))))
+            EXPECT_TRUE (kit::near (image.getPixelAt (40, 0),
+                                    under.overlaidWith (SlgColours::sodium.withAlpha ((juce::uint8) 0x99))))
                 << c.what;
         }
     }

@@ -34,8 +34,8 @@ std::vector<Route> routes()
     std::vector<Route> found;
     for (int n = 1; n <= pid::kNumModSlots; ++n)
         if ((int) kit::raw (pid::mod (n).src) != 0)
-            found.push_back ({ (int) kit::raw (pid::mod (n).src), (int) kit::raw (pid::mod (n).dst),
-                               kit::raw (pid::mod (n).amt) });
+            found.push_back (
+                { (int) kit::raw (pid::mod (n).src), (int) kit::raw (pid::mod (n).dst), kit::raw (pid::mod (n).amt) });
     return found;
 }
 
@@ -77,7 +77,8 @@ TEST (ModKnob, DialIsInsetForTheRings)
         int w, h;
         juce::Rectangle<int> dial;
     };
-    for (auto c : { Case { 80, 106, { 4, 4, 72, 72 } }, Case { 60, 90, { 4, 4, 52, 56 } }, Case { 6, 20, { 4, 4, 0, 0 } } })
+    for (auto c :
+         { Case { 80, 106, { 4, 4, 72, 72 } }, Case { 60, 90, { 4, 4, 52, 56 } }, Case { 6, 20, { 4, 4, 0, 0 } } })
     {
         ModKnob knob (kit::processor(), slg4::dstRes);
         knob.setSize (c.w, c.h);
@@ -94,9 +95,10 @@ TEST (ModKnob, AcceptsOnlySourceTilesAndOnlyWithADestination)
         bool wanted;
     };
     const Case table[] = {
-        { "src:0", slg4::dstCutoff, true },  { "src:14", slg4::dstAPos, true }, { "src:", slg4::dstFine, true },
-        { "SRC:1", slg4::dstCutoff, false }, { "xsrc:1", slg4::dstCutoff, false }, { "", slg4::dstCutoff, false },
-        { "lfo:1", slg4::dstCutoff, false }, { "src:3", -1, false },
+        { "src:0", slg4::dstCutoff, true },   { "src:14", slg4::dstAPos, true },
+        { "src:", slg4::dstFine, true },      { "SRC:1", slg4::dstCutoff, false },
+        { "xsrc:1", slg4::dstCutoff, false }, { "", slg4::dstCutoff, false },
+        { "lfo:1", slg4::dstCutoff, false },  { "src:3", -1, false },
     };
     for (const auto& c : table)
     {
@@ -154,7 +156,8 @@ TEST (ModKnob, DragOverShowsTheColdDiscUntilItLeaves)
 
     k.knob.itemDragEnter (details ("src:4"));
     const auto lit = kit::paintOver (k.knob, SlgColours::panel);
-    EXPECT_TRUE (kit::near (lit.getPixelAt (65, 40), SlgColours::panel.overlaidWith (SlgColours::cold.withAlpha ((juce::uint8) 0x40))));
+    EXPECT_TRUE (kit::near (lit.getPixelAt (65, 40),
+                            SlgColours::panel.overlaidWith (SlgColours::cold.withAlpha ((juce::uint8) 0x40))));
 
     k.knob.itemDragExit (details ("src:4"));
     EXPECT_FALSE (k.knob.hover);
@@ -171,7 +174,7 @@ TEST (ModKnob, RingTakesTheColourOfItsSource)
         int source;
         juce::uint32 argb;
     };
-    const Case table[] = { { 1, 0xffff8a1f }, { 6, 0xff4fd1e0 }, { 9, 0xffb9b6ae },
+    const Case table[] = { { 1, 0xffff8a1f },  { 6, 0xff4fd1e0 },  { 9, 0xffb9b6ae },
                            { 12, 0xffe56b5c }, { 15, 0xffb58cf0 }, { 18, 0xffe0c14f } };
 
     for (const auto& c : table)
@@ -181,7 +184,8 @@ TEST (ModKnob, RingTakesTheColourOfItsSource)
         route (5, c.source, slg4::dstCutoff, 1.0f);
 
         const auto image = kit::paint (k.knob);
-        EXPECT_TRUE (kit::near (image.getPixelAt (1, 40), juce::Colour (c.argb))) << "nine o'clock, source " << c.source;
+        EXPECT_TRUE (kit::near (image.getPixelAt (1, 40), juce::Colour (c.argb)))
+            << "nine o'clock, source " << c.source;
         EXPECT_TRUE (kit::near (image.getPixelAt (39, 1), juce::Colour (c.argb))) << "dot, source " << c.source;
         EXPECT_EQ (image.getPixelAt (78, 40).getAlpha(), 0) << "three o'clock, source " << c.source;
     }
@@ -191,8 +195,8 @@ TEST (ModKnob, NoRingForOtherDestinationsOrEmptySlots)
 {
     CutoffKnob k;
     clearSlots();
-    route (1, 0, slg4::dstCutoff, 1.0f);  // no source
-    route (2, 3, slg4::dstRes, 1.0f);     // another knob
+    route (1, 0, slg4::dstCutoff, 1.0f); // no source
+    route (2, 3, slg4::dstRes, 1.0f);    // another knob
     const auto image = kit::paint (k.knob);
     EXPECT_EQ (image.getPixelAt (1, 40).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (39, 1).getAlpha(), 0);

@@ -83,7 +83,7 @@ TEST (ModPanel, RowsWriteAndFollowTheirSlot)
     auto& p = f.processor;
     kit::choose (*f.panel.srcBoxes[4], 19); // item 19: "Rytm 3", choice 18
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (5).src), 18.0f);
-    kit::choose (*f.panel.srcBoxes[4], 1);  // "-": no source
+    kit::choose (*f.panel.srcBoxes[4], 1); // "-": no source
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (5).src), 0.0f);
     kit::choose (*f.panel.dstBoxes[15], 16); // "Fin": destination 15
     EXPECT_FLOAT_EQ (raw (p, slg4::pid::mod (16).dst), (float) slg4::dstFine);
@@ -102,7 +102,11 @@ TEST (ModPanel, BarsTakeTheirSourcesColourAndDimWithoutOne)
 {
     Mod f;
     auto& p = f.processor;
-    struct Case { int choice; juce::uint32 colour; };
+    struct Case
+    {
+        int choice;
+        juce::uint32 colour;
+    };
     const Case cases[] = {
         { 1, 0xffff8a1f },  { 4, 0xffff8a1f },  // LFOs
         { 5, 0xff4fd1e0 },  { 7, 0xff4fd1e0 },  // envelopes
@@ -202,7 +206,8 @@ TEST (ModPanel, EveryTileOnEveryTargetKnobShowsInTheMatrix)
                 slot = 0;
             }
             const juce::DragAndDropTarget::SourceDetails details { juce::String ("src:") + juce::String (tile->index),
-                                                                   tile, {} };
+                                                                   tile,
+                                                                   {} };
             ASSERT_TRUE (target->isInterestedInDragSource (details));
             target->itemDropped (details);
             const auto painted = kit::recordedTick (f, recorder);

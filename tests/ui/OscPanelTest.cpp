@@ -221,8 +221,8 @@ TEST (OscPanel, OscillatorOffDimsItsTenDialsOnly)
     b.refresh();
     for (const auto& k : kKnobs)
         EXPECT_NEAR ((b.*(k.knob)).getAlpha(), 0.45f, 1.0f / 255.0f) << k.caption;
-    for (juce::Component* other : std::initializer_list<juce::Component*> {
-             &b.subKnob, &b.noiseKnob, &b.tableBox, &b.warpBox, &b.waveView, &b.onButton })
+    for (juce::Component* other : std::initializer_list<juce::Component*> { &b.subKnob, &b.noiseKnob, &b.tableBox,
+                                                                            &b.warpBox, &b.waveView, &b.onButton })
         EXPECT_EQ (other->getAlpha(), 1.0f);
     // The other oscillator is not touched.
     c.content.oscPanelA.refresh();
@@ -269,9 +269,13 @@ TEST (OscPanel, RefreshRepaintsTheWaveViewOnlyWhenStale)
     a.refresh();
     recorder.flush();
 
-    struct Change { const juce::String* id; float value; };
-    for (const auto& ch : { Change { &ids.pos, 0.6f }, Change { &ids.table, 4.0f }, Change { &ids.on, 0.0f },
-                            Change { &ids.on, 1.0f } })
+    struct Change
+    {
+        const juce::String* id;
+        float value;
+    };
+    for (const auto& ch :
+         { Change { &ids.pos, 0.6f }, Change { &ids.table, 4.0f }, Change { &ids.on, 0.0f }, Change { &ids.on, 1.0f } })
     {
         SCOPED_TRACE (*ch.id);
         c.processor.setParam (*ch.id, ch.value);
@@ -293,7 +297,8 @@ TEST (OscPanel, KnobTurnRepaintsOnlyItsPanel)
     c.content.oscPanelB.refresh();
     recorder.flush();
 
-    for (auto* knob : { &c.content.oscPanelA.detuneKnob, &c.content.oscPanelB.semiKnob, &c.content.oscPanelB.noiseKnob })
+    for (auto* knob :
+         { &c.content.oscPanelA.detuneKnob, &c.content.oscPanelB.semiKnob, &c.content.oscPanelB.noiseKnob })
     {
         auto* p = static_cast<OscPanel*> (knob->getParentComponent());
         auto& s = knob->slider;

@@ -21,10 +21,9 @@ struct Row
 std::vector<Row> panelsOf (SlingrevContent& c)
 {
     // Titles and which panels have dice, as the design's panel table gives them.
-    return { { &c.oscPanelA, "OSC A", true },    { &c.oscPanelB, "OSC B", true },
-             { &c.filterPanel, "FILTER", true }, { &c.rytmPanel, "FILTERRYTM", true },
-             { &c.lfoPanel, "LFO", true },       { &c.modPanel, "MOD-MATRIS", true },
-             { &c.envPanel, "ENV", false },      { &c.fxPanel, "FX", true } };
+    return { { &c.oscPanelA, "OSC A", true },      { &c.oscPanelB, "OSC B", true }, { &c.filterPanel, "FILTER", true },
+             { &c.rytmPanel, "FILTERRYTM", true }, { &c.lfoPanel, "LFO", true },    { &c.modPanel, "MOD-MATRIS", true },
+             { &c.envPanel, "ENV", false },        { &c.fxPanel, "FX", true } };
 }
 
 TEST (Panel, EightPanelsWithTheirTitlesAndDice)
@@ -55,7 +54,10 @@ TEST (Panel, DiceTooltipIsEnglishWhenEnglishIsActive)
 // A panel of the LFO section that shows the third LFO.
 struct ThirdLfoPanel : Panel
 {
-    explicit ThirdLfoPanel (SlingrevProcessor& p) : Panel (p, "LFO", slg4::Section::lfo) {}
+    explicit ThirdLfoPanel (SlingrevProcessor& p)
+        : Panel (p, "LFO", slg4::Section::lfo)
+    {
+    }
     int shownIndex() const override { return 2; }
 };
 
@@ -70,7 +72,8 @@ TEST (Panel, DiceRollsItsFaceAndRandomisesOnlyTheShownPartOfItsSection)
         for (int n : { 1, 2, 4 })
         {
             const auto& ids = pid::lfo (n);
-            for (const auto* id : { &ids.shape, &ids.sync, &ids.beats, &ids.rate, &ids.retrig, &ids.smooth, &ids.euHits, &ids.euSteps })
+            for (const auto* id :
+                 { &ids.shape, &ids.sync, &ids.beats, &ids.rate, &ids.retrig, &ids.smooth, &ids.euHits, &ids.euSteps })
                 now.push_back (kit::raw (f.processor, *id));
         }
         return now;
@@ -87,7 +90,7 @@ TEST (Panel, DiceRollsItsFaceAndRandomisesOnlyTheShownPartOfItsSection)
     EXPECT_LE (panel.dice.face, 6);
     EXPECT_EQ (f.processor.history.size(), historyBefore + 1);
     EXPECT_NE (f.processor.presetCounter.load(), counterBefore);
-    EXPECT_EQ (readOthers(), others); // the LFOs not shown stay
+    EXPECT_EQ (readOthers(), others);                              // the LFOs not shown stay
     EXPECT_EQ (kit::raw (f.processor, pid::cutoff), cutoffBefore); // other sections stay
 }
 
@@ -118,11 +121,11 @@ TEST (Panel, FramePaintsBodyOutlineAndNoTitleWhenEmpty)
     panel.setSize (200, 100);
     const auto image = kit::paint (panel);
 
-    EXPECT_TRUE (kit::near (image.getPixelAt (100, 60), SlgColours::panel));   // body
-    EXPECT_TRUE (kit::near (image.getPixelAt (0, 50), SlgColours::line));      // left edge
-    EXPECT_TRUE (kit::near (image.getPixelAt (100, 99), SlgColours::line));    // bottom edge
-    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40);                       // rounded corner
-    for (int x = 12; x < 188; x += 4)                                           // empty title row
+    EXPECT_TRUE (kit::near (image.getPixelAt (100, 60), SlgColours::panel)); // body
+    EXPECT_TRUE (kit::near (image.getPixelAt (0, 50), SlgColours::line));    // left edge
+    EXPECT_TRUE (kit::near (image.getPixelAt (100, 99), SlgColours::line));  // bottom edge
+    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40);                    // rounded corner
+    for (int x = 12; x < 188; x += 4)                                        // empty title row
         ASSERT_TRUE (kit::near (image.getPixelAt (x, 16), SlgColours::panel)) << x;
 }
 

@@ -10,7 +10,7 @@ TEST (Poll, AMovedCounterRefillsTheBoxes)
 {
     EditorFixture f;
     f.tick();
-    f.processor.applyFactory (300); // category 2
+    f.processor.applyFactory (300);                       // category 2
     EXPECT_EQ (f.content.categoryBox.getSelectedId(), 1); // not before the tick
     f.tick();
     EXPECT_EQ (f.content.lastPresetCounter, f.processor.presetCounter.load());
@@ -29,10 +29,10 @@ TEST (Poll, ModulationHashOverTheSixteenSlots)
         uint64_t hash;
     };
     const Case cases[] = {
-        { 16, 1.0f, 10.0f, 0.5f, 1079693u },           // the last slot is not multiplied
-        { 15, 1.0f, 10.0f, 0.5f, 1079693u * 131u },    // one slot earlier: once by 131
-        { 16, 0.0f, 0.0f, -0.0009f, 0u },               // a small negative amount truncates to 0
-        { 16, 0.0f, 0.0f, -0.5f, (uint64_t) -500 },     // negative values wrap as the design's bits
+        { 16, 1.0f, 10.0f, 0.5f, 1079693u },        // the last slot is not multiplied
+        { 15, 1.0f, 10.0f, 0.5f, 1079693u * 131u }, // one slot earlier: once by 131
+        { 16, 0.0f, 0.0f, -0.0009f, 0u },           // a small negative amount truncates to 0
+        { 16, 0.0f, 0.0f, -0.5f, (uint64_t) -500 }, // negative values wrap as the design's bits
         { 16, 18.0f, 15.0f, 1.0f, 18u * 1000003u + 15u * 7919u + 1000u },
     };
     SlingrevProcessor p;
@@ -85,8 +85,9 @@ TEST (Poll, UndoIsEnabledExactlyWhileThereIsHistory)
 
 TEST (Poll, SizeTextFollowsTheStoredScale)
 {
-    const std::pair<float, const char*> cases[] = { { 0.0f, "100 %" }, { 0.7f, "70 %" }, { 0.75f, "75 %" },
-                                                    { 0.55f, "55 %" }, { 1.0f, "100 %" } };
+    const std::pair<float, const char*> cases[] = {
+        { 0.0f, "100 %" }, { 0.7f, "70 %" }, { 0.75f, "75 %" }, { 0.55f, "55 %" }, { 1.0f, "100 %" }
+    };
     EditorFixture f;
     for (const auto& [scale, text] : cases)
     {

@@ -21,12 +21,30 @@ struct LaneRow
     Box tile, onSwitch, view, steps, hits, rot, rate, decay;
 };
 const LaneRow kRows[3] = {
-    { { 12, 41, 62, 26 }, { 78, 41, 24, 26 }, { 104, 41, 200, 26 }, { 314, 43, 52, 22 }, { 370, 43, 52, 22 },
-      { 426, 43, 52, 22 }, { 482, 42, 62, 24 }, { 548, 43, 68, 22 } },
-    { { 12, 83, 62, 26 }, { 78, 83, 24, 26 }, { 104, 83, 200, 26 }, { 314, 85, 52, 22 }, { 370, 85, 52, 22 },
-      { 426, 85, 52, 22 }, { 482, 84, 62, 24 }, { 548, 85, 68, 22 } },
-    { { 12, 125, 62, 26 }, { 78, 125, 24, 26 }, { 104, 125, 200, 26 }, { 314, 127, 52, 22 }, { 370, 127, 52, 22 },
-      { 426, 127, 52, 22 }, { 482, 126, 62, 24 }, { 548, 127, 68, 22 } },
+    { { 12, 41, 62, 26 },
+      { 78, 41, 24, 26 },
+      { 104, 41, 200, 26 },
+      { 314, 43, 52, 22 },
+      { 370, 43, 52, 22 },
+      { 426, 43, 52, 22 },
+      { 482, 42, 62, 24 },
+      { 548, 43, 68, 22 } },
+    { { 12, 83, 62, 26 },
+      { 78, 83, 24, 26 },
+      { 104, 83, 200, 26 },
+      { 314, 85, 52, 22 },
+      { 370, 85, 52, 22 },
+      { 426, 85, 52, 22 },
+      { 482, 84, 62, 24 },
+      { 548, 85, 68, 22 } },
+    { { 12, 125, 62, 26 },
+      { 78, 125, 24, 26 },
+      { 104, 125, 200, 26 },
+      { 314, 127, 52, 22 },
+      { 370, 127, 52, 22 },
+      { 426, 127, 52, 22 },
+      { 482, 126, 62, 24 },
+      { 548, 127, 68, 22 } },
 };
 constexpr Box kMagi { 618, 34, 90, 84 };
 constexpr Box kMagiDice { 650, 120, 26, 26 };
@@ -289,8 +307,8 @@ TEST (RytmPanel, HeadingsStandOverTheirColumns)
                 for (int x = c->getX() * kLarge; x < c->getRight() * kLarge; ++x)
                     if (large.getPixelAt (x, y).getBrightness() > brightest.getBrightness())
                         brightest = large.getPixelAt (x, y);
-            EXPECT_TRUE (kit::near (brightest, muted)) << width << " at x " << c->getX() << ": "
-                                                             << brightest.toString();
+            EXPECT_TRUE (kit::near (brightest, muted))
+                << width << " at x " << c->getX() << ": " << brightest.toString();
         }
         // Between the lane view and the steps column nothing is drawn.
         for (int y = 18; y < 30; ++y)

@@ -33,7 +33,8 @@ TEST (SourceTile, TileTakesTheColourOfItsSource)
         tile.setSize (90, 20);
         const juce::Colour colour (c.argb);
         const auto image = kit::paintOver (tile, SlgColours::panel);
-        EXPECT_TRUE (kit::near (image.getPixelAt (85, 10), SlgColours::panel.overlaidWith (colour.withAlpha ((juce::uint8) 0x2e))))
+        EXPECT_TRUE (kit::near (image.getPixelAt (85, 10),
+                                SlgColours::panel.overlaidWith (colour.withAlpha ((juce::uint8) 0x2e))))
             << "face, index " << c.index;
         EXPECT_TRUE (kit::near (image.getPixelAt (45, 0), colour)) << "outline, index " << c.index;
         EXPECT_TRUE (kit::near (image.getPixelAt (7, 9), colour)) << "dot, index " << c.index;

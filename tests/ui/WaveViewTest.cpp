@@ -52,7 +52,8 @@ juce::Point<float> framePoint (int table, float q, int j)
 {
     const Geometry gm;
     const float dx = (1.0f - q) * gm.dxMax, dy = q * gm.dyMax;
-    return { 8.0f + dx + (float) j * gm.fw / 128.0f, 6.0f + dy + gm.fh / 2.0f - 0.45f * gm.fh * sampleAt (table, q, j) };
+    return { 8.0f + dx + (float) j * gm.fw / 128.0f,
+             6.0f + dy + gm.fh / 2.0f - 0.45f * gm.fh * sampleAt (table, q, j) };
 }
 
 // A point of the frame where the curve is nearly flat (so a 2-unit stroke covers the
@@ -85,13 +86,19 @@ juce::Colour pixelAt (const juce::Image& img, juce::Point<float> p)
 
 TEST (WaveView, BoldFrameLandsAtItsPositionInTheOscillatorsColour)
 {
-    struct Case { int osc, table; float pos; bool on; juce::Colour colour; };
+    struct Case
+    {
+        int osc, table;
+        float pos;
+        bool on;
+        juce::Colour colour;
+    };
     const Case cases[] = {
-        { 0, 0, 0.0f, true, SlgColours::sodium },   // frame 0, top right of the stack
-        { 0, 3, 1.0f, true, SlgColours::sodium },   // frame 31 itself, bottom left
-        { 1, 1, 0.5f, true, SlgColours::cold },     // frames 15 and 16 blended half and half
+        { 0, 0, 0.0f, true, SlgColours::sodium }, // frame 0, top right of the stack
+        { 0, 3, 1.0f, true, SlgColours::sodium }, // frame 31 itself, bottom left
+        { 1, 1, 0.5f, true, SlgColours::cold },   // frames 15 and 16 blended half and half
         { 1, 5, 0.3f, true, SlgColours::cold },
-        { 0, 2, 0.7f, false, SlgColours::muted },   // off: muted at full opacity, same place
+        { 0, 2, 0.7f, false, SlgColours::muted }, // off: muted at full opacity, same place
         { 1, 11, 0.25f, false, SlgColours::muted },
     };
     for (const auto& c : cases)
@@ -116,7 +123,11 @@ TEST (WaveView, BoldFrameLandsAtItsPositionInTheOscillatorsColour)
 TEST (WaveView, InBetweenPositionsBlendNeighbouringFrames)
 {
     const Geometry gm;
-    struct Probe { int table = -1, frame = 0, j = 0; float gap = 0.0f; };
+    struct Probe
+    {
+        int table = -1, frame = 0, j = 0;
+        float gap = 0.0f;
+    };
     Probe best;
     for (int table = 0; table < 12; ++table)
         for (int f = 0; f < 31; ++f)
@@ -142,7 +153,8 @@ TEST (WaveView, InBetweenPositionsBlendNeighbouringFrames)
     v.setSize (kW, kH);
     const auto img = kit::paint (v);
     const auto blend = framePoint (best.table, pos, best.j);
-    const float sf = proc().tables[(size_t) best.table].samples[(size_t) best.frame * 1024 + (size_t) ((8 * best.j) & 1016)];
+    const float sf =
+        proc().tables[(size_t) best.table].samples[(size_t) best.frame * 1024 + (size_t) ((8 * best.j) & 1016)];
     const float yf = 6.0f + pos * gm.dyMax + gm.fh / 2.0f - 0.45f * gm.fh * sf;
     EXPECT_TRUE (kit::near (pixelAt (img, blend), SlgColours::sodium));
     EXPECT_FALSE (kit::near (pixelAt (img, { blend.x, yf }), SlgColours::sodium));
@@ -154,9 +166,9 @@ TEST (WaveView, BackgroundAndOutline)
     WaveView v (&proc(), 0);
     v.setSize (kW, kH);
     const auto img = kit::paint (v);
-    EXPECT_TRUE (kit::near (img.getPixelAt (3, kH / 2), SlgColours::ground));       // left of the drawing area
-    EXPECT_TRUE (kit::near (img.getPixelAt (kW / 2, kH - 2), SlgColours::ground));  // below it
-    EXPECT_TRUE (kit::near (img.getPixelAt (0, kH / 2), SlgColours::line));         // the outline
+    EXPECT_TRUE (kit::near (img.getPixelAt (3, kH / 2), SlgColours::ground));      // left of the drawing area
+    EXPECT_TRUE (kit::near (img.getPixelAt (kW / 2, kH - 2), SlgColours::ground)); // below it
+    EXPECT_TRUE (kit::near (img.getPixelAt (0, kH / 2), SlgColours::line));        // the outline
     EXPECT_TRUE (kit::near (img.getPixelAt (kW - 1, kH / 2), SlgColours::line));
 }
 
@@ -189,13 +201,17 @@ TEST (WaveView, RecordsWhatItDrewAndKnowsWhenThatIsStale)
     EXPECT_EQ (v.lastOn, 1);
     EXPECT_FALSE (v.isStale());
 
-    struct Step { const juce::String* id; float value; bool stale; };
+    struct Step
+    {
+        const juce::String* id;
+        float value;
+        bool stale;
+    };
     const Step steps[] = {
         { &ids.pos, 0.4015f, false }, // within 0.002 of what was drawn
-        { &ids.pos, 0.4100f, true },
-        { &ids.table, 3.0f, true },
-        { &ids.on, 0.0f, true },      // switched off: the bold frame must turn muted
-        { &ids.warp, 2.0f, false },   // the warp mode is not drawn
+        { &ids.pos, 0.4100f, true },  { &ids.table, 3.0f, true },
+        { &ids.on, 0.0f, true },    // switched off: the bold frame must turn muted
+        { &ids.warp, 2.0f, false }, // the warp mode is not drawn
     };
     for (const auto& s : steps)
     {
@@ -211,13 +227,17 @@ TEST (WaveView, RecordsWhatItDrewAndKnowsWhenThatIsStale)
 TEST (WaveView, LabelNamesTheTableInTheActiveLanguage)
 {
     LanguageScope flags;
-    struct Case { bool english; int table; float pos; const char* text; };
+    struct Case
+    {
+        bool english;
+        int table;
+        float pos;
+        const char* text;
+    };
     const Case cases[] = {
-        { false, 5, 0.456f, "Additiv  46 %" },
-        { true, 5, 0.456f, "Additive  46 %" },
-        { true, 10, 0.0f, "Choir  0 %" },
-        { false, 10, 1.0f, "K\xc3\xb6r  100 %" },
-        { true, 12, 0.5f, "  50 %" },   // no such table: no name
+        { false, 5, 0.456f, "Additiv  46 %" }, { true, 5, 0.456f, "Additive  46 %" },
+        { true, 10, 0.0f, "Choir  0 %" },      { false, 10, 1.0f, "K\xc3\xb6r  100 %" },
+        { true, 12, 0.5f, "  50 %" }, // no such table: no name
         { true, -1, 0.5f, "  50 %" },
     };
     for (const auto& c : cases)

@@ -13,8 +13,8 @@
 namespace
 {
 using design::sv;
-using design::takeTop;
 using design::takeLeft;
+using design::takeTop;
 
 // Every position of the panel, in design units relative to the panel.
 constexpr int kSelectX = 60, kSelectStep = 60, kSelectY = 7, kSelectW = 56, kSelectH = 22;
@@ -33,18 +33,18 @@ EnvPanel::EnvPanel (SlingrevProcessor& p)
       envView (processor, 0)
 {
     static_assert (slg4::pid::kNumEnvelopes == 3, "one caption per envelope");
-    selectbuttons::add (*this, envButtons, { sv ("Volym"), sv ("Env 2"), sv ("Env 3") }, kRadioGroup,
-                        "envSelect", [this] (int j) { select (j); });
+    selectbuttons::add (*this, envButtons, { sv ("Volym"), sv ("Env 2"), sv ("Env 3") }, kRadioGroup, "envSelect",
+                        [this] (int j) { select (j); });
 
-    for (juce::Component* child : { (juce::Component*) &attackKnob, (juce::Component*) &decayKnob,
-                                     (juce::Component*) &sustainKnob, (juce::Component*) &releaseKnob,
-                                     (juce::Component*) &envView, (juce::Component*) &monoButton })
+    for (juce::Component* child :
+         { (juce::Component*) &attackKnob, (juce::Component*) &decayKnob, (juce::Component*) &sustainKnob,
+           (juce::Component*) &releaseKnob, (juce::Component*) &envView, (juce::Component*) &monoButton })
         addAndMakeVisible (child);
 
     auto& apvts = processor->apvts;
     monoButton.setButtonText (sv ("Mono"));
-    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, slg4::pid::mono,
-                                                                                              monoButton);
+    monoAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, slg4::pid::mono, monoButton);
 
     addAndMakeVisible (glideBar);
     glideBar.labelWidth = kGlideLabelW;

@@ -56,7 +56,8 @@ FilterPanel::FilterPanel (SlingrevProcessor& p)
 
     addAndMakeVisible (onButton);
     onButton.setButtonText (sprak::tr (sv ("P\xc3\xa5")));
-    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, pid::filterOn, onButton);
+    onAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, pid::filterOn, onButton);
     // The attachment clicks the switch for changes from anywhere, so this follows them too.
     onButton.onClick = [this] { repaintCurve(); };
 
@@ -75,7 +76,13 @@ FilterPanel::FilterPanel (SlingrevProcessor& p)
         addAndMakeVisible (b);
     }
 
-    struct Binding { ModKnob* knob; const char* id; juce::String caption; juce::Colour fill; };
+    struct Binding
+    {
+        ModKnob* knob;
+        const char* id;
+        juce::String caption;
+        juce::Colour fill;
+    };
     const Binding bindings[] = {
         { &cutoffKnob, pid::cutoff, "Cutoff", SlgColours::sodium },
         { &resKnob, pid::res, "Resonans", SlgColours::sodium },

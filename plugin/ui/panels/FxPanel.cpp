@@ -35,7 +35,13 @@ FxPanel::FxPanel (SlingrevProcessor& p)
     namespace pid = slg4::pid;
     auto& apvts = processor->apvts;
 
-    struct Binding { ModKnob* knob; const char* id; juce::String caption; juce::Colour fill; };
+    struct Binding
+    {
+        ModKnob* knob;
+        const char* id;
+        juce::String caption;
+        juce::Colour fill;
+    };
     const Binding bindings[] = {
         { &distKnob, pid::dist, "Dist", SlgColours::sodium },
         { &chorusKnob, pid::chorus, "Chorus", SlgColours::cold },
@@ -54,8 +60,8 @@ FxPanel::FxPanel (SlingrevProcessor& p)
 
     addAndMakeVisible (delayTimeBox);
     delayTimeBox.addItemList (slg4::delayNames(), 1);
-    delayTimeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, pid::delayTime,
-                                                                                                    delayTimeBox);
+    delayTimeAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, pid::delayTime, delayTimeBox);
     delayTimeBox.setTooltip (sprak::tr ("Eko-tid i takt"));
 }
 

@@ -16,8 +16,8 @@
 namespace
 {
 using design::sv;
-using design::takeTop;
 using design::takeLeft;
+using design::takeTop;
 
 // Every position of the panel, in design units relative to the panel.
 constexpr int kSelectX = 52, kSelectStep = 30, kSelectY = 7, kSelectW = 28, kSelectH = 22;
@@ -29,7 +29,6 @@ constexpr int kKnobGap = 6, kKnobCount = 4, kKnobH = 88;
 
 constexpr float kDimmed = 0.4f;
 constexpr float kSynced = 0.5f; // "Synk" counts as on above this
-
 
 void setAlphaIfOther (juce::Component& c, float alpha)
 {
@@ -144,7 +143,7 @@ void LfoPanel::refresh()
     // The LFO's number is clamped as the identifiers clamp it.
     const auto shown = (size_t) juce::jlimit (0, slg4::pid::kNumLfos - 1, lfoIndex);
     const bool synced = syncValues[shown].load() > kSynced;
-    beatsBox.setEnabled (synced);   // acts only on a change
+    beatsBox.setEnabled (synced); // acts only on a change
     setAlphaIfOther (rateKnob, synced ? kDimmed : 1.0f);
     rateKnob.slider.setEnabled (! synced);
 

@@ -57,19 +57,27 @@ OscPanel::OscPanel (SlingrevProcessor& p, int i)
 
     addAndMakeVisible (tableBox);
     tableBox.addItemList (slg4::tableNames(), 1);
-    tableAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids.table, tableBox);
+    tableAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids.table, tableBox);
 
     addAndMakeVisible (warpBox);
     warpBox.addItemList (slg4::warpNames(), 1);
-    warpAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids.warp, warpBox);
+    warpAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids.warp, warpBox);
 
     addAndMakeVisible (waveView);
 
-    const std::array<std::pair<const juce::String*, juce::String>, 10> bindings { {
-        { &ids.pos, "Position" },      { &ids.warpAmt, "Varp" },  { &ids.level, sprak::tr (sv ("Niv\xc3\xa5")) },
-        { &ids.oct, "Oktav" },         { &ids.semi, "Halvton" },  { &ids.fine, "Fin" },
-        { &ids.uni, "Unison" },        { &ids.detune, "Detune" }, { &ids.blend, "Blend" },
-        { &ids.width, "Bredd" } } };
+    const std::array<std::pair<const juce::String*, juce::String>, 10> bindings { { { &ids.pos, "Position" },
+                                                                                    { &ids.warpAmt, "Varp" },
+                                                                                    { &ids.level,
+                                                                                      sprak::tr (sv ("Niv\xc3\xa5")) },
+                                                                                    { &ids.oct, "Oktav" },
+                                                                                    { &ids.semi, "Halvton" },
+                                                                                    { &ids.fine, "Fin" },
+                                                                                    { &ids.uni, "Unison" },
+                                                                                    { &ids.detune, "Detune" },
+                                                                                    { &ids.blend, "Blend" },
+                                                                                    { &ids.width, "Bredd" } } };
     auto knobs = oscKnobs();
     for (size_t k = 0; k < knobs.size(); ++k)
     {
@@ -80,8 +88,8 @@ OscPanel::OscPanel (SlingrevProcessor& p, int i)
 
     if (index == 1)
     {
-        for (auto [knob, id, caption] : { std::tuple { &subKnob, slg4::pid::sub, "Sub" },
-                                          std::tuple { &noiseKnob, slg4::pid::noise, "Brus" } })
+        for (auto [knob, id, caption] :
+             { std::tuple { &subKnob, slg4::pid::sub, "Sub" }, std::tuple { &noiseKnob, slg4::pid::noise, "Brus" } })
         {
             addAndMakeVisible (*knob);
             knob->attach (apvts, id, caption);
@@ -97,8 +105,8 @@ OscPanel::~OscPanel() = default;
 
 std::array<ModKnob*, 10> OscPanel::oscKnobs()
 {
-    return { &posKnob, &warpAmtKnob, &levelKnob, &octKnob, &semiKnob,
-             &fineKnob, &uniKnob, &detuneKnob, &blendKnob, &widthKnob };
+    return { &posKnob,  &warpAmtKnob, &levelKnob,  &octKnob,   &semiKnob,
+             &fineKnob, &uniKnob,     &detuneKnob, &blendKnob, &widthKnob };
 }
 
 void OscPanel::resized()

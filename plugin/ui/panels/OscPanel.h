@@ -26,8 +26,8 @@ public:
     juce::ComboBox tableBox, warpBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> tableAttachment, warpAttachment;
     WaveView waveView;
-    ModKnob posKnob, warpAmtKnob, levelKnob, octKnob, semiKnob, fineKnob,
-            uniKnob, detuneKnob, blendKnob, widthKnob, subKnob, noiseKnob;
+    ModKnob posKnob, warpAmtKnob, levelKnob, octKnob, semiKnob, fineKnob, uniKnob, detuneKnob, blendKnob, widthKnob,
+        subKnob, noiseKnob;
 
     // The ten dials of the oscillator itself (not sub and noise), in layout order.
     std::array<ModKnob*, 10> oscKnobs();

@@ -25,7 +25,8 @@ Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle)
 {
 }
 
-Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle, slg4::Section section) : Panel (p, panelTitle)
+Panel::Panel (SlingrevProcessor& p, const juce::String& panelTitle, slg4::Section section)
+    : Panel (p, panelTitle)
 {
     addAndMakeVisible (dice);
     dice.onClick = [this, section] { rollDice (section); };
@@ -104,12 +105,10 @@ void Panel::paint (juce::Graphics& g)
     }
 }
 
-void Panel::placeDice()
-{
-    dice.setBounds (getWidth() - kDiceFromRight, kDiceY, kDiceSize, kDiceSize);
-}
+void Panel::placeDice() { dice.setBounds (getWidth() - kDiceFromRight, kDiceY, kDiceSize, kDiceSize); }
 
 juce::Rectangle<int> Panel::workArea (int top, int bottomFree) const
 {
-    return { kSideMargin, top, std::max (getWidth() - 2 * kSideMargin, 0), std::max (getHeight() - top - bottomFree, 0) };
+    return { kSideMargin, top, std::max (getWidth() - 2 * kSideMargin, 0),
+             std::max (getHeight() - top - bottomFree, 0) };
 }

@@ -13,8 +13,9 @@ class SlingrevProcessor;
 // on the dice rolls its face, repaints the panel's parent (the content) and randomises
 // the section through the processor. The content's poll calls refresh(); subclasses lay
 // out their children.
-class Panel : public juce::Component,
-              public CaptionSource
+class Panel
+    : public juce::Component
+    , public CaptionSource
 {
 public:
     // A panel without a die.

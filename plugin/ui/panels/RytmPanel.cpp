@@ -151,10 +151,10 @@ std::vector<Caption> RytmPanel::headingCaptions()
     };
     std::vector<Caption> shown;
     for (const auto& [widget, text] : headings)
-        shown.push_back (Caption::fitted (
-            sprak::tr (sv (text)), juce::FontOptions (kHeadingFont, juce::Font::plain),
-            juce::Rectangle<int> (widget->getX(), kHeadingY, widget->getWidth(), kHeadingH).toFloat(),
-            juce::Justification::centred));
+        shown.push_back (
+            Caption::fitted (sprak::tr (sv (text)), juce::FontOptions (kHeadingFont, juce::Font::plain),
+                             juce::Rectangle<int> (widget->getX(), kHeadingY, widget->getWidth(), kHeadingH).toFloat(),
+                             juce::Justification::centred));
     return shown;
 }
 

@@ -11,17 +11,14 @@
 
 namespace
 {
-constexpr float kInset = 8.0f;          // plot area inside the view
-constexpr float kLongestMs = 5000.0f;   // a stage this long is one unit wide
-constexpr float kSustainWidth = 0.25f;  // the sustain stretch, in units, whatever the values
-constexpr float kControlShare = 0.2f;   // decay and release bend a fifth of the way along
+constexpr float kInset = 8.0f;         // plot area inside the view
+constexpr float kLongestMs = 5000.0f;  // a stage this long is one unit wide
+constexpr float kSustainWidth = 0.25f; // the sustain stretch, in units, whatever the values
+constexpr float kControlShare = 0.2f;  // decay and release bend a fifth of the way along
 constexpr float kCorner = 4.0f, kStroke = 2.0f;
 constexpr juce::uint8 kFillAlpha = 0x1f;
 
-float stageWidth (float ms) noexcept
-{
-    return std::sqrt (std::max (0.0f, ms) / kLongestMs);
-}
+float stageWidth (float ms) noexcept { return std::sqrt (std::max (0.0f, ms) / kLongestMs); }
 } // namespace
 
 namespace envcurve
@@ -59,7 +56,9 @@ juce::Path path (const Points& p)
 }
 } // namespace envcurve
 
-EnvView::EnvView (SlingrevProcessor* p, int i) : processor (p), index (i)
+EnvView::EnvView (SlingrevProcessor* p, int i)
+    : processor (p),
+      index (i)
 {
     auto* apvts = p != nullptr ? &p->apvts : nullptr;
     for (int n = 1; n <= slg4::pid::kNumEnvelopes; ++n)
@@ -86,10 +85,7 @@ EnvView::Inputs EnvView::read() const
     return in;
 }
 
-bool EnvView::isStale() const
-{
-    return ! (read() == shown);
-}
+bool EnvView::isStale() const { return ! (read() == shown); }
 
 void EnvView::update (bool force)
 {

@@ -4,10 +4,7 @@
 
 namespace filtercurve
 {
-float frequencyAt (int i)
-{
-    return (float) (20.0 * std::pow (1000.0, (double) i / (double) (kPoints - 1)));
-}
+float frequencyAt (int i) { return (float) (20.0 * std::pow (1000.0, (double) i / (double) (kPoints - 1))); }
 
 float gainDb (const Settings& s, float hz)
 {

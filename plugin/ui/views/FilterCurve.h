@@ -9,14 +9,14 @@
 // apart from the panel so it can be computed and checked without a component.
 namespace filtercurve
 {
-inline constexpr int kPoints = 121;         // 20 Hz to 20 kHz, evenly spaced in log frequency
-inline constexpr float kDbRange = 70.0f;    // dB over the full height of the area
-inline constexpr float kZeroDbAt = 0.35f;   // 0 dB lies at this fraction of the height
+inline constexpr int kPoints = 121;       // 20 Hz to 20 kHz, evenly spaced in log frequency
+inline constexpr float kDbRange = 70.0f;  // dB over the full height of the area
+inline constexpr float kZeroDbAt = 0.35f; // 0 dB lies at this fraction of the height
 
 struct Settings
 {
     bool on = true;
-    int type = 0;          // 0 Stege, 1 Diod, 2 Skrik, 3 Svep, 4 Kam (and anything else)
+    int type = 0; // 0 Stege, 1 Diod, 2 Skrik, 3 Svep, 4 Kam (and anything else)
     float cutoff = 1000.0f;
     float res = 0.0f;
     float drive = 0.0f;

@@ -14,8 +14,8 @@
 namespace
 {
 // Cell geometry, in units of the view.
-constexpr float kEdge = 2.0f;        // cells span x kEdge .. w - kEdge
-constexpr float kTop = 3.0f;         // and y kTop .. h - kTop
+constexpr float kEdge = 2.0f; // cells span x kEdge .. w - kEdge
+constexpr float kTop = 3.0f;  // and y kTop .. h - kTop
 constexpr float kWideGap = 1.0f, kNarrowGap = 0.5f, kWideCell = 6.0f;
 constexpr float kCellCorner = 1.5f, kViewCorner = 3.0f;
 constexpr int kBeatsPerBar = 4;
@@ -78,21 +78,24 @@ void laneHits (SlingrevProcessor& processor, int lane, int64_t bar, int& steps, 
 {
     const auto& ids = slg4::pid::eu (lane + 1);
     const auto value = [&processor] (const juce::String& id) { return uiparam::value (&processor, id); };
-    const auto p = lanes::patternForBar (value (ids.steps), value (ids.hits), value (ids.rot), value (slg4::pid::magi),
-                                         lane, bar);
+    const auto p =
+        lanes::patternForBar (value (ids.steps), value (ids.hits), value (ids.rot), value (slg4::pid::magi), lane, bar);
     steps = p.steps;
     hits = p.hits;
     rot = p.rot;
 }
 
-LaneView::LaneView (SlingrevProcessor* p, int i) : processor (p), index (i)
+LaneView::LaneView (SlingrevProcessor* p, int i)
+    : processor (p),
+      index (i)
 {
     auto* apvts = p != nullptr ? &p->apvts : nullptr;
     for (int n = 1; n <= slg4::pid::kNumRytms; ++n)
     {
         const auto& ids = slg4::pid::eu (n);
-        laneValues[(size_t) (n - 1)] = { RawValue (apvts, ids.on), RawValue (apvts, ids.rate), RawValue (apvts, ids.steps),
-                                         RawValue (apvts, ids.hits), RawValue (apvts, ids.rot) };
+        laneValues[(size_t) (n - 1)] = { RawValue (apvts, ids.on), RawValue (apvts, ids.rate),
+                                         RawValue (apvts, ids.steps), RawValue (apvts, ids.hits),
+                                         RawValue (apvts, ids.rot) };
     }
     magiValue = RawValue (apvts, slg4::pid::magi);
     setInterceptsMouseClicks (false, false);

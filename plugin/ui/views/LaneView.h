@@ -72,9 +72,9 @@ public:
     struct State
     {
         lanes::Pattern pattern;
-        int current = -1;   // the highlighted cell, -1 while no clock runs
+        int current = -1; // the highlighted cell, -1 while no clock runs
         bool on = false;
-        int width = 0;      // the view's width when the state was taken (cell geometry)
+        int width = 0; // the view's width when the state was taken (cell geometry)
         int height = 0;
 
         bool sameLook (const State& o) const noexcept
@@ -91,7 +91,7 @@ public:
     int index;                    // lane 0..2 (parameters "eu1..." to "eu3...")
 
 private:
-    State drawn;           // what the last update asked to show
+    State drawn; // what the last update asked to show
     bool hasDrawn = false;
 
     // Each lane's on, rate, steps, hits and rotation, and "magi", found once.

@@ -15,7 +15,7 @@ namespace
 {
 // Plot area inside the view, and the curve's look.
 constexpr float kSideInset = 6.0f, kTopInset = 8.0f;
-constexpr float kSwing = 0.45f;     // +1 is drawn this share of the plot height above the centre
+constexpr float kSwing = 0.45f; // +1 is drawn this share of the plot height above the centre
 constexpr float kCorner = 4.0f, kStroke = 2.0f;
 constexpr float kCycles = 2.0f;
 constexpr float kSmoothReach = 0.93f;
@@ -67,10 +67,10 @@ float shapeValue (int shape, float t, int hits, int steps) noexcept
     const float p = t - std::floor (t);
     switch (shape)
     {
-        case slg4::shapeSine:     return std::sin (kTwoPi * p);
+        case slg4::shapeSine: return std::sin (kTwoPi * p);
         case slg4::shapeTriangle: return 1.0f - 4.0f * std::abs (p - 0.5f);
-        case slg4::shapeSaw:      return 1.0f - 2.0f * p;
-        case slg4::shapeSquare:   return p < 0.5f ? 1.0f : -1.0f;
+        case slg4::shapeSaw: return 1.0f - 2.0f * p;
+        case slg4::shapeSquare: return p < 0.5f ? 1.0f : -1.0f;
         case slg4::shapeSampleHold:
             return heldValue (static_cast<uint32_t> (static_cast<int> (kHeldPerCycle * t)), kHoldSalt);
         case slg4::shapeSoft:
@@ -83,7 +83,8 @@ float shapeValue (int shape, float t, int hits, int steps) noexcept
         }
         case slg4::shapeBounce: return bounce (p);
         case slg4::shapeChaos:
-            return 0.6f * std::sin (9.1f * t) * std::sin (3.3f * t + 1.0f) + 0.4f * std::sin (17.0f * t + std::sin (5.0f * t));
+            return 0.6f * std::sin (9.1f * t) * std::sin (3.3f * t + 1.0f)
+                   + 0.4f * std::sin (17.0f * t + std::sin (5.0f * t));
         default: return euclid (t, hits, steps); // Euklid, and any shape out of range
     }
 }
@@ -108,7 +109,9 @@ std::array<float, kPoints> values (float rawShape, float rawHits, float rawSteps
 }
 } // namespace lfopreview
 
-LfoView::LfoView (SlingrevProcessor* p, int i) : processor (p), index (i)
+LfoView::LfoView (SlingrevProcessor* p, int i)
+    : processor (p),
+      index (i)
 {
     auto* apvts = p != nullptr ? &p->apvts : nullptr;
     for (int n = 1; n <= slg4::pid::kNumLfos; ++n)
@@ -135,10 +138,7 @@ LfoView::Inputs LfoView::read() const
     return in;
 }
 
-bool LfoView::isStale() const
-{
-    return ! (read() == shown);
-}
+bool LfoView::isStale() const { return ! (read() == shown); }
 
 void LfoView::update (bool force)
 {

@@ -19,14 +19,14 @@ constexpr float kInsetX = 8.0f, kInsetY = 6.0f;   // the drawing area inside the
 constexpr float kDepthX = 0.18f, kDepthY = 0.38f; // stack offsets as parts of the area
 constexpr int kGhosts = 10;
 constexpr juce::uint8 kGhostAlpha = 0x2e;
-constexpr int kSegments = 128;                    // 129 points, the last closing the cycle
-constexpr float kSwing = 0.45f;                   // a sample of 1 rises this part of the box
+constexpr int kSegments = 128;  // 129 points, the last closing the cycle
+constexpr float kSwing = 0.45f; // a sample of 1 rises this part of the box
 constexpr float kLabelHeight = 10.0f;
 constexpr float kPosTolerance = 0.002f;
 
 struct Stack
 {
-    const float* level0;   // frame 0 of level 0 of the table shown
+    const float* level0; // frame 0 of level 0 of the table shown
     float ax, ay, fw, fh;
 };
 
@@ -57,7 +57,9 @@ void drawFrame (juce::Graphics& g, const Stack& st, float q, float dx, float dy,
 }
 } // namespace
 
-WaveView::WaveView (SlingrevProcessor* p, int osc) : processor (p), oscIndex (osc)
+WaveView::WaveView (SlingrevProcessor* p, int osc)
+    : processor (p),
+      oscIndex (osc)
 {
     auto* apvts = p != nullptr ? &p->apvts : nullptr;
     for (size_t k = 0; k < values.size(); ++k)
@@ -88,8 +90,8 @@ juce::String WaveView::labelText (int table, float pos)
 Caption WaveView::labelCaption (int table, float pos) const
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    const auto room = juce::Rectangle<float> (kInsetX, 4.0f, juce::jmax (w - 2.0f * kInsetX, 0.0f),
-                                              juce::jmax (h - 8.0f, 0.0f));
+    const auto room =
+        juce::Rectangle<float> (kInsetX, 4.0f, juce::jmax (w - 2.0f * kInsetX, 0.0f), juce::jmax (h - 8.0f, 0.0f));
     return Caption::fitted (labelText (table, pos), juce::FontOptions (kLabelHeight), room,
                             juce::Justification::topRight);
 }

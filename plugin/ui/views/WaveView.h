@@ -14,8 +14,9 @@ class SlingrevProcessor;
 // table's name and the position in percent in the top right corner. It reads the
 // processor's bank and the oscillator's parameters when it paints; OscPanel owns it
 // and asks for a repaint when what it last drew (table, position, on state) is stale.
-class WaveView : public juce::Component,
-                 public CaptionSource
+class WaveView
+    : public juce::Component
+    , public CaptionSource
 {
 public:
     WaveView (SlingrevProcessor* processor, int oscIndex);
@@ -37,9 +38,9 @@ public:
 
     SlingrevProcessor* processor;
     int oscIndex;
-    int lastTable = -1;     // what the last paint drew; -1 until the first paint
+    int lastTable = -1; // what the last paint drew; -1 until the first paint
     float lastPos = -1.0f;
-    int lastOn = -1;        // 1 on, 0 off, -1 until the first paint
+    int lastOn = -1; // 1 on, 0 off, -1 until the first paint
 
 private:
     // Table, position and on switch of each oscillator, found once.

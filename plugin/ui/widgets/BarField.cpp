@@ -33,8 +33,8 @@ std::vector<Caption> BarField::captions()
     if (labelWidth < 1)
         return {};
 
-    const auto column = juce::Rectangle<float> (0.0f, 0.0f, (float) juce::jmin (getWidth(), labelWidth - 4),
-                                                (float) getHeight());
+    const auto column =
+        juce::Rectangle<float> (0.0f, 0.0f, (float) juce::jmin (getWidth(), labelWidth - 4), (float) getHeight());
     return { Caption::fitted (sprak::tr (label), juce::FontOptions (10.5f, juce::Font::plain), column,
                               juce::Justification::centredRight) };
 }
@@ -46,7 +46,4 @@ void BarField::paint (juce::Graphics& g)
         caption.draw (g);
 }
 
-void BarField::resized()
-{
-    slider.setBounds (labelWidth, 0, juce::jmax (getWidth() - labelWidth, 0), getHeight());
-}
+void BarField::resized() { slider.setBounds (labelWidth, 0, juce::jmax (getWidth() - labelWidth, 0), getHeight()); }

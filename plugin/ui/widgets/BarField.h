@@ -9,8 +9,9 @@
 // optional caption column of `labelWidth` units at its left (0: no caption). The
 // rhythm lanes and the glide use it. Double-click or alt-click returns the default;
 // the value text is not edited by a click.
-class BarField : public juce::Component,
-                 public CaptionSource
+class BarField
+    : public juce::Component
+    , public CaptionSource
 {
 public:
     BarField();
@@ -26,7 +27,7 @@ public:
     std::vector<Caption> captions() override;
 
     juce::Slider slider;
-    juce::String label;  // untranslated; painted through sprak::tr
+    juce::String label; // untranslated; painted through sprak::tr
     int labelWidth = 0;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 

@@ -5,17 +5,15 @@
 #include "Palette.h"
 
 DiceButton::DiceButton (const juce::String& tooltip, const juce::String& captionText)
-    : juce::Button ("dice"), caption (captionText)
+    : juce::Button ("dice"),
+      caption (captionText)
 {
     setTooltip (tooltip);
 }
 
 DiceButton::~DiceButton() = default;
 
-void DiceButton::roll()
-{
-    face = juce::Random::getSystemRandom().nextInt (6) + 1;
-}
+void DiceButton::roll() { face = juce::Random::getSystemRandom().nextInt (6) + 1; }
 
 void DiceButton::drawDie (juce::Graphics& g, juce::Rectangle<float> area, int pips, juce::Colour body)
 {
@@ -86,9 +84,9 @@ void DiceButton::paintButton (juce::Graphics& g, bool over, bool down)
 
     if (caption.isNotEmpty())
     {
-        const auto bodyColour = down ? SlgColours::raised.brighter (0.15f)
-                          : over ? SlgColours::raised.brighter (0.06f)
-                                 : SlgColours::raised;
+        const auto bodyColour = down   ? SlgColours::raised.brighter (0.15f)
+                                : over ? SlgColours::raised.brighter (0.06f)
+                                       : SlgColours::raised;
         g.setColour (bodyColour);
         g.fillRoundedRectangle (body, 4.0f);
         g.setColour (over ? SlgColours::sodium : SlgColours::line2);

@@ -6,8 +6,9 @@
 
 // A button drawn as a die showing `face` (1..6), with an optional caption beside the
 // die ("ALLT" on the header's dice). The owner's onClick rolls the face.
-class DiceButton : public juce::Button,
-                   public CaptionSource
+class DiceButton
+    : public juce::Button
+    , public CaptionSource
 {
 public:
     // The tooltip arrives translated where the owner wants it so.

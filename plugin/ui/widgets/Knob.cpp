@@ -61,7 +61,4 @@ void Knob::paint (juce::Graphics& g)
     valueCaption().draw (g);
 }
 
-void Knob::resized()
-{
-    slider.setBounds (0, 0, getWidth(), juce::jmax (getHeight(), kTextBand) - kTextBand);
-}
+void Knob::resized() { slider.setBounds (0, 0, getWidth(), juce::jmax (getHeight(), kTextBand) - kTextBand); }

@@ -9,8 +9,9 @@
 // The dial fills the knob above a 26-unit text band (a 12-unit caption line, then the
 // value). Double-click or alt-click returns the parameter to its default. The header's
 // macro and tempo knobs are Knobs; panels use ModKnob, which adds modulation rings.
-class Knob : public juce::Component,
-             public CaptionSource
+class Knob
+    : public juce::Component
+    , public CaptionSource
 {
 public:
     Knob();
@@ -29,7 +30,7 @@ public:
     std::vector<Caption> captions() override;
 
     juce::Slider slider;
-    juce::String label;  // untranslated; painted through sprak::tr
+    juce::String label; // untranslated; painted through sprak::tr
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
     // Height of the text band below the dial.

@@ -11,17 +11,23 @@ constexpr float kStart = 1.25f * juce::MathConstants<float>::pi;
 constexpr float kTravel = 1.5f * juce::MathConstants<float>::pi;
 } // namespace
 
-ModKnob::ModKnob (SlingrevProcessor* p, int destination) : processor (p), dst (destination)
+ModKnob::ModKnob (SlingrevProcessor* p, int destination)
+    : processor (p),
+      dst (destination)
 {
     auto* apvts = p != nullptr ? &p->apvts : nullptr;
     for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
     {
         const auto& ids = slg4::pid::mod (n);
-        slotValues[(size_t) (n - 1)] = { RawValue (apvts, ids.src), RawValue (apvts, ids.dst), RawValue (apvts, ids.amt) };
+        slotValues[(size_t) (n - 1)] = { RawValue (apvts, ids.src), RawValue (apvts, ids.dst),
+                                         RawValue (apvts, ids.amt) };
     }
 }
 
-ModKnob::ModKnob (SlingrevProcessor& p, int destination) : ModKnob (&p, destination) {}
+ModKnob::ModKnob (SlingrevProcessor& p, int destination)
+    : ModKnob (&p, destination)
+{
+}
 
 ModKnob::~ModKnob() = default;
 
@@ -97,8 +103,8 @@ void ModKnob::paintOverChildren (juce::Graphics& g)
         const auto colour = SlgColours::sourceColour (s);
 
         juce::Path arc;
-        arc.addCentredArc (cx, cy, r, r, 0.0f, kStart + kTravel * juce::jmin (p, e), kStart + kTravel * juce::jmax (p, e),
-                           true);
+        arc.addCentredArc (cx, cy, r, r, 0.0f, kStart + kTravel * juce::jmin (p, e),
+                           kStart + kTravel * juce::jmax (p, e), true);
         g.setColour (colour);
         g.strokePath (arc, stroke);
 

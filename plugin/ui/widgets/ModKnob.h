@@ -12,8 +12,9 @@ class SlingrevProcessor;
 // none). Dropping a source tile on it routes that source here through the processor;
 // it lights while a tile hovers and draws one ring per slot that routes a source to
 // its destination, in that source's colour. With kNoDst it is a plain dial.
-class ModKnob : public Knob,
-                public juce::DragAndDropTarget
+class ModKnob
+    : public Knob
+    , public juce::DragAndDropTarget
 {
 public:
     ModKnob (SlingrevProcessor* processor, int dst);

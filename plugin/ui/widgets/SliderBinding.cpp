@@ -1,6 +1,7 @@
 #include "SliderBinding.h"
 
-void bindSlider (juce::Slider& slider, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment,
+void bindSlider (juce::Slider& slider,
+                 std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment,
                  juce::AudioProcessorValueTreeState& apvts, const juce::String& paramID)
 {
     attachment.reset();

@@ -7,7 +7,8 @@
 #include "Palette.h"
 #include "SourceDrag.h"
 
-SourceTile::SourceTile (int sourceIndex) : index (sourceIndex)
+SourceTile::SourceTile (int sourceIndex)
+    : index (sourceIndex)
 {
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     setTooltip (design::sv ("Dra till en ratt f\xc3\xb6r att modulera den"));

@@ -8,9 +8,10 @@
 // colour; dragging it onto a ModKnob routes the source to that knob. The drag's
 // description is SourceDrag.h's. The LFO panel re-points its tile by
 // assigning `index` and repainting.
-class SourceTile : public juce::Component,
-                   public juce::SettableTooltipClient,
-                   public CaptionSource
+class SourceTile
+    : public juce::Component
+    , public juce::SettableTooltipClient
+    , public CaptionSource
 {
 public:
     explicit SourceTile (int index);

@@ -33,8 +33,7 @@ bool printIds (juce::Component& window, juce::Component& root, std::set<juce::St
             unique = false;
         }
         const auto area = window.getLocalArea (&root, root.getLocalBounds());
-        std::printf ("%s %d %d %d %d\n", id.toRawUTF8(), area.getX(), area.getY(), area.getWidth(),
-                     area.getHeight());
+        std::printf ("%s %d %d %d %d\n", id.toRawUTF8(), area.getX(), area.getY(), area.getWidth(), area.getHeight());
     }
     for (auto* child : root.getChildren())
         unique = printIds (window, *child, seen) && unique;

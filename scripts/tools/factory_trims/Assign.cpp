@@ -16,7 +16,7 @@ namespace
 constexpr int kCategories = 8;
 constexpr int kPerCategory = 125;
 constexpr int kSize = kCategories * kPerCategory;
-constexpr int kMedianRank = kPerCategory / 2;  // 0-based rank of the median
+constexpr int kMedianRank = kPerCategory / 2; // 0-based rank of the median
 
 int fixedFactor (int index)
 {
@@ -39,11 +39,11 @@ int fixedStep (int index)
 struct Slot
 {
     int index = 0;
-    double gain = 0.0;       // -loudness
-    bool anchor = false;     // carries an anchor value exactly
-    int value = 0;           // ten-thousandths
-    double logValue = 0.0;   // before rounding
-    int lo = 0, hi = 0;      // exclusive bounds of the factor when not an anchor
+    double gain = 0.0;     // -loudness
+    bool anchor = false;   // carries an anchor value exactly
+    int value = 0;         // ten-thousandths
+    double logValue = 0.0; // before rounding
+    int lo = 0, hi = 0;    // exclusive bounds of the factor when not an anchor
 };
 
 struct Knot
@@ -67,7 +67,7 @@ int toTenThousandths (double logValue) { return (int) std::lround (std::exp (log
 struct CategoryPlan
 {
     std::vector<Slot> slots;
-    std::vector<std::pair<size_t, Knot>> knots;  // slot position where a knot sits, and the knot
+    std::vector<std::pair<size_t, Knot>> knots; // slot position where a knot sits, and the knot
 
     void spaceBetweenKnots()
     {
@@ -107,13 +107,13 @@ CategoryPlan planCategory (int c, const std::vector<double>& gain)
         pinnedUnderMedian += f < fig.median;
     }
     auto& slots = plan.slots;
-    std::sort (slots.begin(), slots.end(), [] (const Slot& a, const Slot& b) {
-        return a.gain != b.gain ? a.gain < b.gain : a.index < b.index;
-    });
+    std::sort (slots.begin(), slots.end(),
+               [] (const Slot& a, const Slot& b) { return a.gain != b.gain ? a.gain < b.gain : a.index < b.index; });
 
     const size_t n = slots.size();
     const size_t firstMax = n - (size_t) (fig.withLargest - pinnedAtMax);
-    auto anchorAt = [&] (size_t s, int value) {
+    auto anchorAt = [&] (size_t s, int value)
+    {
         slots[s].anchor = true;
         slots[s].value = value;
         plan.knots.push_back ({ s, Knot { slots[s].gain, std::log (value / 10000.0), value } });
@@ -169,9 +169,9 @@ void placeUnity (std::vector<CategoryPlan>& plans)
     const int need = kFactorsBelowOne - below;
     if (need < 0 || need > (int) flexible.size())
         throw std::runtime_error ("the factors under 1 cannot be placed");
-    std::sort (flexible.begin(), flexible.end(), [] (const Candidate& a, const Candidate& b) {
-        return a.logValue != b.logValue ? a.logValue < b.logValue : a.index < b.index;
-    });
+    std::sort (flexible.begin(), flexible.end(),
+               [] (const Candidate& a, const Candidate& b)
+               { return a.logValue != b.logValue ? a.logValue < b.logValue : a.index < b.index; });
     std::set<int> goesUnder;
     for (int k = 0; k < need; ++k)
         goesUnder.insert (flexible[(size_t) k].index);
@@ -231,10 +231,10 @@ void settleDistinct (std::vector<int>& value, const std::vector<Slot*>& movable)
                                                  [&] (int i) { return slotOf[(size_t) i] != nullptr; });
             if (! allMovable)
                 continue;
-            auto fits = [&] (int w) {
-                return std::all_of (it->second.begin(), it->second.end(), [&] (int i) {
-                    return w > slotOf[(size_t) i]->lo && w < slotOf[(size_t) i]->hi;
-                });
+            auto fits = [&] (int w)
+            {
+                return std::all_of (it->second.begin(), it->second.end(),
+                                    [&] (int i) { return w > slotOf[(size_t) i]->lo && w < slotOf[(size_t) i]->hi; });
             };
             for (auto nb : { it == at.begin() ? at.end() : std::prev (it), std::next (it) })
             {
@@ -316,10 +316,12 @@ std::vector<int> assignToneSteps (const std::vector<double>& brightness)
             else
                 free.push_back (i);
         }
-        std::sort (free.begin(), free.end(), [&] (int a, int b) {
-            return brightness[(size_t) a] != brightness[(size_t) b] ? brightness[(size_t) a] > brightness[(size_t) b]
-                                                                    : a < b;
-        });
+        std::sort (free.begin(), free.end(),
+                   [&] (int a, int b) {
+                       return brightness[(size_t) a] != brightness[(size_t) b]
+                                  ? brightness[(size_t) a] > brightness[(size_t) b]
+                                  : a < b;
+                   });
         size_t k = 0;
         for (int s = 3; s >= 0; --s)
         {
@@ -364,7 +366,8 @@ std::vector<int> assignLevelFactors (const std::vector<double>& loudness)
 std::vector<std::string> checkFigures (const std::vector<int>& levelMul, const std::vector<int>& steps)
 {
     std::vector<std::string> failures;
-    auto expect = [&] (bool ok, const std::string& what) {
+    auto expect = [&] (bool ok, const std::string& what)
+    {
         if (! ok)
             failures.push_back (what);
     };

@@ -58,7 +58,8 @@ Spread spreadOf (std::vector<double> v)
         s.deviation += (x - s.mean) * (x - s.mean);
     s.deviation = std::sqrt (s.deviation / (double) v.size());
     std::sort (v.begin(), v.end());
-    auto percentile = [&v] (double p) {
+    auto percentile = [&v] (double p)
+    {
         const double at = p * (double) (v.size() - 1);
         const size_t i = (size_t) at;
         const double t = at - (double) i;
@@ -96,8 +97,9 @@ std::string tableText (const std::vector<int>& levelMul, const std::vector<int>&
     for (int i = 0; i < kSize; ++i)
     {
         char line[128];
-        std::snprintf (line, sizeof line, "{ %sf, %d }, // %d: %.1f LUFS, %.0f Hz\n", factorText (levelMul[(size_t) i]).c_str(),
-                       steps[(size_t) i], i, untrimmed[(size_t) i].loudness, untrimmed[(size_t) i].brightness);
+        std::snprintf (line, sizeof line, "{ %sf, %d }, // %d: %.1f LUFS, %.0f Hz\n",
+                       factorText (levelMul[(size_t) i]).c_str(), steps[(size_t) i], i, untrimmed[(size_t) i].loudness,
+                       untrimmed[(size_t) i].brightness);
         out += line;
     }
     return out;
@@ -126,7 +128,8 @@ std::string generatedLevelsText (const std::vector<trims::Measurement>& fresh,
     out += "// loudness of such sounds on a held note to that of the category's factory sounds (the comment).\n";
     for (int c = 0; c < kCategories; ++c)
     {
-        const double rise = medianLoudness (trimmedSounds, c, kPerCategory) - medianLoudness (fresh, c, kFreshPerCategory);
+        const double rise =
+            medianLoudness (trimmedSounds, c, kPerCategory) - medianLoudness (fresh, c, kFreshPerCategory);
         const int factor = (int) std::lround (10000.0 * std::pow (10.0, rise / 20.0));
         char line[96];
         std::snprintf (line, sizeof line, "%sf, // %d: %+.1f dB\n", factorText (factor).c_str(), c, rise);
@@ -197,7 +200,8 @@ int main (int argc, char** argv)
         return 1;
 
     std::cerr << "measuring the trimmed sounds\n";
-    auto trimmedSound = [&] (int i) {
+    auto trimmedSound = [&] (int i)
+    {
         const float factor = std::strtof (factorText (levelMul[(size_t) i]).c_str(), nullptr);
         return trims::trimmed (generated[(size_t) i], factor, steps[(size_t) i], ranges);
     };
@@ -211,7 +215,8 @@ int main (int argc, char** argv)
         freshSeeds.push_back ((unsigned) dice.nextInt());
     const auto freshHeld = trims::measureAll (
         kCategories * kFreshPerCategory,
-        [&] (int i) {
+        [&] (int i)
+        {
             const auto fresh = slg4::generate (i / kFreshPerCategory, freshSeeds[(size_t) i]);
             return trims::trimmed (fresh, 1.0f, 0, ranges);
         },

@@ -13,7 +13,7 @@ namespace trims
 namespace
 {
 constexpr float kSampleRate = 48000.0f;
-constexpr float kBpm = 126.0f;           // the tempo parameter's default
+constexpr float kBpm = 126.0f; // the tempo parameter's default
 constexpr float kVelocity = 100.0f / 127.0f;
 constexpr int kBlock = 64;
 
@@ -66,7 +66,8 @@ double integratedLoudness (const std::vector<float>& L, const std::vector<float>
     }
 
     auto loudnessOf = [] (double meanSquare) { return -0.691 + 10.0 * std::log10 (meanSquare); };
-    auto gatedMean = [&] (double threshold) {
+    auto gatedMean = [&] (double threshold)
+    {
         double sum = 0.0;
         int count = 0;
         for (double z : blocks)
@@ -108,10 +109,20 @@ const Phrase& trimsPhrase()
 {
     static const Phrase phrase {
         {
-            { 0.0, 48, true },  { 0.5, 48, false }, { 0.5, 55, true },  { 1.0, 55, false },
-            { 1.0, 60, true },  { 1.5, 60, false }, { 1.5, 64, true },  { 2.0, 64, false },
-            { 2.0, 48, true },  { 2.0, 55, true },  { 2.0, 64, true },  { 4.0, 48, false },
-            { 4.0, 55, false }, { 4.0, 64, false },
+            { 0.0, 48, true },
+            { 0.5, 48, false },
+            { 0.5, 55, true },
+            { 1.0, 55, false },
+            { 1.0, 60, true },
+            { 1.5, 60, false },
+            { 1.5, 64, true },
+            { 2.0, 64, false },
+            { 2.0, 48, true },
+            { 2.0, 55, true },
+            { 2.0, 64, true },
+            { 4.0, 48, false },
+            { 4.0, 55, false },
+            { 4.0, 64, false },
         },
         5.5,
     };
@@ -165,7 +176,8 @@ std::vector<Measurement> measureAll (int count, const std::function<slg4::Patch 
 {
     std::vector<Measurement> out ((size_t) count);
     std::atomic<int> next { 0 };
-    auto work = [&] {
+    auto work = [&]
+    {
         for (int i = next++; i < count; i = next++)
             out[(size_t) i] = measure (patchOf (i), bank, phrase);
     };

@@ -11,8 +11,8 @@ namespace trims
 {
 struct Measurement
 {
-    double loudness = 0.0;    // integrated, K-weighted and gated, in dB (LUFS)
-    double brightness = 0.0;  // RMS frequency of the mid signal, Hz
+    double loudness = 0.0;   // integrated, K-weighted and gated, in dB (LUFS)
+    double brightness = 0.0; // RMS frequency of the mid signal, Hz
 };
 
 struct NoteEvent
@@ -36,8 +36,7 @@ const Phrase& trimsPhrase();
 // One middle C held for 1.5 s, then half a second of its release.
 const Phrase& heldNote();
 
-Measurement measure (const slg4::Patch& p, const std::vector<slg4::Table>& bank,
-                     const Phrase& phrase = trimsPhrase());
+Measurement measure (const slg4::Patch& p, const std::vector<slg4::Table>& bank, const Phrase& phrase = trimsPhrase());
 
 // Measures patchOf(i) for i = 0..count-1 on a few threads; the result does not depend
 // on the number of threads.

@@ -50,7 +50,8 @@ inline float euValue (const slg4::EuP& e, int index, double beat, float bpm, flo
         int hh = e.hits;
         if (magi > 0.0f)
         {
-            const uint32_t bar = static_cast<uint32_t> (static_cast<int64_t> (std::floor (static_cast<double> (c) / (4.0 * mult))));
+            const uint32_t bar =
+                static_cast<uint32_t> (static_cast<int64_t> (std::floor (static_cast<double> (c) / (4.0 * mult))));
             const uint32_t hb = bar * 2654435761u;
             const uint32_t s = static_cast<uint32_t> (index) * 2246822519u;
             const float u = static_cast<float> (slg4::hashMix (hb ^ (s + 2196828896u)) & 0xffffu) / 65535.0f;
@@ -177,7 +178,8 @@ inline void oscRender (Voice& v, const slg4::OscP& o, const std::vector<slg4::Ta
 {
     if (level <= 0.001f || ! o.on)
         return;
-    const std::vector<float>& T = tables[static_cast<size_t> (std::clamp (o.table, 0, static_cast<int> (tables.size()) - 1))].samples;
+    const std::vector<float>& T =
+        tables[static_cast<size_t> (std::clamp (o.table, 0, static_cast<int> (tables.size()) - 1))].samples;
     const float f = v.curHz * std::exp2 ((o.fine * 0.01f + o.semi + pitch) / 12.0f + static_cast<float> (o.oct));
     int N = std::min (o.uni, 8);
     if (N < 2)

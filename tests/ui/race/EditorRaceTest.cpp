@@ -95,12 +95,12 @@ TEST (EditorSoak, LanguageClicksAndClosingBeforeTheRebuildRuns)
     {
         auto editor = std::make_unique<SlingrevEditor> (processor);
         for (int click = 0; click < 1 + i % 7; ++click)
-            editor->languageButton.onClick();   // each posts a rebuild
+            editor->languageButton.onClick(); // each posts a rebuild
         if (i % 2 == 0)
-            kit::pump (20);           // some rebuilds run
+            kit::pump (20); // some rebuilds run
         ASSERT_NE (editor->content, nullptr);
         processor.editorBeingDeleted (editor.get());
-        editor.reset();                         // the rest find their editor gone
+        editor.reset(); // the rest find their editor gone
         kit::pump (5);
     }
     EXPECT_FALSE (audio->nonFinite.load());
