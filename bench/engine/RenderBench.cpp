@@ -27,6 +27,7 @@
 #include "RealTime.h"
 #include "Synth.h"
 #include "Wavetable.h"
+#include "WorstCasePatch.h"
 
 namespace
 {
@@ -71,23 +72,14 @@ enum class Load
 
 slg4::Patch patchFor (Load load, int warp, int filter)
 {
-    slg4::Patch p;
-    const bool worst = load != Load::typical;
-    for (int o = 0; o < 2; ++o)
+    slg4::Patch p = bench::worstCaseVoices (warp);
+    if (load == Load::typical)
     {
-        auto& osc = p.osc[o];
-        osc.table = o == 0 ? 2 : 7;
-        osc.pos = 0.37f;
-        osc.level = 0.6f;
-        osc.uni = worst ? 8 : (o == 0 ? 3 : 1);
-        osc.detune = 0.3f;
-        osc.warp = warp;
-        osc.warpAmt = 0.5f;
+        p.osc[0].uni = 3;
+        p.osc[1].uni = 1;
     }
     p.filter = filter;
     p.filterOn = load != Load::worstNoFilter;
-    p.mods = { { 0, 10, 0.3f }, { 1, 0, 0.4f }, { 4, 13, 0.2f }, { 15, 4, 0.5f } };
-    p.level = 0.5f;
 
     if (load == Load::played)
     {

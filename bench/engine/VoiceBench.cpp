@@ -8,6 +8,7 @@
 #include "RealTime.h"
 #include "Voice.h"
 #include "Wavetable.h"
+#include "WorstCasePatch.h"
 
 // Eight voices alone (no master effects), 48 kHz, 256-sample calls, with denormals
 // flushed to zero as the processor's block call does. The counter "realtime" is how
@@ -40,25 +41,7 @@ const std::vector<slg4::Table>& benchBank()
     return bank;
 }
 
-// Both oscillators at unison 8 (warp as given), ladder filter: the worst case's voices.
-slg4::Patch worstCase (int warp)
-{
-    slg4::Patch p;
-    for (int o = 0; o < 2; ++o)
-    {
-        auto& osc = p.osc[o];
-        osc.table = o == 0 ? 2 : 7;
-        osc.pos = 0.37f;
-        osc.level = 0.6f;
-        osc.uni = 8;
-        osc.detune = 0.3f;
-        osc.warp = warp;
-        osc.warpAmt = 0.5f;
-    }
-    p.mods = { { 0, 10, 0.3f }, { 1, 0, 0.4f }, { 4, 13, 0.2f }, { 15, 4, 0.5f } };
-    p.level = 0.5f;
-    return p;
-}
+slg4::Patch worstCase (int warp) { return bench::worstCaseVoices (warp); }
 
 // Unison 3 and 1, ladder filter.
 slg4::Patch typical()

@@ -14,6 +14,7 @@
 #include "Names.h"
 #include "Patch.h"
 #include "Synth.h"
+#include "WorstCasePatch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -66,24 +67,11 @@ uint64_t factorySoundHash (SlingrevProcessor& processor, int n)
 // effect and modulation; new notes glide from the last one.
 uint64_t enginePatchHash (const std::vector<slg4::Table>& bank, int warp, int filter, float glide)
 {
-    slg4::Patch p;
-    for (int o = 0; o < 2; ++o)
-    {
-        auto& osc = p.osc[o];
-        osc.table = o == 0 ? 2 : 7;
-        osc.pos = 0.37f;
-        osc.level = 0.6f;
-        osc.uni = 8;
-        osc.detune = 0.3f;
-        osc.warp = warp;
-        osc.warpAmt = 0.5f;
-    }
+    slg4::Patch p = bench::worstCaseVoices (warp);
     p.filter = filter;
     p.filterOn = true;
     p.sub = 0.5f;
     p.noise = 0.2f;
-    p.mods = { { 0, 10, 0.3f }, { 1, 0, 0.4f }, { 4, 13, 0.2f }, { 15, 4, 0.5f } };
-    p.level = 0.5f;
     p.dist = 0.4f;
     p.chorus = 0.5f;
     p.delayMix = 0.35f;
