@@ -1,7 +1,5 @@
 #include "SettingsFile.h"
 
-#include "StrictXml.h"
-
 #include <cerrno>
 #include <cstring>
 
@@ -42,7 +40,7 @@ Reading readRegularFile (const juce::File& file, std::string& text)
     };
     if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
         return Reading::unusable;
-    if ((unsigned long long) st.st_size > kMaxSettingsBytes)
+    if ((unsigned long long) st.st_size > kMaxSettingsFileBytes)
         return Reading::damaged;
 
     // One byte more than it claims shows a file that grows while it is read.
@@ -65,41 +63,11 @@ Reading readRegularFile (const juce::File& file, std::string& text)
     return got == 0 ? Reading::missing : Reading::read;
 }
 
-// JUCE's PropertiesFile parses a stored value as XML, with its lenient reader, when the
-// value's first character after white space is '<'.
-bool readAsXmlByJuce (const char* value)
-{
-    auto p = juce::CharPointer_UTF8 (value);
-    p.incrementToEndOfWhitespace();
-    return *p == '<';
-}
-
-bool isValidSettingsText (const std::string& text)
-{
-    StrictXmlRules rules;
-    rules.rootName = "PROPERTIES";
-    rules.maxBytes = kMaxSettingsBytes;
-    rules.maxElements = kMaxSettingsElements;
-    rules.juceReadsAfter = true;
-    auto valueRules = rules;
-    valueRules.rootName = nullptr;
-
-    return readStrictXml (text.data(), text.size(), rules,
-                          [&valueRules] (int depth, const char* name, const char** attributes)
-                          {
-                              if (depth != 1 || std::strcmp (name, "VALUE") != 0)
-                                  return true;
-                              for (auto** a = attributes; a[0] != nullptr; a += 2)
-                                  if (std::strcmp (a[0], "val") == 0 && readAsXmlByJuce (a[1]))
-                                      return readStrictXml (a[1], std::strlen (a[1]), valueRules);
-                              return true;
-                          });
-}
 } // namespace
 
 juce::File damagedFileFor (const juce::File& file) { return file.getSiblingFile (file.getFileName() + ".damaged"); }
 
-SettingsFileState checkSettingsFile (const juce::File& file, std::string* validText)
+SettingsFileState checkSettingsFile (const juce::File& file, SettingsKind kind, std::string* validText)
 {
     std::string text;
     switch (readRegularFile (file, text))
@@ -107,7 +75,7 @@ SettingsFileState checkSettingsFile (const juce::File& file, std::string* validT
         case Reading::missing: return SettingsFileState::missing;
         case Reading::unusable: return SettingsFileState::leftAlone;
         case Reading::read:
-            if (! isValidSettingsText (text))
+            if (! isValidSettingsText (text.c_str(), text.size(), kind))
                 break;
             if (validText != nullptr)
                 *validText = std::move (text);
@@ -118,10 +86,11 @@ SettingsFileState checkSettingsFile (const juce::File& file, std::string* validT
     return file.moveFileTo (damagedFileFor (file)) ? SettingsFileState::setAside : SettingsFileState::leftAlone;
 }
 
-std::unique_ptr<juce::PropertiesFile>
-openSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options, SettingsFileState* state)
+std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
+                                                        const juce::PropertiesFile::Options& options, SettingsKind kind,
+                                                        SettingsFileState* state)
 {
-    const auto checked = checkSettingsFile (file);
+    const auto checked = checkSettingsFile (file, kind);
     if (state != nullptr)
         *state = checked;
     // Without a file JUCE's settings neither read nor write anything.

@@ -5,26 +5,25 @@
 #include <memory>
 #include <string>
 
+#include "SettingsRules.h"
+
 // Settings files in JUCE's XML properties format (the window's own and the language's)
-// come from outside: JUCE's lenient reader crashes or hangs on some well-formed files, so
-// the strict XML reader judges each one before a PropertiesFile sees it.
+// come from outside: JUCE's lenient reader crashes or hangs on some files, and its
+// standalone window decodes some values unsafely, so the settings rules judge each file
+// before a PropertiesFile sees it.
 namespace slg4
 {
-// A settings file is a few kilobytes; past these limits it is not ours.
-inline constexpr size_t kMaxSettingsBytes = 1u << 20;
-inline constexpr size_t kMaxSettingsElements = 4096;
-
 enum class SettingsFileState
 {
     missing,   // nothing to read there (no file, an empty one, a link leading nowhere)
-    valid,     // a regular file the strict reader takes: JUCE may read it
+    valid,     // a regular file the settings rules take: JUCE may read it
     setAside,  // it failed and now lies beside as "<name>.damaged"; a write starts afresh
     leftAlone, // not a regular file, or it cannot be read or moved: never read nor written
 };
 
 // Judges the file (opened without blocking, regular files only) and moves a regular file
 // that fails aside. When asked, hands out the text of a valid file.
-SettingsFileState checkSettingsFile (const juce::File& file, std::string* validText = nullptr);
+SettingsFileState checkSettingsFile (const juce::File& file, SettingsKind kind, std::string* validText = nullptr);
 
 // Where a damaged settings file is kept.
 juce::File damagedFileFor (const juce::File& file);
@@ -32,7 +31,7 @@ juce::File damagedFileFor (const juce::File& file);
 // The settings after the check: read from the file and written back to it, or, when the
 // file is left alone, held in memory only.
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
-                                                        const juce::PropertiesFile::Options& options,
+                                                        const juce::PropertiesFile::Options& options, SettingsKind kind,
                                                         SettingsFileState* state = nullptr);
 
 // The options of the standalone window's own settings (audio setup, window place, the

@@ -66,7 +66,7 @@ public:
     {
         const auto options = slg4::windowSettingsOptions();
         auto state = slg4::SettingsFileState::missing;
-        settings = slg4::openSettingsFile (options.getDefaultFile(), options, &state);
+        settings = slg4::openSettingsFile (options.getDefaultFile(), options, slg4::SettingsKind::window, &state);
         reportSettings (state, options.getDefaultFile());
 
         const auto background =

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <strings.h>
-#include <vector>
 
 #include <expat.h>
 
@@ -16,28 +15,7 @@ struct Reading
     const StrictXmlRules& rules;
     const StrictXmlElement& onElement;
     int depth = 0;
-    size_t elements = 0;
     bool refused = false;
-    // Per open element, what it holds so far (only where JUCE reads afterwards).
-    enum Holds : unsigned char
-    {
-        holdsNothing = 0,
-        holdsText = 1,
-        holdsElements = 2
-    };
-    std::vector<unsigned char> holds {};
-
-    // Marks what the element open at this level (the root's is 0) holds; mixed content
-    // is refused.
-    void mark (int level, Holds what)
-    {
-        if (refused || ! rules.juceReadsAfter || level < 0)
-            return;
-        auto& h = holds[(size_t) level];
-        h |= what;
-        if (h == (holdsText | holdsElements))
-            refuse();
-    }
 
     void refuse()
     {
@@ -54,39 +32,15 @@ void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char*
     if (r.refused)
         return;
     const int depth = r.depth++;
-    if (depth >= r.rules.maxDepth || ++r.elements > r.rules.maxElements)
+    if (depth >= r.rules.maxDepth)
         return r.refuse();
     if (depth == 0 && r.rules.rootName != nullptr && std::strcmp (name, r.rules.rootName) != 0)
         return r.refuse();
-    r.mark (depth - 1, Reading::holdsElements);
-    if (r.rules.juceReadsAfter)
-    {
-        r.holds.resize ((size_t) depth + 1);
-        r.holds[(size_t) depth] = Reading::holdsNothing;
-    }
-    if (! r.refused && r.onElement && ! r.onElement (depth, name, attributes))
+    if (r.onElement && ! r.onElement (depth, name, attributes))
         r.refuse();
 }
 
 void XMLCALL endElement (void* userData, const XML_Char*) { --readingOf (userData).depth; }
-
-// White space between elements is no text to JUCE either; anything else, a CDATA section
-// included (even an empty one), is.
-void XMLCALL characterData (void* userData, const XML_Char* data, int length)
-{
-    for (int i = 0; i < length; ++i)
-        if (std::strchr (" \t\r\n", data[i]) == nullptr)
-        {
-            auto& r = readingOf (userData);
-            return r.mark (r.depth - 1, Reading::holdsText);
-        }
-}
-
-void XMLCALL startCdata (void* userData)
-{
-    auto& r = readingOf (userData);
-    r.mark (r.depth - 1, Reading::holdsText);
-}
 
 // A document type declaration brings entity definitions, and with them expansion that
 // grows without bound: none of our texts has one.
@@ -115,13 +69,6 @@ void XMLCALL xmlDeclaration (void* userData, const XML_Char* version, const XML_
         valid = valid && strcasecmp (encoding, "UTF-8") == 0;
     if (! valid)
         readingOf (userData).refuse();
-}
-
-void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*)
-{
-    auto& r = readingOf (userData);
-    if (r.rules.juceReadsAfter)
-        r.refuse();
 }
 
 void XMLCALL skippedEntity (void* userData, const XML_Char*, int) { readingOf (userData).refuse(); }
@@ -204,12 +151,6 @@ bool readStrictXml (const char* text, size_t size, const StrictXmlRules& rules, 
     XML_SetEntityDeclHandler (owner.parser, entityDeclaration);
     XML_SetSkippedEntityHandler (owner.parser, skippedEntity);
     XML_SetXmlDeclHandler (owner.parser, xmlDeclaration);
-    XML_SetProcessingInstructionHandler (owner.parser, processingInstruction);
-    if (rules.juceReadsAfter)
-    {
-        XML_SetCharacterDataHandler (owner.parser, characterData);
-        XML_SetStartCdataSectionHandler (owner.parser, startCdata);
-    }
     XML_SetExternalEntityRefHandler (owner.parser, externalEntity);
     XML_SetParamEntityParsing (owner.parser, XML_PARAM_ENTITY_PARSING_NEVER);
 

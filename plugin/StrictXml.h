@@ -4,15 +4,13 @@
 #include <cstdint>
 #include <functional>
 
-// The strict XML reader for every text the application takes from outside: state blocks
-// and settings files. A text is taken only when it is valid UTF-8 and well-formed XML 1.0
+// The strict XML reader for the state blocks the application takes from outside. A text is taken only when it is valid UTF-8 and well-formed XML 1.0
 // (read by expat, with document type declarations and so every entity beyond the five
 // predefined ones refused), within the rules' limits, with its root named as asked.
 namespace slg4
 {
 // Elements nested deeper than this are refused: no file of ours nests more than four,
-// and JUCE's own reader, which reads the settings files after this one, recurses once
-// per level.
+// and JUCE's own reader recurses once per level. The settings files keep the same limit.
 inline constexpr int kMaxXmlDepth = 64;
 
 struct StrictXmlRules
@@ -20,13 +18,6 @@ struct StrictXmlRules
     const char* rootName = nullptr; // the root's exact name; nullptr takes any root
     size_t maxBytes = 0;
     int maxDepth = kMaxXmlDepth;
-    size_t maxElements = SIZE_MAX;
-    // Where JUCE reads the text afterwards, two well-formed forms that it mishandles are
-    // refused: processing instructions (its reader loops for ever on one followed by
-    // text) and mixed content, an element holding both text and elements (its one-line
-    // writer, which its settings use to keep a stored element, crashes on an element
-    // with children after text).
-    bool juceReadsAfter = false;
 };
 
 // Called for each element as the reader meets it: its depth (the root's is 0), its name

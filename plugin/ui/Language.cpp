@@ -155,7 +155,7 @@ juce::String lasSprak() { return lasSprak (installningsFil()); }
 juce::String lasSprak (const juce::File& fil)
 {
     std::string text;
-    if (slg4::checkSettingsFile (fil, &text) != slg4::SettingsFileState::valid)
+    if (slg4::checkSettingsFile (fil, slg4::SettingsKind::language, &text) != slg4::SettingsFileState::valid)
         return {};
     // The strict reader has judged this very text; JUCE's reader may now read it.
     const auto xml = juce::parseXMLIfTagMatches (juce::String::fromUTF8 (text.data(), (int) text.size()), "PROPERTIES");
@@ -178,7 +178,7 @@ bool sparaSprak (const juce::File& fil, bool engelskt)
 
     // JUCE's properties file keeps every other key and writes only on a change.
     slg4::SettingsFileState tillstand;
-    const auto pf = slg4::openSettingsFile (fil, installningar(), &tillstand);
+    const auto pf = slg4::openSettingsFile (fil, installningar(), slg4::SettingsKind::language, &tillstand);
     if (tillstand == slg4::SettingsFileState::leftAlone)
         return false;
     pf->setValue ("sprak", engelskt ? "en" : "sv");

@@ -15,6 +15,7 @@
 
 #include "Language.h"
 #include "SettingsFile.h"
+#include "SettingsTestSupport.h"
 #include "StateBlockSupport.h"
 
 namespace
@@ -128,32 +129,6 @@ std::vector<size_t> hostileIndices()
     return all;
 }
 
-class TemporaryFolder : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("slingrev-settings-" + juce::String (::getpid()), {}, false);
-        ASSERT_TRUE (folder.createDirectory());
-        file = folder.getChildFile ("SLINGREV.settings");
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    std::optional<std::string> damagedBytes() const
-    {
-        const auto damaged = folder.getChildFile ("SLINGREV.settings.damaged");
-        if (! damaged.existsAsFile())
-            return std::nullopt;
-        juce::MemoryBlock data;
-        damaged.loadFileAsData (data);
-        return std::string (static_cast<const char*> (data.getData()), data.getSize());
-    }
-
-    juce::File folder, file;
-};
-
 class HostileSettingsFile
     : public TemporaryFolder
     , public ::testing::WithParamInterface<size_t>
@@ -245,7 +220,7 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
     auto state = SettingsFileState::valid;
     {
         HangGuard guard (hostile().name);
-        settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), &state);
+        settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
     }
     EXPECT_EQ (state, expectedState());
     EXPECT_EQ (settings->getAllProperties().size(), 0);
@@ -260,7 +235,7 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
     expectKeptAsItWas();
     if (writable())
     {
-        settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), &state);
+        settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
         EXPECT_EQ (state, SettingsFileState::valid);
         EXPECT_EQ (settings->getIntValue ("windowX"), 40);
     }
@@ -303,7 +278,8 @@ TEST_F (TemporaryFolder, GoodWindowSettingsKeepEveryKeyThroughWrites)
     for (int write = 0; write < 2; ++write)
     {
         auto state = SettingsFileState::missing;
-        const auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), &state);
+        const auto settings =
+            slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
         ASSERT_EQ (state, SettingsFileState::valid);
         EXPECT_EQ (settings->getAllProperties(), expected);
         const auto setup = settings->getXmlValue ("audioSetup");
