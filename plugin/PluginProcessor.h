@@ -67,6 +67,9 @@ public:
     // One section's parameters rolled anew; `shown` picks the LFO or envelope (0-based).
     // A value outside the sections changes nothing.
     void randomiseSection (slg4::Section section, int shown);
+    // "Rensa": every modulation slot's source to none (destinations and amounts stay);
+    // nothing when no slot has a source.
+    void rensa();
     // The newest history copy back (parameters, index and name); nothing when empty.
     void undo();
     // Routes engine source `source` (0..17) to `destination` (0..15) in the first free slot
@@ -126,6 +129,8 @@ private:
     void pushHistory();
     void renameSound (const juce::String& name);
     void markChanged();
+    // One change of the sound by the editor: a history copy, the values, the name marked.
+    void changeSound (const std::vector<std::pair<juce::String, float>>& values);
 
     slg4::Synth synth;
     slg4::Patch stagingPatch;
