@@ -85,6 +85,11 @@ public:
     static constexpr int kHistoryLimit = 30;
     // A restored sound keeps its stored name when it has at most this many characters.
     static constexpr int kMaxSoundNameLength = 128;
+    // A name the header can show as the sound's own: at most kMaxSoundNameLength characters,
+    // no control character (no name this editor makes has one), and not only blanks (spaces
+    // of any width, zero-width and other invisible characters). The restore keeps such a
+    // stored name; the header shows the sound's name only when it is one.
+    static bool isShowableName (const juce::String& name);
     static constexpr int kPatchTimerMs = 16;
     // A host tempo is used only when finite and above 0, and then limited to this range.
     static constexpr double kMinHostBpm = 10.0;
