@@ -1,5 +1,5 @@
 // The editor's actions on the sound: the whole-sound die, "SPARKA", the panel dice,
-// undo and the source-tile drop. All run on the message thread, write parameters
+// "Rensa", undo and the source-tile drop. All run on the message thread, write parameters
 // through setParam and publish at once, so the audio thread only ever sees whole patches.
 #include "PluginProcessor.h"
 
@@ -188,25 +188,39 @@ void SlingrevProcessor::applyRandomSound()
                  + juce::String (seed));
 }
 
+void SlingrevProcessor::changeSound (const std::vector<std::pair<juce::String, float>>& values)
+{
+    pushHistory();
+    for (const auto& [id, value] : values)
+        setParam (id, value);
+    markChanged();
+}
+
 void SlingrevProcessor::sparka()
 {
-    const auto generated = slg4::generate (currentCategory(), freshSeed (diceRandom));
-    pushHistory();
-    for (const auto& [id, value] : patchValues (generated))
+    ParameterValues movement;
+    for (const auto& [id, value] : patchValues (slg4::generate (currentCategory(), freshSeed (diceRandom))))
         if (isMovement (id))
-            setParam (id, value);
-    markChanged();
+            movement.emplace_back (id, value);
+    changeSound (movement);
 }
 
 void SlingrevProcessor::randomiseSection (Section section, int shown)
 {
     if (section < Section::oscA || section > Section::env)
         return;
-    const auto values = sectionRoll (apvts, diceRandom, currentCategory(), section, shown);
-    pushHistory();
-    for (const auto& [id, value] : values)
-        setParam (id, value);
-    markChanged();
+    changeSound (sectionRoll (apvts, diceRandom, currentCategory(), section, shown));
+}
+
+void SlingrevProcessor::rensa()
+{
+    ParameterValues cleared;
+    for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
+        if (const auto& src = slg4::pid::mod (n).src; apvts.getRawParameterValue (src)->load() != 0.0f)
+            cleared.emplace_back (src, 0.0f);
+    // With no source set there is nothing to take back, and the sound stays its entry.
+    if (! cleared.empty())
+        changeSound (cleared);
 }
 
 void SlingrevProcessor::undo()

@@ -123,11 +123,12 @@ void SlingrevContent::refreshPresetBoxes()
                               + juce::String::fromUTF8 (list[(size_t) j].name),
                           j + 1);
 
+    // A changed or generated sound shows its own name, when it has one the header can show;
+    // any other sound shows its entry.
     const auto& name = processor.presetName;
-    if (name.endsWith ("*") || name.startsWith (slg4::kGeneratedNamePrefix))
+    if (SlingrevProcessor::isShowableName (name)
+        && (name.endsWith ("*") || name.startsWith (slg4::kGeneratedNamePrefix)))
         soundBox.setText (shownName (name), juce::dontSendNotification);
     else
-    {
         soundBox.setSelectedId (index + 1, juce::dontSendNotification);
-    }
 }

@@ -67,6 +67,9 @@ public:
     // One section's parameters rolled anew; `shown` picks the LFO or envelope (0-based).
     // A value outside the sections changes nothing.
     void randomiseSection (slg4::Section section, int shown);
+    // "Rensa": every modulation slot's source to none (destinations and amounts stay);
+    // nothing when no slot has a source.
+    void rensa();
     // The newest history copy back (parameters, index and name); nothing when empty.
     void undo();
     // Routes engine source `source` (0..17) to `destination` (0..15) in the first free slot
@@ -82,6 +85,11 @@ public:
     static constexpr int kHistoryLimit = 30;
     // A restored sound keeps its stored name when it has at most this many characters.
     static constexpr int kMaxSoundNameLength = 128;
+    // A name the header can show as the sound's own: at most kMaxSoundNameLength characters,
+    // no control character (no name this editor makes has one), and not only blanks (spaces
+    // of any width, zero-width and other invisible characters). The restore keeps such a
+    // stored name; the header shows the sound's name only when it is one.
+    static bool isShowableName (const juce::String& name);
     static constexpr int kPatchTimerMs = 16;
     // A host tempo is used only when finite and above 0, and then limited to this range.
     static constexpr double kMinHostBpm = 10.0;
@@ -126,6 +134,8 @@ private:
     void pushHistory();
     void renameSound (const juce::String& name);
     void markChanged();
+    // One change of the sound by the editor: a history copy, the values, the name marked.
+    void changeSound (const std::vector<std::pair<juce::String, float>>& values);
 
     slg4::Synth synth;
     slg4::Patch stagingPatch;

@@ -9,21 +9,6 @@
 #include "ParamIds.h"
 #include "StateBlockReader.h"
 
-namespace
-{
-// A stored name is kept when the header can show it: not only spaces, not overlong, and
-// without control characters (no name this editor makes has one).
-bool isShowableName (const juce::String& name)
-{
-    if (name.length() > SlingrevProcessor::kMaxSoundNameLength || name.removeCharacters (" ").isEmpty())
-        return false;
-    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
-        if (*c < 0x20 || (*c >= 0x7f && *c <= 0x9f))
-            return false;
-    return true;
-}
-} // namespace
-
 void SlingrevProcessor::identifySound (int index, const juce::String& name)
 {
     {

@@ -31,16 +31,6 @@ std::vector<float> rawValues (SlingrevProcessor& p)
     return values;
 }
 
-bool showable (const juce::String& name)
-{
-    if (name.length() > SlingrevProcessor::kMaxSoundNameLength || name.removeCharacters (" ").isEmpty())
-        return false;
-    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
-        if (*c < 0x20 || (*c >= 0x7f && *c <= 0x9f))
-            return false;
-    return true;
-}
-
 [[noreturn]] void fail (const char* what)
 {
     std::fprintf (stderr, "state block fuzzer: %s\n", what);
@@ -85,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         fail ("an index outside the list");
     // The name is the block's own when the header can show it, else the entry's: either way
     // one the header can show.
-    if (! showable (p.presetName))
+    if (! SlingrevProcessor::isShowableName (p.presetName))
         fail ("a name the header cannot show");
     if (p.apvts.state["name"].toString() != p.presetName)
         fail ("the tree's name and the sound's disagree");

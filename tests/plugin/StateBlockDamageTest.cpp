@@ -88,16 +88,13 @@ int levelsOf (xmlNodePtr element)
     return 1 + deepest;
 }
 
-// The stored name when a header can show it (not only spaces, at most 128 characters, no
-// control character), else the name of the stored index's factory entry.
+// The stored name when a header can show it (the names' own rule, held by its own tests),
+// else the name of the stored index's factory entry.
 juce::String nameFrom (const std::string& stored, int index)
 {
     const auto name = juce::String::fromUTF8 (stored.data(), (int) stored.size());
-    bool showable = name.length() <= 128 && name.removeCharacters (" ").isNotEmpty();
-    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
-        if (*c < 0x20 || (*c >= 0x7f && *c <= 0x9f))
-            showable = false;
-    return showable ? name : juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name);
+    return SlingrevProcessor::isShowableName (name) ? name
+                                                    : juce::String::fromUTF8 (slg4::factoryList()[(size_t) index].name);
 }
 
 // What a block must do to the processor, or nothing when it must be refused.

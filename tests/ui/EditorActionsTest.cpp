@@ -446,3 +446,103 @@ TEST (EditorActions, UndoAfterAnotherSoundBringsBackTheChangedSoundsNumber)
             EXPECT_EQ (f.processor.presetIndex, 131) << changeName << " then " << otherName;
         }
 }
+
+namespace
+{
+// Source, destination and amount of every modulation slot.
+Values routesOf (SlingrevProcessor& p)
+{
+    Values routes;
+    for (int n = 1; n <= pid::kNumModSlots; ++n)
+    {
+        const auto& m = pid::mod (n);
+        for (const auto& id : { m.src, m.dst, m.amt })
+            routes[id] = kit::raw (p, id);
+    }
+    return routes;
+}
+
+int sourcesOf (SlingrevProcessor& p)
+{
+    int sources = 0;
+    for (int n = 1; n <= pid::kNumModSlots; ++n)
+        sources += kit::raw (p, pid::mod (n).src) != 0.0f ? 1 : 0;
+    return sources;
+}
+
+const juce::String kRadar = juce::String::fromUTF8 ("L\xc3\xb6s Radar"); // sound 002
+} // namespace
+
+// "Rensa" changes the sound as a panel die does: a history copy first, so undo brings every
+// route, the number and the name back, and the header shows the entry again.
+TEST (EditorActions, RensaThenUndoBringsBackEveryRouteAndTheName)
+{
+    EditorFixture f;
+    f.processor.applyFactory (1);
+    f.tick();
+    ASSERT_EQ (f.processor.presetName, kRadar);
+    ASSERT_GE (sourcesOf (f.processor), 2);
+    const auto routes = routesOf (f.processor);
+    const auto values = valuesOf (f.processor);
+    const auto history = f.processor.history.size();
+
+    kit::click (f.content.modPanel.clearButton);
+    f.tick();
+    ASSERT_EQ (sourcesOf (f.processor), 0);
+    EXPECT_EQ (f.processor.history.size(), history + 1);
+
+    f.click ("undoButton");
+    f.tick();
+    EXPECT_EQ (routesOf (f.processor), routes);
+    EXPECT_EQ (valuesOf (f.processor), values);
+    EXPECT_EQ (f.processor.presetIndex, 1);
+    EXPECT_EQ (f.processor.presetName, kRadar);
+    EXPECT_EQ (f.content.soundBox.getSelectedId(), 2);
+    EXPECT_EQ (f.processor.history.size(), history);
+}
+
+// After "Rensa" the sound is no longer its entry: picking the entry in the sound box loads it.
+TEST (EditorActions, RensaThenPickingTheEntryReloadsIt)
+{
+    EditorFixture f;
+    f.processor.applyFactory (1);
+    f.tick();
+    const auto routes = routesOf (f.processor);
+    ASSERT_GE (sourcesOf (f.processor), 2);
+
+    kit::click (f.content.modPanel.clearButton);
+    f.tick();
+    ASSERT_EQ (sourcesOf (f.processor), 0);
+    const int counter = f.processor.presetCounter.load();
+
+    kit::choose (f.content.soundBox, 2);
+    f.tick();
+    EXPECT_EQ (f.processor.presetCounter.load(), counter + 1);
+    EXPECT_EQ (routesOf (f.processor), routes);
+    EXPECT_EQ (f.processor.presetName, kRadar);
+    EXPECT_EQ (f.content.soundBox.getSelectedId(), 2);
+}
+
+// "Rensa" marks the name with one "*", shown in the header, however often it runs and
+// whatever marked the name before.
+TEST (EditorActions, RensaMarksTheNameOnce)
+{
+    const std::pair<const char*, std::function<void (EditorFixture&)>> befores[] = {
+        { "nothing", [] (EditorFixture&) {} },
+        { "a panel die", [] (EditorFixture& f) { kit::click (f.content.filterPanel.dice); } },
+        { "Rensa", [] (EditorFixture& f) { kit::click (f.content.modPanel.clearButton); } },
+    };
+    for (const auto& [what, before] : befores)
+    {
+        EditorFixture f;
+        f.processor.applyFactory (1);
+        before (f);
+        kit::setModSlot (f.processor, 1, 3.0f, 10.0f, 0.5f); // a route for "Rensa" to clear
+        kit::click (f.content.modPanel.clearButton);
+        kit::click (f.content.modPanel.clearButton);
+        f.tick();
+        EXPECT_EQ (f.processor.presetName, kRadar + "*") << what;
+        EXPECT_EQ (f.content.soundBox.getText(), kRadar + "*") << what;
+        EXPECT_EQ (f.processor.presetIndex, 1) << what;
+    }
+}

@@ -281,3 +281,75 @@ TEST (Header, ARestoredChangedSoundShowsItsNameAndItsEntryReloads)
         EXPECT_EQ (differsFromEntry (f.processor), std::set<juce::String>()) << what;
     }
 }
+
+namespace
+{
+juce::String ofCodePoints (std::initializer_list<juce::juce_wchar> points)
+{
+    juce::String s;
+    for (const auto c : points)
+        s += juce::String::charToString (c);
+    return s;
+}
+
+// A state block of sound `index` under `name`, as the processor writes one.
+juce::MemoryBlock blockNamed (const juce::String& name, int index)
+{
+    juce::XmlElement xml ("SLINGREV");
+    xml.setAttribute ("name", name);
+    xml.setAttribute ("index", index);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+} // namespace
+
+// A stored name counts as the sound's own name by one rule, the same for the restore and
+// for the header: a name of nothing but blanks (spaces of any width, zero-width and other
+// invisible format characters) is no name, and the sound takes its entry's name, which the
+// header shows and a change then marks.
+TEST (Header, ARestoredNameOfBlanksIsNoNameForTheRestoreNorTheHeader)
+{
+    const auto radar = nameOf (1);
+    const auto nbsp = ofCodePoints ({ 0xa0 });
+    const struct
+    {
+        const char* what;
+        juce::String stored;
+        bool kept;
+    } cases[] = {
+        { "ASCII spaces", "   ", false },
+        { "no-break spaces", ofCodePoints ({ 0xa0, 0xa0, 0xa0 }), false },
+        { "a zero-width space", ofCodePoints ({ 0x200b }), false },
+        { "zero-width joiners and a byte order mark", ofCodePoints ({ 0x200c, 0x200d, 0x2060, 0xfeff }), false },
+        { "a mix of blanks",
+          ofCodePoints ({ 0x20, 0xa0, 0x1680, 0x2000, 0x2007, 0x200a, 0x200b, 0x202f, 0x205f, 0x3000, 0xfeff }),
+          false },
+        { "a name with a no-break space, changed", "L" + ofCodePoints ({ 0xf6 }) + "s" + nbsp + "Radar*", true },
+        { "a name between blanks", nbsp + "Ljud" + ofCodePoints ({ 0x200b }), true },
+        { "a tab", "a\tb*", false },
+        { "a line break", "a\nb*", false },
+        { "a next-line control", "a" + ofCodePoints ({ 0x85 }) + "b*", false },
+        { "overlong", juce::String::repeatedString ("a", SlingrevProcessor::kMaxSoundNameLength) + "*", false },
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        f.processor.applyFactory (5);
+        f.tick();
+        const auto block = blockNamed (c.stored, 1);
+        f.processor.setStateInformation (block.getData(), (int) block.getSize());
+        f.tick();
+        const auto name = c.kept ? c.stored : radar;
+        EXPECT_EQ (f.processor.presetName, name) << c.what;
+        EXPECT_EQ (f.processor.presetIndex, 1) << c.what;
+        if (name.endsWith ("*"))
+            EXPECT_EQ (f.content.soundBox.getText(), name) << c.what;
+        else
+            EXPECT_EQ (f.content.soundBox.getSelectedId(), 2) << c.what; // the entry, "002  Lös Radar"
+
+        kit::click (f.content.filterPanel.dice);
+        f.tick();
+        EXPECT_EQ (f.content.soundBox.getText(), name.endsWith ("*") ? name : name + "*") << c.what;
+    }
+}

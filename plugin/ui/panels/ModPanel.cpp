@@ -76,8 +76,7 @@ ModPanel::~ModPanel() = default;
 
 void ModPanel::clearAll()
 {
-    for (int n = 1; n <= slg4::pid::kNumModSlots; ++n)
-        processor->setParam (slg4::pid::mod (n).src, 0.0f);
+    processor->rensa();
     // The whole content, so the rings on the modulation-target knobs go at once.
     if (auto* parent = getParentComponent())
         parent->repaint();

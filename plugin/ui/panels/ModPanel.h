@@ -26,7 +26,8 @@ public:
     void resized() override;
     void refresh() override;
 
-    // "Rensa": every slot's source to none (destinations and amounts stay).
+    // "Rensa": every slot's source to none (destinations and amounts stay), as one change
+    // of the sound that undo takes back.
     void clearAll();
 
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
