@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include "SettingsFile.h"
+#include "WindowPlacement.h"
 
 namespace
 {
@@ -54,6 +55,21 @@ void reportSettings (slg4::SettingsFileState state, const juce::File& file)
                       path.toRawUTF8());
 }
 
+// The window moved to lie whole on the displays, once its frame and editor have their size.
+void placeOnScreen (juce::Component& window)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    juce::Array<juce::Rectangle<int>> userAreas;
+    if (const auto* primary = displays.getPrimaryDisplay())
+        userAreas.add (primary->userArea);
+    for (const auto& display : displays.displays)
+        if (! display.isMain)
+            userAreas.add (display.userArea);
+    const auto placed = slg4::placeWindow (window.getBounds(), userAreas);
+    if (placed != window.getBounds())
+        window.setBounds (placed);
+}
+
 class SlingrevApp final : public juce::JUCEApplication
 {
 public:
@@ -74,6 +90,7 @@ public:
         window =
             std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
         window->setVisible (true);
+        placeOnScreen (*window);
     }
 
     void shutdown() override
