@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+#include "Language.h"
 #include "SettingsFile.h"
+#include "SettingsLeftovers.h"
 #include "WindowPlacement.h"
 
 namespace
@@ -81,6 +83,9 @@ public:
     void initialise (const juce::String&) override
     {
         const auto options = slg4::windowSettingsOptions();
+        // A save cut short by a kill leaves its temporary file beside the settings.
+        slg4::removeSaveLeftovers (options.getDefaultFile());
+        slg4::removeSaveLeftovers (sprak::installningsFil());
         auto state = slg4::SettingsFileState::missing;
         settings = slg4::openSettingsFile (options.getDefaultFile(), options, &state);
         reportSettings (state, options.getDefaultFile());
