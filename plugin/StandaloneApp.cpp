@@ -2,6 +2,8 @@
 // two checks of our own before the window exists. Without an X display JUCE's window code
 // would crash on its first window; and JUCE's reader of the settings file crashes or hangs
 // on some files from outside, so the strict reader judges that file first.
+// What the player sets is kept however the session ends: the settings are saved as they
+// change, and the signals of a logout or a terminal quit as the close button does.
 // Built into the application only: the tests link the plugin's code and may run headless.
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -12,6 +14,8 @@
 #include <dlfcn.h>
 
 #include "Language.h"
+#include "QuitSignals.h"
+#include "SessionSaver.h"
 #include "SettingsFile.h"
 #include "SettingsLeftovers.h"
 #include "WindowPlacement.h"
@@ -96,12 +100,27 @@ public:
             std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
         window->setVisible (true);
         placeOnScreen (*window);
+
+        if (state != slg4::SettingsFileState::leftAlone)
+            saver = std::make_unique<slg4::SessionSaver> (*settings, *window,
+                                                          [w = window.get()] { return w->getAudioProcessor(); });
+        quitSignals = std::make_unique<slg4::QuitSignals> (
+            []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
     }
 
     void shutdown() override
     {
+        saver = nullptr;
+        // Every way to quit keeps the sound, not only the close button.
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
         window = nullptr; // it stores its place in the settings as it goes
         settings->saveIfNeeded();
+        quitSignals = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -124,6 +143,8 @@ public:
 private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<slg4::SessionSaver> saver;
+    std::unique_ptr<slg4::QuitSignals> quitSignals;
 };
 } // namespace
 

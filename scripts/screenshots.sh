@@ -116,6 +116,13 @@ shot 06-resize-corner
 aspect_ok=$(awk -v w="$WW" -v h="$WH" -v s="$S" 'BEGIN { e = (w - 8) / (820 * s); print (e > 1.54 && e < 1.58) }')
 [ "$aspect_ok" = 1 ] || fail "resize corner: the aspect ratio was not kept"
 
+# Back to full size through the size button: the application keeps the size it ends at.
+for _ in $(seq 6); do
+    [ "$WW" -eq "$english_width" ] && break
+    click sizeButton
+    measure_window
+done
+[ "$WW" -eq "$english_width" ] || fail "size button: the window did not come back to full size ($WW)"
 stop_app
 start_app
 measure_window
