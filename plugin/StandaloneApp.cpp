@@ -2,6 +2,8 @@
 // two checks of our own before the window exists. Without an X display JUCE's window code
 // would crash on its first window; and JUCE's reader of the settings file crashes or hangs
 // on some files from outside, so the strict reader judges that file first.
+// What the player sets is kept however the session ends: the settings are saved as they
+// change, and the signals of a logout or a terminal quit as the close button does.
 // Built into the application only: the tests link the plugin's code and may run headless.
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -11,7 +13,12 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+#include "Language.h"
+#include "QuitSignals.h"
+#include "SessionSaver.h"
 #include "SettingsFile.h"
+#include "SettingsLeftovers.h"
+#include "WindowPlacement.h"
 
 namespace
 {
@@ -54,6 +61,21 @@ void reportSettings (slg4::SettingsFileState state, const juce::File& file)
                       path.toRawUTF8());
 }
 
+// The window moved to lie whole on the displays, once its frame and editor have their size.
+void placeOnScreen (juce::Component& window)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    juce::Array<juce::Rectangle<int>> userAreas;
+    if (const auto* primary = displays.getPrimaryDisplay())
+        userAreas.add (primary->userArea);
+    for (const auto& display : displays.displays)
+        if (! display.isMain)
+            userAreas.add (display.userArea);
+    const auto placed = slg4::placeWindow (window.getBounds(), userAreas);
+    if (placed != window.getBounds())
+        window.setBounds (placed);
+}
+
 class SlingrevApp final : public juce::JUCEApplication
 {
 public:
@@ -65,6 +87,9 @@ public:
     void initialise (const juce::String&) override
     {
         const auto options = slg4::windowSettingsOptions();
+        // A save cut short by a kill leaves its temporary file beside the settings.
+        slg4::removeSaveLeftovers (options.getDefaultFile());
+        slg4::removeSaveLeftovers (sprak::installningsFil());
         auto state = slg4::SettingsFileState::missing;
         settings = slg4::openSettingsFile (options.getDefaultFile(), options, slg4::SettingsKind::window, &state);
         reportSettings (state, options.getDefaultFile());
@@ -74,12 +99,28 @@ public:
         window =
             std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
         window->setVisible (true);
+        placeOnScreen (*window);
+
+        if (state != slg4::SettingsFileState::leftAlone)
+            saver = std::make_unique<slg4::SessionSaver> (*settings, *window,
+                                                          [w = window.get()] { return w->getAudioProcessor(); });
+        quitSignals = std::make_unique<slg4::QuitSignals> (
+            []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
     }
 
     void shutdown() override
     {
+        saver = nullptr;
+        // Every way to quit keeps the sound, not only the close button.
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
         window = nullptr; // it stores its place in the settings as it goes
         settings->saveIfNeeded();
+        quitSignals = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -102,6 +143,8 @@ public:
 private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<slg4::SessionSaver> saver;
+    std::unique_ptr<slg4::QuitSignals> quitSignals;
 };
 } // namespace
 

@@ -6,7 +6,8 @@
 # comes back in the language chosen. Then, on a 1366 x 768 screen, steps the size button
 # through all its steps and checks that the window lies on the screen at every one, and
 # at the largest shows LFO 3 and "Env 3" and switches the language, which keeps them
-# shown. Fails when a step shows no effect.
+# shown. Last, on a 1920 x 1080 screen, a window stored at places far off it opens whole
+# on it. Fails when a step shows no effect.
 #
 #   scripts/screenshots.sh [--readme] [output folder]    (default build/screenshots)
 #
@@ -115,6 +116,13 @@ shot 06-resize-corner
 aspect_ok=$(awk -v w="$WW" -v h="$WH" -v s="$S" 'BEGIN { e = (w - 8) / (820 * s); print (e > 1.54 && e < 1.58) }')
 [ "$aspect_ok" = 1 ] || fail "resize corner: the aspect ratio was not kept"
 
+# Back to full size through the size button: the application keeps the size it ends at.
+for _ in $(seq 6); do
+    [ "$WW" -eq "$english_width" ] && break
+    click sizeButton
+    measure_window
+done
+[ "$WW" -eq "$english_width" ] || fail "size button: the window did not come back to full size ($WW)"
 stop_app
 start_app
 measure_window
@@ -182,4 +190,25 @@ differs 08-1366x768-largest 09-1366x768-largest-other-language envSelect3 \
     && fail "1366x768: language: another envelope is shown"
 
 stop_app
+
+# A window stored on a screen that is gone (far below to the left, far to the right)
+# opens whole, frame and title bar included, on a 1920 x 1080 screen.
+stop_xvfb
+start_xvfb 1920x1080
+settings_file="$work/home/.config/SLINGREV.settings"
+for place in "-50000 99999" "99999 10"; do
+    read -r wx wy <<< "$place"
+    sed -i -e "s/name=\"windowX\" val=\"[^\"]*\"/name=\"windowX\" val=\"$wx\"/" \
+        -e "s/name=\"windowY\" val=\"[^\"]*\"/name=\"windowY\" val=\"$wy\"/" "$settings_file"
+    grep -q "name=\"windowX\" val=\"$wx\"" "$settings_file" && grep -q "name=\"windowY\" val=\"$wy\"" "$settings_file" \
+        || fail "far place: the window's place could not be stored"
+    start_app
+    measure_window
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WW)) -le 1920 ] && [ $((Y + WH)) -le 1080 ] \
+        || fail "1920x1080: stored at ($wx, $wy), the window ${WW}x${WH} opened at ($X, $Y), not whole on the screen"
+    shot "10-stored-at-${wx}_${wy}"
+    echo "screenshots: stored at ($wx, $wy), the window ${WW}x${WH} opens at ($X, $Y) on 1920x1080"
+    stop_app
+done
+
 echo "screenshots: all steps showed their effect; images in $out"
