@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fixture = new Fixture(); // lives until the process ends
     fixture->folder.createDirectory();
+    std::atexit ([] { fixture->folder.deleteRecursively(); });
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SettingsLeftovers.h"
+#include "TestFolder.h"
 
 namespace
 {
@@ -64,15 +65,10 @@ std::vector<Name> languageNames()
 class SettingsLeftoversFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("slingrev-leftovers-" + juce::String (::getpid()), {}, false);
-        ASSERT_TRUE (folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
 
-    juce::File folder;
+    TestFolder temporary { "slingrev-leftovers-" };
+    juce::File folder = temporary.get();
 };
 } // namespace
 

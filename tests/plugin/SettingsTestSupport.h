@@ -4,23 +4,15 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
+
+#include "TestFolder.h"
 
 class TemporaryFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("slingrev-settings-" + juce::String (::getpid()), {}, false);
-        ASSERT_TRUE (folder.createDirectory());
-        file = folder.getChildFile ("SLINGREV.settings");
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
 
     std::optional<std::string> damagedBytes() const
     {
@@ -32,5 +24,7 @@ protected:
         return std::string (static_cast<const char*> (data.getData()), data.getSize());
     }
 
-    juce::File folder, file;
+    TestFolder temporary { "slingrev-settings-" };
+    juce::File folder = temporary.get();
+    juce::File file = folder.getChildFile ("SLINGREV.settings");
 };

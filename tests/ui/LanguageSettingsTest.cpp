@@ -1,5 +1,6 @@
 // The language settings file: its options and place, the guarded read and the write.
 #include "LanguageTestSupport.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,13 @@ class LanguageSettings : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("slingrev-sprak-" + juce::String (::getpid()), {}, false);
-        ASSERT_TRUE (rot.createDirectory());
+        ASSERT_TRUE (rot.isDirectory());
         miljo =
             miljoAv ({ { "XDG_CONFIG_HOME", rot.getFullPathName().toStdString() }, { "HOME", "/nonexistent-home" } });
         fil = sprak::installningsFil (miljo);
     }
 
-    void TearDown() override
-    {
-        ::chmod (fil.getParentDirectory().getFullPathName().toRawUTF8(), 0700);
-        rot.deleteRecursively();
-    }
+    void TearDown() override { ::chmod (fil.getParentDirectory().getFullPathName().toRawUTF8(), 0700); }
 
     void skriv (const juce::String& text)
     {
@@ -35,7 +30,9 @@ protected:
         ASSERT_TRUE (fil.replaceWithText (text));
     }
 
-    juce::File rot, fil;
+    TestFolder temporary { "slingrev-sprak-" };
+    juce::File rot = temporary.get();
+    juce::File fil;
     sprak::Miljo miljo;
 };
 

@@ -3,6 +3,7 @@
 #include "EditorTestKit.h"
 #include "ParamIds.h"
 #include "SessionSaver.h"
+#include "TestFolder.h"
 
 #include <functional>
 
@@ -18,10 +19,8 @@ class SessionSaverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("slingrev-session-" + juce::String (::getpid()), {}, false);
-        ASSERT_TRUE (folder.createDirectory());
-        file = folder.getChildFile ("SLINGREV.settings");
+        ASSERT_TRUE (temporary.get().isDirectory());
+        file = temporary.get().getChildFile ("SLINGREV.settings");
         settings = std::make_unique<juce::PropertiesFile> (file, juce::PropertiesFile::Options());
         window.setContentNonOwned (&content, false);
         window.setBounds (100, 80, 600, 400);
@@ -33,7 +32,6 @@ protected:
         saver = nullptr;
         window.clearContentComponent();
         settings = nullptr;
-        folder.deleteRecursively();
     }
 
     // The ticks from `from` to `to`, as the timer makes them.
@@ -63,7 +61,8 @@ protected:
     float cutoff (SlingrevProcessor& p) const { return p.apvts.getRawParameterValue (slg4::pid::cutoff)->load(); }
 
     const LanguageScope language;
-    juce::File folder, file;
+    TestFolder temporary { "slingrev-session-" };
+    juce::File file;
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<SlingrevProcessor> processor = std::make_unique<SlingrevProcessor>();
     juce::Component content;
