@@ -90,6 +90,7 @@ namespace
 {
 // One unison voice over the stretch, added into the per-sample sums sl and sr. The
 // loop keeps the phase in a register; its only chain from sample to sample is one add.
+// OscillatorAvx2.cpp restates it in intrinsics, piece by piece: change both.
 template <int M, bool Glide>
 void unisonVoice (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz, float sampleRate,
                   const float* fmSource, float* firstOut, float* sl, float* sr, int ns) noexcept

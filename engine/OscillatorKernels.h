@@ -8,7 +8,13 @@
 #include "OscillatorCore.h"
 #include "WarpMath.h"
 
-// Per-sample pieces of the oscillator shared by its portable and vector kernels.
+// Per-sample pieces of the oscillator. The two kernels share withWarp, framesFor (the
+// vector kernel's scalar paths) and the constants; readPhase and warpSample are the
+// portable kernel's alone. The vector kernel in OscillatorAvx2.cpp is not compiled from
+// this text: it restates these pieces in AVX2 intrinsics (readPhase8 and readPhases,
+// warpSample8 and warpSamples, frameOffsets for framesFor), each naming its twin here,
+// so a change to one is a change to both; the oscillator and voice reference tests hold
+// them to the same bits at every instruction-set level.
 namespace slg4::osc
 {
 // The band-limit levels count octaves of fu x k above this frequency: level 0 holds
