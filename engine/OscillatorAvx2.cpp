@@ -295,6 +295,8 @@ inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm) noexcept
     }
     else
     {
+        // The warps that leave the phase alone (the bend's phases are readPhases' own).
+        static_assert (M == plain || M == fold || M == crush, "the read phase of every warp");
         (void) tick;
         (void) fm;
         return p;
@@ -352,6 +354,9 @@ inline __m256 warpSample8 (__m256 y, const Tick& tick) noexcept
     }
     else
     {
+        // The warps that leave the sample alone (the fold's sines are warpSamples' own).
+        static_assert (M == plain || M == bend || M == hardSync || M == mirror || M == phaseMod,
+                       "the sample warp of every warp");
         (void) tick;
         return y;
     }
