@@ -263,11 +263,12 @@ TEST (Oscillator, TableIndexIsClamped)
 }
 
 // At or above the sample rate one subtraction would leave the phase at 1 or more, and
-// the bend warp would take a power of a negative number. The whole integer part goes.
+// the bend warp would take a power of a negative number. The whole integer part goes,
+// under every warp.
 TEST (Oscillator, PhaseStaysBelowOneAtAnyFrequency)
 {
     for (float hz : { 48000.0f, 100000.0f, 333333.3f, 1e9f, 1e30f, std::numeric_limits<float>::infinity() })
-        for (int warp : { 1, 2, 3, 6 })
+        for (int warp = 0; warp < slg4::kNumWarps; ++warp)
         {
             SCOPED_TRACE (testing::Message() << hz << " Hz, warp " << warp);
             slg4::Voice v;
