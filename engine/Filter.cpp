@@ -12,11 +12,12 @@ namespace slg4::filt
 {
 void makeCoeffs (Coeffs& c, int filterType, float res, float drive, float g, float cutoff, float sr) noexcept
 {
-    c.type = (filterType >= ladder && filterType <= comb) ? filterType : none;
+    c.type = (filterType >= 0 && filterType < kNumFilterTypes) ? filterType : none;
     c.driveIn = 1.0f + 3.0f * drive;
     c.driveOut = 1.0f + drive;
 
-    switch (c.type)
+    // No default: a character without its case here fails to build (-Werror=switch).
+    switch (static_cast<Type> (c.type))
     {
         case ladder:
         {
@@ -58,7 +59,7 @@ void makeCoeffs (Coeffs& c, int filterType, float res, float drive, float g, flo
             c.combFb = 0.5f + 0.48f * res;
             break;
         }
-        default: break;
+        case none: break;
     }
 }
 

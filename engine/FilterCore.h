@@ -48,17 +48,19 @@ inline Channel channelOf (Voice& v, int ch) noexcept
 
 // Calls f with the filter type as a compile-time constant (std::integral_constant): one
 // of the characters, or none for any other value. The one place a type chooses its code.
+// No default: a character without its case here fails to build (-Werror=switch).
 template <class F>
 inline void withType (int type, F&& f)
 {
-    switch (type)
+    switch (static_cast<Type> (type))
     {
         case ladder: return f (std::integral_constant<int, ladder> {});
         case diode: return f (std::integral_constant<int, diode> {});
         case scream: return f (std::integral_constant<int, scream> {});
         case sweep: return f (std::integral_constant<int, sweep> {});
         case comb: return f (std::integral_constant<int, comb> {});
-        default: return f (std::integral_constant<int, none> {});
+        case none: break;
     }
+    return f (std::integral_constant<int, none> {});
 }
 } // namespace slg4::filt

@@ -162,6 +162,7 @@ inline L character (const C& c, S& s, Line& line, L x1) noexcept
     }
     else
     {
+        static_assert (T == none, "the formula of every character");
         (void) c;
         (void) s;
         (void) line;
@@ -235,6 +236,9 @@ inline L perVoice (const float* vals) noexcept
 template <int T, class L>
 inline void pack (LaneCoeffs<L>& c, const Coeffs* const* from) noexcept
 {
+    static_assert (T == filt::ladder || T == filt::diode || T == filt::scream || T == filt::sweep || T == filt::comb
+                       || T == filt::none,
+                   "the coefficients of every character");
     constexpr int W = lanes::kWidth<L> / 2;
     float t[W];
     auto field = [&] (float Coeffs::*f)

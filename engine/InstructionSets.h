@@ -13,6 +13,12 @@
 //   avx2      the oscillator's vector kernel
 //   avx512    the filter lanes with AVX-512VL's 32 registers; the oscillator's one-instruction
 //             phase wrap (AVX-512 F, VL and DQ)
+//
+// The filter lanes and the master chain are formulas written once over a lane type
+// (FilterLanes.h, MasterFxLanes.h on Lanes.h) and compiled again in each set's region;
+// the chorus taps' reads excepted (MasterFxAvx.cpp restates them). The oscillator's
+// vector kernel is not: OscillatorAvx2.cpp restates the portable kernel in intrinsics,
+// each function naming its portable twin.
 namespace slg4::cpu
 {
 enum class Level : int8_t
@@ -56,8 +62,10 @@ private:
 // between SLG4_BEGIN_<SET>_FUNCTIONS and SLG4_END_<SET>_FUNCTIONS is compiled for that
 // set and may run only where active() reaches it. Include the standard and project
 // headers before the marker (their functions must run on every processor); only headers
-// whose contents all have internal linkage (the lane formulas, Lanes*.h) go inside, so
-// that each translation unit keeps its own copy compiled for its own set.
+// whose contents all have internal linkage (Lanes.h, Saturation.h, the <Stage>Lanes.h
+// formulas, Transpose8.h) go inside, so that each translation unit keeps its own copy
+// compiled for its own set. Every header those include must come before the marker too:
+// scripts/check_regions.py checks both rules (the test "InstructionSetRegions").
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SLG4_X86 1
 

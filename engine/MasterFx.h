@@ -8,8 +8,9 @@
 // (MasterFx.cpp). The stages whose work is the same for every sample (distortion,
 // chorus taps, returns, clipper) and the reverb's damping filters (the same for every
 // line) have an AVX form (MasterFxAvx.cpp) beside the portable one; both run the
-// formulas of MasterFxLanes.h, so they give the same bits. The chain takes the AVX forms
-// where the level in use (InstructionSets.h) reaches AVX.
+// formulas of MasterFxLanes.h (the chorus taps' read positions and the clipper's knee
+// test are restated there in intrinsics), so they give the same bits. The chain takes
+// the AVX forms where the level in use (InstructionSets.h) reaches AVX.
 namespace slg4::fxkernel
 {
 inline constexpr int kChunk = 64;

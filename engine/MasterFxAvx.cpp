@@ -1,7 +1,9 @@
 // The master chain's AVX forms: distortion, chorus taps and returns eight samples to a
 // register, the reverb's damping filters eight lines to a register, each the formula of
-// MasterFxLanes.h on Avx8. The standard and project headers come first: only this file's
-// own functions are compiled for AVX, and they run only at the AVX level and above.
+// MasterFxLanes.h on Avx8, except two pieces written here in intrinsics: the chorus taps'
+// read positions and neighbour reads (chorusTapsAvx restates chorusTap) and the clipper's
+// knee test. The standard and project headers come first: only this file's own
+// functions are compiled for AVX, and they run only at the AVX level and above.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +44,8 @@ void returnsAvx (const Returns& r, float* L, float* R, int n) noexcept
         returnsPortable (r, L, R, i, n - i);
 }
 
+// Portable twin: softClipPortable (MasterFx.cpp); the knee test in intrinsics, the clip
+// itself softClip's.
 void softClipAvx (float* v, int n) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
@@ -58,6 +62,9 @@ void softClipAvx (float* v, int n) noexcept
         v[i] = softClip (v[i]);
 }
 
+// Portable twin: chorusTapsPortable (MasterFx.cpp). The delays, the interpolation and the
+// mix are MasterFxLanes.h's on Avx8; the read position, its wrap into the line and the
+// two neighbours' reads restate chorusTap (MasterFxLanes.h) in intrinsics: change both.
 void chorusTapsAvx (const ChorusTaps& c, const float* m, const float* sweep, float* L, float* R, int n) noexcept
 {
     const __m256 length = _mm256_set1_ps ((float) c.length);

@@ -89,6 +89,7 @@ inline L chorusWet (L tap, L mono, float depth) noexcept
 }
 
 // Linear read of a chorus line of `length`, `delaySeconds` behind the write position.
+// chorusTapsAvx (MasterFxAvx.cpp) restates it in intrinsics: change both.
 inline float chorusTap (const float* line, int32_t length, int32_t writePos, float delaySeconds, float sr) noexcept
 {
     float pos = (float) writePos - delaySeconds * sr;

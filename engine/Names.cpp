@@ -13,6 +13,22 @@ juce::StringArray fromUtf8 (std::initializer_list<const char*> items)
         list.add (juce::String::fromUTF8 (item));
     return list;
 }
+
+// One name per warp and per filter character, in the order of osc::Mode and filt::Type:
+// a new one without its name (or its count) fails to build.
+constexpr const char* kWarpNamesUtf8[] = { "Ingen", "B\xc3\xb6j", "Sync", "Spegel", "FM", "Vik", "Kross" };
+constexpr const char* kFilterNamesUtf8[] = { "Stege", "Diod", "Skrik", "Svep", "Kam" };
+static_assert (std::size (kWarpNamesUtf8) == kNumWarps, "a name for every warp");
+static_assert (std::size (kFilterNamesUtf8) == kNumFilterTypes, "a name for every filter character");
+
+template <size_t N>
+juce::StringArray fromUtf8 (const char* const (&items)[N])
+{
+    juce::StringArray list;
+    for (auto* item : items)
+        list.add (juce::String::fromUTF8 (item));
+    return list;
+}
 } // namespace
 
 const juce::StringArray& tableNames()
@@ -30,13 +46,13 @@ const juce::StringArray& tableNames()
 
 const juce::StringArray& warpNames()
 {
-    static const juce::StringArray list = fromUtf8 ({ "Ingen", "B\xc3\xb6j", "Sync", "Spegel", "FM", "Vik", "Kross" });
+    static const juce::StringArray list = fromUtf8 (kWarpNamesUtf8);
     return list;
 }
 
 const juce::StringArray& filterNames()
 {
-    static const juce::StringArray list = fromUtf8 ({ "Stege", "Diod", "Skrik", "Svep", "Kam" });
+    static const juce::StringArray list = fromUtf8 (kFilterNamesUtf8);
     return list;
 }
 

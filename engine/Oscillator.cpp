@@ -18,7 +18,7 @@ void makePlan (Plan& plan, const OscP& o, const std::vector<Table>& tables, bool
             plan.table = tables[static_cast<size_t> (t)].samples.data();
     }
 
-    plan.mode = (o.warp >= bend && o.warp <= crush) ? o.warp : plain;
+    plan.mode = (o.warp >= 0 && o.warp < kNumWarps) ? o.warp : plain;
     if (isB && plan.mode == phaseMod)
         plan.mode = plain;
     plan.syncBand = o.warp == hardSync;
@@ -58,10 +58,11 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
     tick.w = x - static_cast<float> (tick.frame);
     tick.oneMinusW = 1.0f - tick.w;
 
-    // Only the constants of the plan's own warp are read.
+    // Only the constants of the plan's own warp are read. No default: a warp without its
+    // case here fails to build (-Werror=switch).
     const float a = dsp::clampSafe (warpAmt, 0.0f, 1.0f);
     tick.band = 1.0f;
-    switch (plan.mode)
+    switch (static_cast<Mode> (plan.mode))
     {
         case bend: tick.bendExp = 1.0f + 2.85f * a; break;
         case hardSync: tick.syncMul = 1.0f + 7.0f * a; break;
@@ -72,7 +73,7 @@ void makeTick (Tick& tick, const Plan& plan, const OscP& o, float pos, float war
         case phaseMod: tick.fmDepth = 0.3f * a; break;
         case fold: tick.foldMul = 1.0f + 4.0f * a; break;
         case crush: tick.crushSteps = std::exp2 (8.0f - 6.0f * a); break;
-        default: break;
+        case plain: break;
     }
     if (plan.syncBand)
         tick.band = 1.0f + 7.0f * a;
@@ -90,6 +91,7 @@ namespace
 {
 // One unison voice over the stretch, added into the per-sample sums sl and sr. The
 // loop keeps the phase in a register; its only chain from sample to sample is one add.
+// OscillatorAvx2.cpp restates it in intrinsics, piece by piece: change both.
 template <int M, bool Glide>
 void unisonVoice (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz, float sampleRate,
                   const float* fmSource, float* firstOut, float* sl, float* sr, int ns) noexcept

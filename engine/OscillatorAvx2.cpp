@@ -3,11 +3,17 @@
 
 // The oscillator's vector kernel: eight samples of one unison voice per step, table
 // reads by AVX2 gathers. Only the phase is advanced sample by sample (each sum depends
-// on the one before); everything after it is the portable kernel's arithmetic lane by
+// on the one before); everything after it does the portable kernel's operations lane by
 // lane, so both kernels give the same bits. The bend and fold warps, whose power and
 // sine are long chains of dependent steps, run the blocks of two unison voices side by
 // side so that the chains overlap. Compiled for AVX2 (the region below) and chosen at
 // run time, so the engine still runs on processors without it.
+//
+// Unlike the filter pass and the master chain, this kernel is not a lane formula compiled
+// again: it restates the portable kernel in intrinsics (the phase sums and their wrap,
+// the warps, the table read and blend, the band-limit level, the step limit, the unison
+// gains). Each function below names its portable twin; change both together. The
+// oscillator kernel tests and VoiceReferenceTest compare the two at every level.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
@@ -23,7 +29,8 @@ constexpr int kLanes = 8;
 
 // The wrap of phases in [0, 2): p - 1 where p >= 1 (exact there), else p. The sums of
 // all unison voices wait on it sample after sample, so its latency is what counts: the
-// sign of p - 1 picks, which spares a comparison on the way.
+// sign of p - 1 picks, which spares a comparison on the way. Portable twin:
+// dsp::wrapPhase (DspMath.h), as unisonVoice (Oscillator.cpp) applies it.
 inline __m256 wrapByBlend (__m256 p) noexcept
 {
     const __m256 q = _mm256_sub_ps (p, _mm256_set1_ps (1.0f));
@@ -47,13 +54,14 @@ inline __m256 wrapPhases (__m256 p) noexcept
     return cpu::active() >= cpu::Level::avx512 ? wrapByReduceInstruction (p) : wrapByBlend (p);
 }
 
+// Portable twin: dsp::floorSmall (DspMath.h).
 inline __m256 floorSmall8 (__m256 x) noexcept
 {
     const __m256 t = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (x));
     return _mm256_sub_ps (t, _mm256_and_ps (_mm256_cmp_ps (t, x, _CMP_GT_OQ), _mm256_set1_ps (1.0f)));
 }
 
-// a + b x on four doubles.
+// a + b x on four doubles: the terms of warpmath::series9 and powUnit (WarpMath.h).
 inline __m256d term (double a, double b, __m256d x) noexcept
 {
     return _mm256_add_pd (_mm256_set1_pd (a), _mm256_mul_pd (_mm256_set1_pd (b), x));
@@ -62,7 +70,8 @@ inline __m256d term (double a, double b, __m256d x) noexcept
 // The table at eight read phases: frame fa and the frame after it, each read between
 // two neighbouring samples, then the two frames blended with weights wa and wb. With
 // LaneFrames (a glide that crosses band-limit levels) each lane has its own frames:
-// offs holds them as offsets from fa.
+// offs holds them as offsets from fa. Portable twin: the read and blend from j to
+// a x wa + b x wb in unisonVoice (Oscillator.cpp).
 template <bool LaneFrames>
 inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __m256 phase, __m256 wa, __m256 wb) noexcept
 {
@@ -90,7 +99,7 @@ inline __m256 readFramePair8 (const float* fa, const int32_t* offs, __m256 phase
     return _mm256_add_ps (_mm256_mul_ps (a, wa), _mm256_mul_ps (b, wb));
 }
 
-// warpmath::series9 and series7 on four doubles, operation for operation.
+// Portable twins: warpmath::series9 and series7 (WarpMath.h), operation for operation.
 inline __m256d series9 (const double* c, __m256d x, __m256d x2, __m256d x4) noexcept
 {
     const __m256d p01 = term (c[0], c[1], x);
@@ -115,8 +124,9 @@ inline __m256d series7 (const double* c, __m256d x, __m256d x2, __m256d x4) noex
 // overlap, where one group after another would wait out each chain's latency.
 #define SLG4_EACH(h, H) _Pragma ("GCC unroll 8") for (int h = 0; h < H; ++h)
 
-// warpmath::powUnit on 4H lanes, operation for operation: the mantissa comes already
-// halved where it lies above sqrt 2, and the exponent raised to match.
+// Portable twin: warpmath::powUnit (WarpMath.h) on 4H lanes, operation for operation:
+// the mantissa comes already halved where it lies above sqrt 2, and the exponent raised
+// to match.
 template <int H>
 inline void powUnitGroups (const __m128* mantissa, const __m128i* exponent, double e, __m128* out) noexcept
 {
@@ -162,7 +172,7 @@ inline void powUnitGroups (const __m128* mantissa, const __m128i* exponent, doub
     }
 }
 
-// warpmath::powUnit on the 8B lanes of x.
+// Portable twin: warpmath::powUnit (WarpMath.h) on the 8B lanes of x.
 template <int B>
 inline void powUnitBlocks (__m256* x, float e) noexcept
 {
@@ -195,7 +205,7 @@ inline void powUnitBlocks (__m256* x, float e) noexcept
     }
 }
 
-// warpmath::sinSmall on 4H lanes, operation for operation.
+// Portable twin: warpmath::sinSmall (WarpMath.h) on 4H lanes, operation for operation.
 template <int H>
 inline void sinSmallGroups (const __m128* x, __m128* out) noexcept
 {
@@ -226,7 +236,7 @@ inline void sinSmallGroups (const __m128* x, __m128* out) noexcept
     }
 }
 
-// warpmath::sinSmall on the 8B lanes of x.
+// Portable twin: warpmath::sinSmall (WarpMath.h) on the 8B lanes of x.
 template <int B>
 inline void sinSmallBlocks (__m256* x) noexcept
 {
@@ -260,6 +270,8 @@ inline void sinSmallBlocks (__m256* x) noexcept
     x[b] = _mm256_insertf128_ps (_mm256_castps128_ps256 (out[2 * b]), out[2 * b + 1], 1);
 }
 
+// The read phase of eight lanes for the sync, mirror and FM warps. Portable twin:
+// readPhase<M> (OscillatorKernels.h).
 template <int M>
 inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm) noexcept
 {
@@ -283,6 +295,8 @@ inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm) noexcept
     }
     else
     {
+        // The warps that leave the phase alone (the bend's phases are readPhases' own).
+        static_assert (M == plain || M == fold || M == crush, "the read phase of every warp");
         (void) tick;
         (void) fm;
         return p;
@@ -290,6 +304,7 @@ inline __m256 readPhase8 (__m256 p, const Tick& tick, const float* fm) noexcept
 }
 
 // The read phases of 8B lanes, in place; the bend's powers of all blocks together.
+// Portable twin: readPhase<M> (OscillatorKernels.h).
 template <int M, int B>
 inline void readPhases (__m256* p, const Tick& tick, const float* fm) noexcept
 {
@@ -318,6 +333,8 @@ inline void readPhases (__m256* p, const Tick& tick, const float* fm) noexcept
     }
 }
 
+// The crush warp on eight samples. Portable twin: warpSample<crush> (OscillatorKernels.h)
+// with dsp::roundHalfAway (DspMath.h).
 template <int M>
 inline __m256 warpSample8 (__m256 y, const Tick& tick) noexcept
 {
@@ -337,12 +354,16 @@ inline __m256 warpSample8 (__m256 y, const Tick& tick) noexcept
     }
     else
     {
+        // The warps that leave the sample alone (the fold's sines are warpSamples' own).
+        static_assert (M == plain || M == bend || M == hardSync || M == mirror || M == phaseMod,
+                       "the sample warp of every warp");
         (void) tick;
         return y;
     }
 }
 
 // The sample warps of 8B lanes, in place; the fold's sines of all blocks together.
+// Portable twin: warpSample<M> (OscillatorKernels.h).
 template <int M, int B>
 inline void warpSamples (__m256* y, const Tick& tick) noexcept
 {
@@ -367,7 +388,8 @@ struct Sums
     __m256 r[2];
 };
 
-// acc += y x blend x gain on both sides, for unison voice u's block h.
+// acc += y x blend x gain on both sides, for unison voice u's block h. Portable twin:
+// the unison gains at the end of unisonVoice's loop (Oscillator.cpp).
 __attribute__ ((always_inline)) inline void addVoice (const Plan& plan, int u, int h, __m256 y, Sums& acc) noexcept
 {
     y = _mm256_mul_ps (y, _mm256_set1_ps (plan.blend[u]));
@@ -387,7 +409,8 @@ struct Block
 };
 
 // The samples of B blocks from their phases, added into the sums block by block (and
-// the first unison voice's into first).
+// the first unison voice's into first). Portable twin: unisonVoice's loop after the
+// phase sum (Oscillator.cpp).
 template <int M, bool LaneFrames, int B>
 __attribute__ ((always_inline)) inline void readBlocks (const Plan& plan, const Tick& tick, const Block* blocks,
                                                         const float* fm, float* first, Sums& acc) noexcept
@@ -411,8 +434,8 @@ __attribute__ ((always_inline)) inline void readBlocks (const Plan& plan, const 
     }
 }
 
-// The frames of the band-limit level for frequencies fu, lane by lane as framesFor
-// finds them, as offsets from the table's start.
+// The frames of the band-limit level for frequencies fu, lane by lane, as offsets from
+// the table's start. Portable twin: framesFor (OscillatorKernels.h).
 inline __m256i frameOffsets (__m256 fu, const Tick& tick) noexcept
 {
     static_assert (kLevelSize == 1 << 15, "levels are 2^15 samples apart");
@@ -447,6 +470,7 @@ struct StandingStep
 // (lanes past ns read 0). The phase only rises between wraps: the sums run plainly, and
 // only when the last one reached 1 they run again with the wrap in place. Taken by
 // reference, a stretch of increments stays an array that the compiler keeps in registers.
+// Portable twin: the phase sum and wrap in unisonVoice (Oscillator.cpp).
 template <class Steps>
 inline void sumPhases (float& phase, const Steps& inc, float* ph, int ns) noexcept
 {
@@ -480,6 +504,7 @@ inline void sumPhases (float& phase, const Steps& inc, float* ph, int ns) noexce
 
 // Advances unison voice u's phase over ns samples at the standing frequency hz0, writing
 // each new phase to ph (lanes past ns read 0); returns the frames its band-limit level reads.
+// Portable twin: unisonVoice's frequency, step and frames before its loop (Oscillator.cpp).
 inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float& phase, float hz0, float sampleRate,
                                float* ph, int ns) noexcept
 {
@@ -490,8 +515,8 @@ inline const float* runPhases (const Plan& plan, const Tick& tick, int u, float&
     return made ? plan.table + tick.frameOffset[u] : framesFor (plan, tick, fu);
 }
 
-// Phase steps for the frequencies fu, limited as dsp::limitPhaseStep limits them (min_ps
-// returns its second operand, the limit, for NaN).
+// Phase steps for the frequencies fu, limited (min_ps returns its second operand, the
+// limit, for NaN). Portable twin: dsp::limitPhaseStep (DspMath.h) of fu / sampleRate.
 inline __m256 phaseSteps (__m256 fu, float sampleRate) noexcept
 {
     return _mm256_min_ps (_mm256_div_ps (fu, _mm256_set1_ps (sampleRate)), _mm256_set1_ps (dsp::kMaxPhaseStep));
@@ -500,6 +525,7 @@ inline __m256 phaseSteps (__m256 fu, float sampleRate) noexcept
 // The same for a gliding stretch: hz holds kControlInterval frequencies (those past ns
 // repeat the last), and every sample has its own increment and band-limit level. offs
 // receives each lane's frames as offsets from the table's start; the table is returned.
+// Portable twin: the Glide branch of unisonVoice's loop (Oscillator.cpp).
 inline const float* runGlidingPhases (const Plan& plan, const Tick& tick, int u, float& phase, const float* hz,
                                       float sampleRate, float* ph, int32_t* offs, int ns) noexcept
 {
@@ -517,7 +543,8 @@ inline const float* runGlidingPhases (const Plan& plan, const Tick& tick, int u,
     return plan.table;
 }
 
-// Block h (samples 8h .. 8h + 7) of unison voice u in the other modes.
+// Block h (samples 8h .. 8h + 7) of unison voice u in the other modes. Portable twin:
+// unisonVoice's loop after the phase sum (Oscillator.cpp).
 template <int M, bool LaneFrames>
 __attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const Tick& tick, int u, int h,
                                                         const float* fa, const int32_t* offs, const float* ph,
@@ -535,6 +562,7 @@ __attribute__ ((always_inline)) inline void plainBlock (const Plan& plan, const 
 
 // Each unison voice's phase step and frames (as an offset from the table's start) at the
 // standing frequency hz0, one lane per voice, as runPhases and framesFor make them.
+// Portable twin: unisonVoice's frequency, step and frames before its loop (Oscillator.cpp).
 inline void unisonSteps (const Plan& plan, const Tick& tick, float hz0, float sampleRate, __m256& inc,
                          __m256i& offsets) noexcept
 {
@@ -623,7 +651,7 @@ struct GlidingLanes
 // cost as much for eight voices as for one. Each sum wraps as wrapPhase would where every
 // phase and increment lies in [0, 1) (a phase that reaches 1 is then below 2, and p - 1
 // is exact there). ph[u] receives voice u's phases (those past ns run on, up to the end
-// of their eight).
+// of their eight). Portable twin: the phase sum and wrap in unisonVoice (Oscillator.cpp).
 template <class Steps>
 inline void sumAllPhases (const Plan& plan, __m256 p, Steps& steps, float (*ph)[kControlInterval], int ns) noexcept
 {
@@ -764,7 +792,8 @@ readVoices (const Plan& plan, const Tick& tick, const float* const* frames, cons
 }
 
 // All unison voices over a stretch of at most kControlInterval samples, their sums times
-// the gain added to outL and outR. fm, first, outL and outR hold kControlInterval floats
+// the gain added to outL and outR (portable twin: allVoices and the gain at the end of
+// renderBlockPortable, Oscillator.cpp). fm, first, outL and outR hold kControlInterval floats
 // each; lanes past ns compute on padding. hz holds kControlInterval frequencies when
 // gliding (those past ns repeat the last), else hz[0].
 template <int M, bool Glide>
@@ -825,6 +854,7 @@ void allVoices8 (const Plan& plan, const Tick& tick, float* phases, const float*
     }
 }
 
+// Portable twin: renderBlockPortable (Oscillator.cpp).
 template <bool Glide>
 void renderVector (const Plan& plan, const Tick& tick, float* phases, const float* hz, float sampleRate,
                    const float* fmSource, float* firstOut, float* outL, float* outR, int ns) noexcept

@@ -8,7 +8,13 @@
 #include "OscillatorCore.h"
 #include "WarpMath.h"
 
-// Per-sample pieces of the oscillator shared by its portable and vector kernels.
+// Per-sample pieces of the oscillator. The two kernels share withWarp, framesFor (the
+// vector kernel's scalar paths) and the constants; readPhase and warpSample are the
+// portable kernel's alone. The vector kernel in OscillatorAvx2.cpp is not compiled from
+// this text: it restates these pieces in AVX2 intrinsics (readPhase8 and readPhases,
+// warpSample8 and warpSamples, frameOffsets for framesFor), each naming its twin here,
+// so a change to one is a change to both; the oscillator and voice reference tests hold
+// them to the same bits at every instruction-set level.
 namespace slg4::osc
 {
 // The band-limit levels count octaves of fu x k above this frequency: level 0 holds
@@ -19,20 +25,22 @@ inline constexpr float kBandLimitBaseHz = 20.0f;
 // std::integral_constant<int, M>: the one place where a warp chooses its kernel.
 // makePlan leaves only known warps in plan.mode; anything else reads plainly. Always
 // inlined, so that each warp's kernel can inline into the caller, in whichever
-// instruction set's region the caller and its lambda are compiled.
+// instruction set's region the caller and its lambda are compiled. No default: a warp
+// without its case here fails to build (-Werror=switch).
 template <class Kernel>
 __attribute__ ((always_inline)) inline void withWarp (int mode, Kernel&& kernel)
 {
-    switch (mode)
+    switch (static_cast<Mode> (mode))
     {
-        case bend: kernel (std::integral_constant<int, bend> {}); break;
-        case hardSync: kernel (std::integral_constant<int, hardSync> {}); break;
-        case mirror: kernel (std::integral_constant<int, mirror> {}); break;
-        case phaseMod: kernel (std::integral_constant<int, phaseMod> {}); break;
-        case fold: kernel (std::integral_constant<int, fold> {}); break;
-        case crush: kernel (std::integral_constant<int, crush> {}); break;
-        default: kernel (std::integral_constant<int, plain> {}); break;
+        case bend: kernel (std::integral_constant<int, bend> {}); return;
+        case hardSync: kernel (std::integral_constant<int, hardSync> {}); return;
+        case mirror: kernel (std::integral_constant<int, mirror> {}); return;
+        case phaseMod: kernel (std::integral_constant<int, phaseMod> {}); return;
+        case fold: kernel (std::integral_constant<int, fold> {}); return;
+        case crush: kernel (std::integral_constant<int, crush> {}); return;
+        case plain: break;
     }
+    kernel (std::integral_constant<int, plain> {});
 }
 
 // Band-limit level m: floor(log2(max(fu x k / kBandLimitBaseHz, 1))) limited to 0..9;
@@ -67,6 +75,8 @@ inline float readPhase (float p, const Tick& tick, float fmSource) noexcept
     }
     else
     {
+        // The warps that leave the phase alone; a new warp says here which it is.
+        static_assert (M == plain || M == fold || M == crush, "the read phase of every warp");
         (void) tick;
         (void) fmSource;
         return p;
@@ -86,6 +96,9 @@ inline float warpSample (float y, const Tick& tick) noexcept
         return dsp::roundHalfAway (y * tick.crushSteps) / tick.crushSteps;
     else
     {
+        // The warps that leave the sample alone; a new warp says here which it is.
+        static_assert (M == plain || M == bend || M == hardSync || M == mirror || M == phaseMod,
+                       "the sample warp of every warp");
         (void) tick;
         return y;
     }

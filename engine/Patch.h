@@ -129,6 +129,8 @@ enum Mode : int
     crush
 };
 } // namespace osc
+// One past the last warp: a warp added after crush moves it here (Names.cpp holds the
+// names to it). engine/README.md lists every place a new warp needs.
 inline constexpr int kNumWarps = osc::crush + 1;
 
 // Filter characters, indexed like filterNames().
@@ -144,6 +146,8 @@ enum Type : int
     none  // any other value: the driven input passes on
 };
 } // namespace filt
+// A new character goes before none, which then counts it. engine/README.md lists every
+// place it needs.
 inline constexpr int kNumFilterTypes = filt::none;
 
 // Rhythm rates, indexed like euRateNames().

@@ -9,6 +9,7 @@ packages=(
     xvfb xauth fonts-dejavu-core fontconfig-config libx11-dev
     xdotool imagemagick x11-utils
     clang libclang-rt-14-dev
+    python3
 )
 
 missing=()

@@ -191,7 +191,7 @@ TEST (Filter, ChannelsKeepSeparateStates)
 
 TEST (Filter, ExtremeInputsStayFinite)
 {
-    for (int type = 0; type <= 5; ++type)
+    for (int type = 0; type <= slg4::kNumFilterTypes; ++type) // every character, then none
         for (float res : { 0.0f, 0.98f })
         {
             FilterRig rig (type, 15000.0f, res, 1.0f, 32000.0f);

@@ -151,7 +151,7 @@ void expectWithinModelRanges (const slg4::Patch& p, const std::string& where)
     {
         EXPECT_TRUE (o.table >= 0 && o.table <= 11);
         EXPECT_TRUE (in (o.pos, 0, 1));
-        EXPECT_TRUE (o.warp >= 0 && o.warp <= 6);
+        EXPECT_TRUE (o.warp >= 0 && o.warp < slg4::kNumWarps);
         EXPECT_TRUE (in (o.warpAmt, 0, 1));
         EXPECT_TRUE (o.oct >= -3 && o.oct <= 3);
         EXPECT_TRUE (in (o.semi, -24, 24));
@@ -161,7 +161,7 @@ void expectWithinModelRanges (const slg4::Patch& p, const std::string& where)
         EXPECT_TRUE (in (o.detune, 0, 1) && in (o.width, 0, 1) && in (o.blend, 0, 1));
     }
     EXPECT_TRUE (in (p.sub, 0, 1) && in (p.noise, 0, 1));
-    EXPECT_TRUE (p.filter >= 0 && p.filter <= 4);
+    EXPECT_TRUE (p.filter >= 0 && p.filter < slg4::kNumFilterTypes);
     EXPECT_TRUE (in (p.cutoff, 20, 16000));
     EXPECT_TRUE (in (p.res, 0, 0.98f) && in (p.drive, 0, 1) && in (p.fenvAmt, -1, 1));
     for (const auto& e : p.env)

@@ -154,7 +154,7 @@ TEST (Oscillator, ReadPhaseWarps)
         { 6, 0.0f, 0.2509765625f, 64.0f / 256.0f }, // crush: steps of 1/256
         { 6, 1.0f, 0.3f, 0.25f },                   // steps of 1/4
         { 6, 1.0f, 0.375f, 0.5f },                  // halves round away from 0
-        { 9, 1.0f, 0.3f, 0.3f },                    // unknown warp: none
+        { slg4::kNumWarps + 2, 1.0f, 0.3f, 0.3f },  // unknown warp: none
     };
     for (const auto& c : cases)
     {
@@ -263,11 +263,12 @@ TEST (Oscillator, TableIndexIsClamped)
 }
 
 // At or above the sample rate one subtraction would leave the phase at 1 or more, and
-// the bend warp would take a power of a negative number. The whole integer part goes.
+// the bend warp would take a power of a negative number. The whole integer part goes,
+// under every warp.
 TEST (Oscillator, PhaseStaysBelowOneAtAnyFrequency)
 {
     for (float hz : { 48000.0f, 100000.0f, 333333.3f, 1e9f, 1e30f, std::numeric_limits<float>::infinity() })
-        for (int warp : { 1, 2, 3, 6 })
+        for (int warp = 0; warp < slg4::kNumWarps; ++warp)
         {
             SCOPED_TRACE (testing::Message() << hz << " Hz, warp " << warp);
             slg4::Voice v;
@@ -307,7 +308,7 @@ struct KernelCase
     {
         slg4::OscP o;
         o.table = k % 12;
-        o.warp = k % 8;
+        o.warp = k % (slg4::kNumWarps + 1); // every warp, and one value past them
         o.uni = uni;
         o.detune = unit (g);
         o.blend = unit (g);

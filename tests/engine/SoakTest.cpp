@@ -80,7 +80,7 @@ Patch randomPatch (Rng& r)
     {
         o.table = r.below (slg4::kNumTables);
         o.pos = r.range (0, 1);
-        o.warp = r.below (7);
+        o.warp = r.below (slg4::kNumWarps);
         o.warpAmt = r.range (0, 1);
         o.oct = r.between (-3, 3);
         o.semi = (float) r.between (-24, 24);
@@ -94,7 +94,7 @@ Patch randomPatch (Rng& r)
     }
     p.sub = r.range (0, 1);
     p.noise = r.range (0, 1);
-    p.filter = r.below (5);
+    p.filter = r.below (slg4::kNumFilterTypes);
     p.cutoff = r.logRange (20, 16000);
     p.res = r.range (0, 0.98f);
     p.drive = r.range (0, 1);

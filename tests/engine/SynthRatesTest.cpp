@@ -125,7 +125,7 @@ TEST (SynthPrepare, EveryRateRendersFiniteAudio)
 TEST (SynthPrepare, CutoffAtItsFloorStaysFiniteAtRatesBelowForty)
 {
     const float rates[] = { 1.0f, 19.0f, 21.0f, 25.0f, 30.0f, 33.0f, 39.0f, 40.0f, 41.0f };
-    for (int filter = slg4::filt::ladder; filter <= slg4::filt::comb; ++filter)
+    for (int filter = 0; filter < slg4::kNumFilterTypes; ++filter)
         for (const float rate : rates)
         {
             Patch p;

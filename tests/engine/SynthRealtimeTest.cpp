@@ -82,13 +82,13 @@ Patch heavyPatch (int variant)
     {
         p.osc[o].uni = 8;
         p.osc[o].level = 0.7f;
-        p.osc[o].warp = (variant + o) % 7;
+        p.osc[o].warp = (variant + o) % slg4::kNumWarps;
         p.osc[o].warpAmt = 0.6f;
         p.osc[o].table = (variant * 5 + o) % slg4::kNumTables;
     }
     p.sub = 0.3f;
     p.noise = 0.2f;
-    p.filter = variant % 5;
+    p.filter = variant % slg4::kNumFilterTypes;
     p.filterOn = variant != 5;
     p.glide = variant % 2 == 0 ? 0.05f : 0.0f;
     p.mono = variant == 3;

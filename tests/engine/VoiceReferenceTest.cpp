@@ -129,12 +129,22 @@ slg4::Patch base()
     return p;
 }
 
+// 0 .. count - 1, then `past`, a value outside them.
+std::vector<int> allAndOnePast (int count, int past)
+{
+    std::vector<int> values;
+    for (int v = 0; v < count; ++v)
+        values.push_back (v);
+    values.push_back (past);
+    return values;
+}
+
 std::vector<Case> cases()
 {
     std::vector<Case> out;
     out.push_back ({ "default", slg4::Patch {} });
 
-    for (int w : { 0, 1, 2, 3, 4, 5, 6, 9 })
+    for (int w : allAndOnePast (slg4::kNumWarps, slg4::kNumWarps + 2)) // an unknown warp reads plainly
     {
         slg4::Patch p = base();
         p.osc[0].warp = w;
@@ -148,7 +158,7 @@ std::vector<Case> cases()
         out.push_back ({ "warp" + std::to_string (w), p });
     }
 
-    for (int f : { 0, 1, 2, 3, 4, 7 })
+    for (int f : allAndOnePast (slg4::kNumFilterTypes, slg4::kNumFilterTypes + 2)) // an unknown type: none
     {
         slg4::Patch p = base();
         p.filter = f;
@@ -307,7 +317,7 @@ TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
         [&] (slg4::cpu::Level)
         {
             for (float glide : { 0.0f, 0.03f })
-                for (int filter : { 0, 1, 2, 3, 4, 6 })
+                for (int filter : allAndOnePast (slg4::kNumFilterTypes, -1)) // -1: the filter off
                     for (int count : { 1, 2, 3, 5, 8, 9 })
                     {
                         SCOPED_TRACE ("filter " + std::to_string (filter) + ", voices " + std::to_string (count)
@@ -315,7 +325,7 @@ TEST (VoiceReference, VoicesRenderedTogetherMatchOneAfterAnother)
                         slg4::Patch p = base();
                         p.filter = filter;
                         p.res = 0.7f;
-                        p.filterOn = filter != 6;
+                        p.filterOn = filter >= 0;
                         p.osc[0].uni = glide > 0.0f ? 5 : 2;
                         p.osc[1].uni = glide > 0.0f ? 3 : 1;
                         p.env[0].R = 0.004f;

@@ -125,7 +125,7 @@ inline slg4::Patch randomPatch (std::mt19937& g)
     {
         o.table = pick (0, 11);
         o.pos = uni (0, 1);
-        o.warp = pick (0, 6);
+        o.warp = pick (0, slg4::kNumWarps - 1);
         o.warpAmt = uni (0, 1);
         o.oct = pick (-3, 3);
         o.semi = (float) pick (-24, 24);
@@ -139,7 +139,7 @@ inline slg4::Patch randomPatch (std::mt19937& g)
     }
     p.sub = uni (0, 1);
     p.noise = uni (0, 1);
-    p.filter = pick (0, 4);
+    p.filter = pick (0, slg4::kNumFilterTypes - 1);
     p.cutoff = uni (20, 16000);
     p.res = uni (0, 0.98f);
     p.drive = uni (0, 1);

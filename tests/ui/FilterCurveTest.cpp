@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Patch.h"
+
 // The response curve against the filter panel's design: values in dB at chosen ratios
 // of frequency to cutoff, typed here from the design's formulas and edge cases.
 namespace
@@ -58,8 +60,9 @@ const GainCase kGainCases[] = {
     { "comb at cutoff", 4, 1.0f, 0.0f, 1.0f, 12.0f - 6.0f - 0.90309f },
     { "comb half way", 4, 1.0f, 0.0f, 1.5f, -12.0f - 6.0f - 1.19382f },
     { "comb res 0", 4, 0.0f, 0.0f, 3.0f, -6.0f - 1.80618f },
-    // Any type outside 0..3 is the comb.
-    { "type 7 is comb", 7, 1.0f, 0.0f, 1.0f, 12.0f - 6.0f - 0.90309f },
+    // Any value outside the characters is the comb.
+    { "past the characters is comb", slg4::kNumFilterTypes + 2, 1.0f, 0.0f, 1.0f, 12.0f - 6.0f - 0.90309f },
+    { "none is comb", slg4::filt::none, 1.0f, 0.0f, 1.0f, 12.0f - 6.0f - 0.90309f },
     { "type -1 is comb", -1, 0.5f, 0.0f, 2.0f, 6.0f - 6.0f - 1.43136f },
 };
 } // namespace
@@ -75,7 +78,7 @@ TEST (FilterCurve, GainAtChosenRatios)
 
 TEST (FilterCurve, SwitchedOffIsFlatAtZeroDb)
 {
-    for (int type = 0; type < 5; ++type)
+    for (int type = 0; type < slg4::kNumFilterTypes; ++type)
         for (float ratio : { 0.02f, 1.0f, 15.0f })
             EXPECT_EQ (filtercurve::gainDb (make (type, 1.0f, 1.0f, false), ratio * kCutoff), 0.0f);
 }
@@ -92,7 +95,7 @@ TEST (FilterCurve, FrequenciesRunTwentyHertzToTwentyKilohertzInLogSteps)
 TEST (FilterCurve, BadCutoffAndSettingsGiveFiniteGains)
 {
     for (float cutoff : { 0.0f, -5.0f, NAN, INFINITY })
-        for (int type = 0; type < 5; ++type)
+        for (int type = 0; type < slg4::kNumFilterTypes; ++type)
         {
             auto s = make (type, 0.5f, 0.5f);
             s.cutoff = cutoff;

@@ -9,7 +9,7 @@
 #include "PluginProcessor.h"
 #include "views/FilterCurve.h"
 
-// The voice filter: switch, five character buttons, the response curve drawn over
+// The voice filter: switch, a button per character, the response curve drawn over
 // the children (formula in views/FilterCurve) and six dials.
 namespace
 {
@@ -19,14 +19,14 @@ using design::sv;
 // Every position of the panel, in design units relative to the panel.
 constexpr Box kOnSwitch { 78, 7, 50, 22 };
 constexpr int kAreaTop = 36;
-constexpr int kTypeRowH = 24, kTypeColumns = 5, kTypeInset = 2;
+constexpr int kTypeRowH = 24, kTypeColumns = slg4::kNumFilterTypes, kTypeInset = 2;
 constexpr int kCurveGap = 6, kCurveH = 74;
 constexpr int kKnobGap = 4, kKnobRow1H = 78, kKnobRow2H = 74, kKnobColumns = 3;
 
 constexpr float kCurveCorner = 4.0f, kCurveStroke = 1.8f;
 constexpr juce::uint8 kCurveFillAlpha = 0x1f;
 
-// Tooltips of the five characters, in the order of filterNames().
+// Tooltips of the characters, in the order of filterNames().
 constexpr const char* kTypeTips[] = {
     "Stege: rund och fet, som en klassisk ladder",
     "Diod: sur och gummiaktig",
@@ -34,6 +34,7 @@ constexpr const char* kTypeTips[] = {
     "Svep: glider mellan lowpass, notch och highpass",
     "Kam: metalliska toner, f\xc3\xb6ljer tonh\xc3\xb6jden",
 };
+static_assert (std::size (kTypeTips) == slg4::kNumFilterTypes, "a tooltip for every filter character");
 } // namespace
 
 FilterPanel::FilterPanel (SlingrevProcessor& p)
@@ -62,9 +63,9 @@ FilterPanel::FilterPanel (SlingrevProcessor& p)
     onButton.onClick = [this] { repaintCurve(); };
 
     const auto& names = slg4::filterNames();
-    for (int i = 0; i < names.size(); ++i)
+    for (int i = 0; i < slg4::kNumFilterTypes; ++i)
     {
-        auto* b = typeButtons.add (new juce::TextButton (names[i], sprak::tr (sv (kTypeTips[juce::jmin (i, 4)]))));
+        auto* b = typeButtons.add (new juce::TextButton (names[i], sprak::tr (sv (kTypeTips[i]))));
         b->setButtonText (names[i]);
         b->setClickingTogglesState (false);
         b->onClick = [this, i]

@@ -6,7 +6,7 @@
 
 class SlingrevProcessor;
 
-// The voice filter: on switch, five character buttons (the lit one mirrors "filter"),
+// The voice filter: on switch, a button per character (the lit one mirrors "filter"),
 // the response curve drawn over the children, and six dials (cutoff, resonance and
 // drive are modulation targets). The curve's formula lives in views/FilterCurve.
 class FilterPanel : public Panel

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Patch.h"
+
 namespace filtercurve
 {
 float frequencyAt (int i) { return (float) (20.0 * std::pow (1000.0, (double) i / (double) (kPoints - 1))); }
@@ -20,18 +22,23 @@ float gainDb (const Settings& s, float hz)
     const double d = r - 1.0;
     const double pk = 22.0 * res * res / (1.0 + 30.0 * d * d);
 
-    double g;
-    switch (s.type)
+    // A value outside the characters draws as the comb. No default: a character without
+    // its curve here fails to build (-Werror=switch).
+    namespace filt = slg4::filt;
+    const auto type = s.type >= 0 && s.type < slg4::kNumFilterTypes ? static_cast<filt::Type> (s.type) : filt::comb;
+    double g = 0.0;
+    switch (type)
     {
-        case 0: g = -10.0 * std::log10 (1.0 + std::pow (r, 8.0)) + pk; break;
-        case 1:
+        case filt::ladder: g = -10.0 * std::log10 (1.0 + std::pow (r, 8.0)) + pk; break;
+        case filt::diode:
             g = -10.0 * std::log10 (1.0 + std::pow (r, 6.0)) + 0.8 * pk;
             if (r < 0.15)
                 g -= 40.0 * (0.15 - r);
             break;
-        case 2: g = -10.0 * std::log10 (1.0 + std::pow (r, 4.0)) + 1.2 * pk + 2.0 * drive; break;
-        case 3: g = pk - 6.0 * std::abs (std::log2 (std::max (r, 1.0e-9))) * (1.0 - 0.5 * res); break;
-        default: g = 12.0 * res * std::cos (6.2831 * r) - 6.0 - 3.0 * std::log10 (1.0 + r); break;
+        case filt::scream: g = -10.0 * std::log10 (1.0 + std::pow (r, 4.0)) + 1.2 * pk + 2.0 * drive; break;
+        case filt::sweep: g = pk - 6.0 * std::abs (std::log2 (std::max (r, 1.0e-9))) * (1.0 - 0.5 * res); break;
+        case filt::comb:
+        case filt::none: g = 12.0 * res * std::cos (6.2831 * r) - 6.0 - 3.0 * std::log10 (1.0 + r); break;
     }
     return std::isfinite (g) ? (float) g : 0.0f;
 }

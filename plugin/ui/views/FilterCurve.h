@@ -16,7 +16,7 @@ inline constexpr float kZeroDbAt = 0.35f; // 0 dB lies at this fraction of the h
 struct Settings
 {
     bool on = true;
-    int type = 0; // 0 Stege, 1 Diod, 2 Skrik, 3 Svep, 4 Kam (and anything else)
+    int type = 0; // a slg4::filt::Type; any other value draws as the comb
     float cutoff = 1000.0f;
     float res = 0.0f;
     float drive = 0.0f;
