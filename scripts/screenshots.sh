@@ -47,6 +47,18 @@ click() { click_control "$1"; sleep 0.8; }
 
 shot() { import -window root "$out/$1.png"; }
 
+# Steps the size button until the window is this wide, six steps at most; false when it
+# never is.
+size_to()
+{
+    for _ in $(seq 6); do
+        [ "$WW" -eq "$1" ] && return 0
+        click sizeButton
+        measure_window
+    done
+    [ "$WW" -eq "$1" ]
+}
+
 # The rectangle that holds the controls named, in the window last measured, as an
 # ImageMagick crop geometry: sets G.
 crop()
@@ -117,12 +129,7 @@ aspect_ok=$(awk -v w="$WW" -v h="$WH" -v s="$S" 'BEGIN { e = (w - 8) / (820 * s)
 [ "$aspect_ok" = 1 ] || fail "resize corner: the aspect ratio was not kept"
 
 # Back to full size through the size button: the application keeps the size it ends at.
-for _ in $(seq 6); do
-    [ "$WW" -eq "$english_width" ] && break
-    click sizeButton
-    measure_window
-done
-[ "$WW" -eq "$english_width" ] || fail "size button: the window did not come back to full size ($WW)"
+size_to "$english_width" || fail "size button: the window did not come back to full size ($WW)"
 stop_app
 start_app
 measure_window
@@ -164,12 +171,7 @@ for _ in $(seq 6); do
     on_screen "a size step"
     [ "$WW" -gt "$largest" ] && largest=$WW
 done
-for _ in $(seq 6); do
-    [ "$WW" -eq "$largest" ] && break
-    click sizeButton
-    measure_window
-done
-[ "$WW" -eq "$largest" ] || fail "1366x768: the size button did not come back to its largest step"
+size_to "$largest" || fail "1366x768: the size button did not come back to its largest step"
 [ "$WW" -gt $((896 + 8)) ] || fail "1366x768: the largest step is no larger than 70 % ($((WW - 8)))"
 click lfoSelect3                              # LFO 3
 click envSelect3                              # "Env 3"
