@@ -1,7 +1,6 @@
 #include "SettingsFile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>

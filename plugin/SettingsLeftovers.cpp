@@ -7,29 +7,19 @@ namespace slg4
 {
 namespace
 {
-bool isHexDigit (juce::juce_wchar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 bool isDecimalDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 
 // A 32-bit value in JUCE's hex form: lower case, 1 to 8 digits, no leading zero but "0".
 bool isJuceHex (const juce::String& s)
 {
-    if (s.isEmpty() || s.length() > 8 || (s.length() > 1 && s[0] == '0'))
-        return false;
-    for (auto c : s)
-        if (! isHexDigit (c))
-            return false;
-    return true;
+    return s.isNotEmpty() && s.length() <= 8 && ! (s.length() > 1 && s[0] == '0')
+           && s.containsOnly ("0123456789abcdef");
 }
 
 // The counter getNonexistentChildFile appends: 2 or more, in decimal.
 bool isCounter (const juce::String& s)
 {
-    if (s.isEmpty() || s.length() > 10 || s[0] == '0' || s == "1")
-        return false;
-    for (auto c : s)
-        if (! isDecimalDigit (c))
-            return false;
-    return true;
+    return s.isNotEmpty() && s.length() <= 10 && s[0] != '0' && s != "1" && s.containsOnly ("0123456789");
 }
 
 // "<hex>", "<hex ending in a digit>_<counter>" or "<hex ending in a letter><counter>".

@@ -117,8 +117,6 @@ public:
         }
         else if (! value.children.empty())
         {
-            if (lenient::oneLineWriteCrashes (value.children.front()))
-                return false;
             saved.children.push_back (std::move (value.children.front()));
         }
         else
@@ -130,19 +128,18 @@ public:
             if (parsed.outcome == lenient::Outcome::refused)
                 return false;
             if (parsed.outcome == lenient::Outcome::element)
-            {
-                if (lenient::oneLineWriteCrashes (parsed.root))
-                    return false;
                 saved.children.push_back (std::move (parsed.root));
-            }
         }
         if (saved.children.empty())
             saved.attributes.emplace_back ("val", stored.text);
         else
             stored.element = &saved.children.front();
 
-        // Saved, the value's element lies two levels below the root.
-        if (stored.element != nullptr && lenient::depthOf (*stored.element) + 2 > kMaxXmlDepth)
+        // An element is kept as one line of XML at each reading, and lies two levels below
+        // the root once saved.
+        if (stored.element != nullptr
+            && (lenient::oneLineWriteCrashes (*stored.element)
+                || lenient::depthOf (*stored.element) + 2 > kMaxXmlDepth))
             return false;
 
         const auto* own = ownKey (kind, name);
