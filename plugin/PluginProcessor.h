@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "AudioLimits.h"
 #include "Patch.h"
 #include "Sections.h"
 #include "Synth.h"
@@ -95,7 +96,7 @@ public:
     static constexpr double kMinHostBpm = 10.0;
     static constexpr double kMaxHostBpm = 1000.0;
     // The highest sample rate the synth prepares for; above it (or at 0 or below) it stays silent.
-    static constexpr double kMaxSampleRate = 1536000.0;
+    static constexpr double kMaxSampleRate = slg4::kMaxSampleRate;
 
     juce::AudioProcessorValueTreeState apvts;
 

@@ -1,7 +1,8 @@
 // The standalone application: JUCE's standalone window, options and settings file, with
 // two checks of our own before the window exists. Without an X display JUCE's window code
-// would crash on its first window; and JUCE's reader of the settings file crashes or hangs
-// on some files from outside, so the strict reader judges that file first.
+// would crash on its first window; and JUCE's reader of the settings files crashes or
+// hangs on some files from outside, so JUCE itself tries each file in a child process
+// first (settings/SettingsTrial.h).
 // What the player sets is kept however the session ends: the settings are saved as they
 // change, and the signals of a logout or a terminal quit as the close button does.
 // Built into the application only: the tests link the plugin's code and may run headless.
@@ -18,6 +19,7 @@
 #include "SessionSaver.h"
 #include "SettingsFile.h"
 #include "SettingsLeftovers.h"
+#include "SettingsTrial.h"
 #include "WindowPlacement.h"
 
 namespace
@@ -44,21 +46,6 @@ bool xDisplayAnswers()
         }
     // libX11 stays loaded: JUCE opens the same library again right after.
     return answers;
-}
-
-void reportSettings (slg4::SettingsFileState state, const juce::File& file)
-{
-    const auto path = file.getFullPathName();
-    if (state == slg4::SettingsFileState::setAside)
-        std::fprintf (stderr,
-                      "SLINGREV: the settings file %s could not be read; it is kept as %s"
-                      " and the application starts with default settings\n",
-                      path.toRawUTF8(), slg4::damagedFileFor (file).getFullPathName().toRawUTF8());
-    else if (state == slg4::SettingsFileState::leftAlone)
-        std::fprintf (stderr,
-                      "SLINGREV: the settings file %s can be neither read nor set aside;"
-                      " the application starts with default settings and does not save them\n",
-                      path.toRawUTF8());
 }
 
 // The window moved to lie whole on the displays, once its frame and editor have their size.
@@ -90,9 +77,11 @@ public:
         // A save cut short by a kill leaves its temporary file beside the settings.
         slg4::removeSaveLeftovers (options.getDefaultFile());
         slg4::removeSaveLeftovers (sprak::installningsFil());
+        // The language file's trial runs beside the window's: the editor asks for it
+        // while the window is being built.
+        slg4::tryInAdvance (sprak::installningsFil(), slg4::SettingsKind::language);
         auto state = slg4::SettingsFileState::missing;
         settings = slg4::openSettingsFile (options.getDefaultFile(), options, slg4::SettingsKind::window, &state);
-        reportSettings (state, options.getDefaultFile());
 
         const auto background =
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);

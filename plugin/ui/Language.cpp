@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include "SettingsFile.h"
+#include "SettingsTrial.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -154,19 +155,12 @@ juce::String lasSprak() { return lasSprak (installningsFil()); }
 
 juce::String lasSprak (const juce::File& fil)
 {
-    std::string text;
-    if (slg4::checkSettingsFile (fil, slg4::SettingsKind::language, &text) != slg4::SettingsFileState::valid)
+    if (fil == juce::File())
         return {};
-    // The strict reader has judged this very text; JUCE's reader may now read it.
-    const auto xml = juce::parseXMLIfTagMatches (juce::String::fromUTF8 (text.data(), (int) text.size()), "PROPERTIES");
-    if (xml == nullptr)
-        return {};
-
-    juce::StringPairArray varden;
-    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
-        if (e->getStringAttribute ("name").isNotEmpty())
-            varden.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
-    return varden.getValue ("sprak", {});
+    // Read as JUCE reads it, once JUCE itself has tried the file (a damaged one is set
+    // aside); nothing is written.
+    const auto pf = slg4::openSettingsFile (fil, installningar(), slg4::SettingsKind::language);
+    return pf->getValue ("sprak");
 }
 
 bool sparaSprak (bool engelskt) { return sparaSprak (installningsFil(), engelskt); }
@@ -182,7 +176,11 @@ bool sparaSprak (const juce::File& fil, bool engelskt)
     if (tillstand == slg4::SettingsFileState::leftAlone)
         return false;
     pf->setValue ("sprak", engelskt ? "en" : "sv");
-    return pf->saveIfNeeded();
+    if (! pf->saveIfNeeded())
+        return false;
+    // Written by JUCE from values it had read: the next editor reads it without a trial.
+    slg4::rememberAsTaken (fil);
+    return true;
 }
 
 void laddaSprak() { laddaSprak (lasSprak(), processMiljo()); }

@@ -71,9 +71,9 @@ juce::PropertiesFile::Options installningar (const Miljo& miljo);
 juce::File installningsFil();
 juce::File installningsFil (const Miljo& miljo);
 
-// The stored value of key "sprak", or empty when there is none or the file cannot be
-// read as a properties file (missing, damaged, binary, huge, a folder, unreadable). The
-// strict reader judges the file first; a damaged one is set aside as "<name>.damaged".
+// The stored value of key "sprak", or empty when there is none or JUCE reads no settings
+// from the file (missing, damaged, binary, huge, a folder, unreadable). JUCE itself tries
+// the file first, away from the editor; a damaged one is set aside as "<name>.damaged".
 juce::String lasSprak();
 juce::String lasSprak (const juce::File& fil);
 

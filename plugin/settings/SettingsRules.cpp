@@ -1,0 +1,62 @@
+#include "SettingsRules.h"
+
+#include <cmath>
+
+#include "AudioLimits.h"
+#include "StateBlockReader.h"
+
+namespace slg4
+{
+namespace
+{
+// The state block, framed: eight bytes before its text, a zero byte after.
+constexpr int kMaxStoredSoundBytes = (int) kMaxStateText + 9;
+constexpr int kMaxBufferSize = 1 << 16;
+constexpr int kMaxChannels = 1024;
+
+// The channels a mask names as BigInteger::parseString (base 2) reads it: every '0' or
+// '1' up to the end shifts the value one place, other characters are passed over; the
+// mask reaches as far as its highest set bit.
+int channelsNamed (const juce::String& mask)
+{
+    int width = 0;
+    for (auto p = mask.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c == '1' || (c == '0' && width > 0))
+            ++width;
+    }
+    return width;
+}
+} // namespace
+
+bool isStoredSound (const juce::String& value)
+{
+    const int dot = value.indexOfChar ('.');
+    if (dot < 0)
+        return true;
+    const int length = value.substring (0, dot).getIntValue();
+    return length >= 0 && length <= kMaxStoredSoundBytes;
+}
+
+bool isAudioSetup (const juce::XmlElement& setup)
+{
+    if (! setup.hasTagName ("DEVICESETUP"))
+        return true;
+    const double rate = setup.getDoubleAttribute ("audioDeviceRate", 0.0);
+    const int bufferSize = setup.getIntAttribute ("audioDeviceBufferSize", 0);
+    return std::isfinite (rate) && rate >= 0.0 && rate <= kMaxSampleRate && bufferSize >= 0
+           && bufferSize <= kMaxBufferSize && channelsNamed (setup.getStringAttribute ("audioDeviceInChans")) <= kMaxChannels
+           && channelsNamed (setup.getStringAttribute ("audioDeviceOutChans")) <= kMaxChannels;
+}
+
+bool meetsTheApplicationsRules (const juce::PropertiesFile& settings, SettingsKind kind)
+{
+    if (kind != SettingsKind::window)
+        return true;
+    if (! isStoredSound (settings.getValue ("filterState")))
+        return false;
+    const auto setup = settings.getXmlValue ("audioSetup");
+    return setup == nullptr || isAudioSetup (*setup);
+}
+} // namespace slg4
