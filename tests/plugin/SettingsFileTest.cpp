@@ -1,8 +1,11 @@
 // Settings files from outside: the standalone window's own and the language's, each
-// judged by the strict reader before JUCE's reader sees it. A hostile file leaves the
-// settings at their defaults, never stalls a start and, where it is a regular file, is
-// kept beside as "<name>.damaged"; a good file keeps every key through later writes.
+// tried by JUCE itself in a child process before the application reads it. A hostile file
+// leaves the settings at their defaults, stalls a start no longer than the trial's time
+// limit and, where it is a regular file, is kept beside as "<name>.damaged"; a good file
+// keeps every key through later writes.
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "Language.h"
 #include "SettingsFile.h"
+#include "SettingsTrial.h"
 #include "SettingsTestSupport.h"
 #include "StateBlockSupport.h"
 
@@ -70,12 +74,17 @@ std::string repeated (const std::string& s, int times)
     return out;
 }
 
-// Properties in JUCE's format, each a valid key, beyond the size limit.
-std::string hugeProperties()
+std::string fallingAttributeNames (int count)
 {
-    const auto filler = "<VALUE name=\"fill\" val=\"" + std::string (4000, 'x') + "\"/>\n";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"sprak\" val=\"en\"/>\n"
-           + repeated (filler, 300) + "</PROPERTIES>\n";
+    std::string text = "<PROPERTIES";
+    text.reserve ((size_t) count * 11);
+    char name[32];
+    for (int i = count; i > 0; --i)
+    {
+        std::snprintf (name, sizeof (name), " a%x=\"\"", i);
+        text += name;
+    }
+    return text + "/>";
 }
 
 std::string randomBytes (size_t size)
@@ -110,13 +119,24 @@ const std::vector<Hostile>& hostileFiles()
         { "NamedPipe", Kind::pipe, {} },
         { "Folder", Kind::folder, {} },
         { "SymlinkLoop", Kind::linkLoop, {} },
-        { "HugeFile", Kind::regularFile, hugeProperties() },
         { "RandomBytes", Kind::regularFile, randomBytes (4096) },
-        { "InvalidUtf8", Kind::regularFile,
-          "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><VALUE name=\"windowX\" val=\"\xc0\xae\"/></PROPERTIES>" },
-        { "MoreElementsThanASettingsFileHas", Kind::regularFile,
-          "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/>" + repeated ("<VALUE name=\"k\" val=\"\"/>", 5000)
-              + "</PROPERTIES>" },
+        // A reference beyond Unicode before an instruction in a stored element: JUCE's
+        // reader loops at every start (99 bytes) ...
+        { "ReferenceBeyondUnicodeBeforeAnInstruction", Kind::regularFile,
+          "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;a&gt;&#x400031;&lt;?p?&gt;t&lt;/a&gt;\"/></PROPERTIES>" },
+        // ... or, in a key the window does not decode, its save never returns ...
+        { "ReferenceBeyondUnicodeInAnotherKey", Kind::regularFile,
+          "<PROPERTIES><VALUE name=\"k\" val=\"&lt;a&gt;&#x400031;&lt;?p?&gt;t&lt;/a&gt;\"/></PROPERTIES>" },
+        // ... or its save writes what the next reading crashes on.
+        { "ReferenceBeyondUnicodeBeforeElements", Kind::regularFile,
+          "<PROPERTIES><VALUE name=\"audioSetup\" "
+          "val=\"&lt;a&gt;&#x400031;&lt;b&gt;&lt;c/&gt;&lt;/b&gt;&lt;/a&gt;\"/></PROPERTIES>" },
+        // A million distinct attribute names in falling order: JUCE inserts each into a
+        // sorted pool, minutes at every start (10 MB).
+        { "MillionAttributeNamesInFallingOrder", Kind::regularFile, fallingAttributeNames (1000000) },
+        // References cut off at the end of the file.
+        { "ReferenceCutOffInAnAttribute", Kind::regularFile, "<PROPERTIES a=\"&#x" },
+        { "ReferenceCutOffInText", Kind::regularFile, "<PROPERTIES>&#x" },
     };
     return files;
 }
@@ -220,7 +240,10 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
     auto state = SettingsFileState::valid;
     {
         HangGuard guard (hostile().name);
+        const auto start = std::chrono::steady_clock::now();
         settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (slg4::trialTimeLimitMs() + 5000))
+            << "the trial's time limit was not kept";
     }
     EXPECT_EQ (state, expectedState());
     EXPECT_EQ (settings->getAllProperties().size(), 0);

@@ -1,7 +1,9 @@
-// What JUCE's standalone window decodes from its settings file is judged before JUCE sees
-// it; and what the real writers put in a settings file (JUCE's PropertiesFile for the
-// window, the language file's writer, another program sharing that file) the real
-// readers take back at the next start, every key with it, through any number of saves.
+// What the application relies on in the values JUCE decodes from the window's settings
+// file (a stored sound within the state block's length, an audio setup a device can have)
+// sets the file aside when it fails; any other value JUCE reads safely is kept. And what
+// the real writers put in a settings file (JUCE's PropertiesFile for the window, the
+// language file's writer, another program sharing that file) the real readers take back
+// at the next start, every key with it, through any number of saves.
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "Language.h"
 #include "SettingsFile.h"
 #include "SettingsTestSupport.h"
+#include "StateBlockReader.h"
 #include "StateBlockSupport.h"
 
 namespace
@@ -34,7 +37,9 @@ std::string deviceSetup (const std::string& attributes)
     return "  <VALUE name=\"audioSetup\">\n    <DEVICESETUP deviceType=\"ALSA\" " + attributes + "/>\n  </VALUE>\n";
 }
 
-// "{sound}" in a row stands for a real stored sound, made when the test runs.
+// "{sound}" in a row stands for a real stored sound, made when the test runs (a processor
+// made while the test parameters are listed would be made before the message manager);
+// "{wrapped}" for the same wrapped at 76 characters a line, as a base64 tool writes it.
 struct Stored
 {
     const char* what;
@@ -42,8 +47,21 @@ struct Stored
 
     std::string withSound() const
     {
-        const auto at = values.find ("{sound}");
-        return at == std::string::npos ? values : values.substr (0, at) + realSound() + values.substr (at + 7);
+        auto text = values;
+        for (const std::string marker : { "{sound}", "{wrapped}" })
+            if (const auto at = text.find (marker); at != std::string::npos)
+                text = text.substr (0, at) + (marker == "{sound}" ? realSound() : wrappedSound())
+                       + text.substr (at + marker.size());
+        return text;
+    }
+
+    static std::string wrappedSound()
+    {
+        const auto sound = realSound();
+        std::string wrapped;
+        for (size_t at = 0; at < sound.size(); at += 76)
+            wrapped += sound.substr (at, 76) + "&#10;";
+        return wrapped;
     }
 };
 
@@ -55,24 +73,18 @@ std::vector<Stored> unsafeValues()
         { "SoundLengthBeyondAnInt", value ("filterState", "3000000000.AAAA") },
         { "SoundOfTwoGigabytes", value ("filterState", "2000000000.AAAA") },
         { "RealSoundWithAMinus", value ("filterState", "-{sound}") },
-        // Lengths that the characters do not encode.
-        { "SoundShorterThanItsLength", value ("filterState", "12.AAA") },
-        { "SoundLongerThanItsLength", value ("filterState", "{sound}A") },
-        { "SoundOutsideTheAlphabet", value ("filterState", "3.AA*A") },
-        { "SoundWithoutALength", value ("filterState", "AAAA") },
-        { "SoundAsAnElement", "  <VALUE name=\"filterState\"><a/></VALUE>\n" },
-        // A window place beyond an int, or no number.
-        { "WindowXBeyondAnInt", value ("windowX", "99999999999") },
-        { "WindowYBeyondAnInt", value ("windowY", "-2147483649") },
-        { "WindowXNoNumber", value ("windowX", "12px") },
+        // Decoded in a moment, but longer than any state block.
+        { "SoundLongerThanAStateBlock", value ("filterState", "4194314.AAAA") },
         // An audio setup whose numbers no device has.
         { "RateNotANumber", deviceSetup ("audioDeviceRate=\"nan\"") },
         { "RateBeyondAnyDevice", deviceSetup ("audioDeviceRate=\"1e308\"") },
+        { "RateAboveTheHighest", deviceSetup ("audioDeviceRate=\"1536000.5\"") },
         { "NegativeRate", deviceSetup ("audioDeviceRate=\"-48000\"") },
         { "BufferBeyondAnInt", deviceSetup ("audioDeviceBufferSize=\"99999999999\"") },
+        { "BufferAbove65536", deviceSetup ("audioDeviceBufferSize=\"65537\"") },
         { "NegativeBuffer", deviceSetup ("audioDeviceBufferSize=\"-1\"") },
         { "ChannelMaskOfAMillionBits", deviceSetup ("audioDeviceOutChans=\"" + std::string (1000000, '1') + "\"") },
-        { "ChannelMaskNotBinary", deviceSetup ("audioDeviceInChans=\"12\"") },
+        { "ChannelMaskOf1025Channels", deviceSetup ("audioDeviceInChans=\"1" + std::string (1024, '0') + "\"") },
     };
 }
 
@@ -107,29 +119,140 @@ INSTANTIATE_TEST_SUITE_P (Decoded, UnsafeStoredValue, ::testing::Range<size_t> (
                           [] (const ::testing::TestParamInfo<size_t>& info)
                           { return unsafeValues()[info.param].what; });
 
-TEST_F (TemporaryFolder, ValuesThatJuceDecodesSafelyAreKept)
+// Values that JUCE reads and decodes safely, however odd, keep the whole file.
+std::vector<Stored> safeValues()
 {
-    const auto bytes = propertiesWith (
-        value ("filterState", realSound()) + value ("windowX", "-2147483648") + value ("windowY", "2147483647")
-        + deviceSetup ("audioDeviceRate=\"1536000.0\" audioDeviceBufferSize=\"65536\" audioDeviceInChans=\"\" "
-                       "audioDeviceOutChans=\"0110\"")
-        + value ("shouldMuteInput", "maybe") + value ("other", "-1.A"));
+    return {
+        { "RealSound", value ("filterState", "{sound}") },
+        { "SoundWrappedAt76Columns", value ("filterState", "{wrapped}") },
+        { "NoSound", value ("filterState", "") },
+        { "SoundOfNothing", value ("filterState", "0.") },
+        { "SoundShorterThanItsLength", value ("filterState", "12.AAA") },
+        { "SoundLongerThanItsLength", value ("filterState", "{sound}A") },
+        { "SoundOutsideTheAlphabet", value ("filterState", "3.AA*A") },
+        { "SoundWithoutALength", value ("filterState", "AAAA") },
+        { "SoundAsAnElement", "  <VALUE name=\"filterState\"><a/></VALUE>\n" },
+        { "SoundAsLongAsAStateBlock", value ("filterState", "4194313.AAAA") },
+        { "WindowXWithASpaceBefore", value ("windowX", " -50000") },
+        { "WindowXWithAPlus", value ("windowX", "+100") },
+        { "WindowXEmpty", value ("windowX", "") },
+        { "WindowXBeyondAnInt", value ("windowX", "99999999999") },
+        { "WindowXBelowAnInt", value ("windowX", "-2147483649") },
+        { "WindowXNoNumber", value ("windowX", "12px") },
+        { "SetupAtItsEdges", deviceSetup ("audioDeviceRate=\"1536000.0\" audioDeviceBufferSize=\"65536\" "
+                                           "audioDeviceInChans=\"\" audioDeviceOutChans=\"1"
+                                           + std::string (1023, '0') + "\"") },
+        { "ChannelMaskNotBinary", deviceSetup ("audioDeviceInChans=\"12\"") },
+        { "SetupOfAnotherName", "  <VALUE name=\"audioSetup\"><OTHER audioDeviceRate=\"-1\"/></VALUE>\n" },
+        { "MuteNoBoolean", value ("shouldMuteInput", "maybe") },
+        { "AnotherKeysUnsafeSound", value ("other", "-1.A") },
+    };
+}
+
+class SafeStoredValue
+    : public TemporaryFolder
+    , public ::testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P (SafeStoredValue, KeepsTheWindowsFileAndEveryKey)
+{
+    const auto bytes = propertiesWith (value ("windowY", "40") + safeValues()[GetParam()].withSound());
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    const auto expected = juce::PropertiesFile (file, slg4::windowSettingsOptions()).getAllProperties();
+    ASSERT_EQ (expected.size(), 2);
 
     auto state = SettingsFileState::missing;
     const auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), SettingsKind::window, &state);
     EXPECT_EQ (state, SettingsFileState::valid);
-    EXPECT_EQ (settings->getAllProperties().size(), 6);
-    juce::MemoryBlock sound;
-    EXPECT_TRUE (sound.fromBase64Encoding (settings->getValue ("filterState")));
-    EXPECT_EQ (sound.toBase64Encoding().toStdString(), realSound());
+    EXPECT_EQ (settings->getAllProperties(), expected);
+    EXPECT_FALSE (damagedBytes().has_value());
+}
 
-    for (const char* empty : { "", "0." })
+INSTANTIATE_TEST_SUITE_P (Decoded, SafeStoredValue, ::testing::Range<size_t> (0, safeValues().size()),
+                          [] (const ::testing::TestParamInfo<size_t>& info) { return safeValues()[info.param].what; });
+
+// Whole files that JUCE reads although a strict XML reader would not, or that are large:
+// each is kept with every key as JUCE reads it, in both files.
+struct WholeFile
+{
+    const char* what;
+    std::string bytes;
+};
+
+std::vector<WholeFile> oddButReadableFiles()
+{
+    std::string many = "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/>";
+    for (int i = 0; i < 5000; ++i)
+        many += "<VALUE name=\"k\" val=\"\"/>";
+    std::string huge = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"sprak\" val=\"en\"/>\n";
+    for (int i = 0; i < 300; ++i)
+        huge += "<VALUE name=\"fill" + std::to_string (i) + "\" val=\"" + std::string (4000, 'x') + "\"/>\n";
+    const std::string plain = "<PROPERTIES>\n  <VALUE name=\"sprak\" val=\"en\"/>\n</PROPERTIES>\n";
+    return {
+        { "DocumentTypeLine", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE PROPERTIES>\n" + plain },
+        { "TrailingZeroBytes", plain + std::string (4, '\0') },
+        { "ByteOrderMark", "\xEF\xBB\xBF" + plain },
+        { "InvalidUtf8", "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><VALUE name=\"x\" val=\"\xc0\xae\"/></PROPERTIES>" },
+        { "FiveThousandElements", many + "</PROPERTIES>" },
+        { "OneAndAHalfMegabytes", huge + "</PROPERTIES>\n" },
+    };
+}
+
+class OddButReadableFile
+    : public TemporaryFolder
+    , public ::testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P (OddButReadableFile, IsKeptAndItsLanguageRead)
+{
+    const auto bytes = oddButReadableFiles()[GetParam()].bytes;
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    const auto expected = juce::PropertiesFile (file, slg4::windowSettingsOptions()).getAllProperties();
+    ASSERT_EQ (expected["sprak"], "en");
+
+    EXPECT_EQ (sprak::lasSprak (file), "en");
+    auto state = SettingsFileState::missing;
+    const auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), SettingsKind::window, &state);
+    EXPECT_EQ (state, SettingsFileState::valid);
+    EXPECT_EQ (settings->getAllProperties(), expected);
+    EXPECT_FALSE (damagedBytes().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P (Whole, OddButReadableFile, ::testing::Range<size_t> (0, oddButReadableFiles().size()),
+                          [] (const ::testing::TestParamInfo<size_t>& info)
+                          { return oddButReadableFiles()[info.param].what; });
+
+// The largest files the writers make: the window's with a stored sound at the state
+// block's own limit, and a language file holding another program's megabyte value.
+TEST_F (TemporaryFolder, TheLargestFilesTheWritersMakeAreKept)
+{
     {
-        const auto plain = propertiesWith (value ("filterState", empty));
-        ASSERT_TRUE (file.replaceWithData (plain.data(), plain.size()));
-        EXPECT_EQ (slg4::checkSettingsFile (file, SettingsKind::window), SettingsFileState::valid) << empty;
+        juce::MemoryBlock largest (slg4::kMaxStateText + 9, true);
+        juce::PropertiesFile writer (file, slg4::windowSettingsOptions());
+        writer.setValue ("filterState", largest.toBase64Encoding());
+        writer.setValue ("windowX", 12);
+        ASSERT_TRUE (writer.saveIfNeeded());
     }
+    auto state = SettingsFileState::missing;
+    auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), SettingsKind::window, &state);
+    EXPECT_EQ (state, SettingsFileState::valid);
+    EXPECT_EQ (settings->getIntValue ("windowX"), 12);
+    settings.reset();
+
+    const auto language = folder.getChildFile ("GJUTERIBODEN.settings");
+    const auto megabyte = juce::String::repeatedString ("Ab0+/", 1 << 18);
+    {
+        juce::PropertiesFile other (language, sprak::installningar());
+        other.setValue ("anotherProgramsState", megabyte);
+        ASSERT_TRUE (other.saveIfNeeded());
+    }
+    ASSERT_TRUE (sprak::sparaSprak (language, true));
+    EXPECT_EQ (sprak::lasSprak (language), "en");
+    EXPECT_EQ (juce::PropertiesFile (language, sprak::installningar()).getValue ("anotherProgramsState"), megabyte);
+    EXPECT_FALSE (slg4::damagedFileFor (language).exists());
+    EXPECT_FALSE (damagedBytes().has_value());
 }
 
 // Values as programs store them: texts that begin like XML and are none, texts that JUCE's
@@ -235,7 +358,7 @@ TEST_F (TemporaryFolder, WhatAnotherProgramWritesInTheLanguageFileReadsBack)
     EXPECT_FALSE (damagedBytes().has_value());
 }
 
-// Files at the limits: a file that is read is still read after a save, the language
+// Files of many keys: a file that is read is still read after a save, the language
 // click or the window's keys added.
 std::string manyKeys (int count, const std::string& val = "v")
 {
@@ -245,20 +368,19 @@ std::string manyKeys (int count, const std::string& val = "v")
     return propertiesWith (values);
 }
 
-TEST_F (TemporaryFolder, KeysAtTheLimitTakeTheLanguageClick)
+TEST_F (TemporaryFolder, ManyKeysTakeTheLanguageClick)
 {
-    const auto bytes = manyKeys ((int) slg4::kMaxSettingsElements - 1);
+    const auto bytes = manyKeys (4095);
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     ASSERT_TRUE (sprak::sparaSprak (file, true));
     EXPECT_EQ (sprak::lasSprak (file), "en");
-    EXPECT_EQ (juce::PropertiesFile (file, sprak::installningar()).getAllProperties().size(),
-               (int) slg4::kMaxSettingsElements);
+    EXPECT_EQ (juce::PropertiesFile (file, sprak::installningar()).getAllProperties().size(), 4096);
     EXPECT_FALSE (damagedBytes().has_value());
 }
 
-TEST_F (TemporaryFolder, KeysAtTheLimitTakeTheWindowsKeys)
+TEST_F (TemporaryFolder, ManyKeysTakeTheWindowsKeys)
 {
-    const auto bytes = manyKeys ((int) slg4::kMaxSettingsElements - 2);
+    const auto bytes = manyKeys (4094);
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     {
         auto state = SettingsFileState::missing;
@@ -278,41 +400,24 @@ TEST_F (TemporaryFolder, KeysAtTheLimitTakeTheWindowsKeys)
 }
 
 // Files whose keys grow through a save (JUCE escapes '>' as "&gt;" and writes an XML value
-// as elements) are measured as JUCE writes them: refused at once past the limits, never
-// only after a save.
-TEST_F (TemporaryFolder, FilesThatASaveGrowsAreMeasuredAsWritten)
+// as elements) read back through saves.
+TEST_F (TemporaryFolder, FilesThatASaveGrowsReadBack)
 {
-    struct Case
-    {
-        const char* what;
-        std::string bytes;
-        bool withinTheLimits;
+    std::string xmlValue = "&lt;a&gt;";
+    for (int i = 0; i < 60; ++i)
+        xmlValue += "&lt;b/&gt;";
+    xmlValue += "&lt;/a&gt;";
+    const std::pair<const char*, std::string> cases[] {
+        { "GreaterThanSigns", manyKeys (300, std::string (1000, '>')) },
+        { "XmlValues", manyKeys (70, xmlValue) },
     };
-    const std::string xmlValue = "&lt;a&gt;" +
-                                 []
+    for (const auto& [what, bytes] : cases)
     {
-        std::string s;
-        for (int i = 0; i < 60; ++i)
-            s += "&lt;b/&gt;";
-        return s;
-    }() + "&lt;/a&gt;";
-    const Case cases[] {
-        { "GreaterThanSignsWithin", manyKeys (200, std::string (1000, '>')), true },
-        { "GreaterThanSignsBeyond", manyKeys (300, std::string (1000, '>')), false },
-        { "XmlValuesWithin", manyKeys (60, xmlValue), true },
-        { "XmlValuesBeyond", manyKeys (70, xmlValue), false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        // Each case is small on disk: only a save makes it large.
-        ASSERT_LT (c.bytes.size(), slg4::kMaxSettingsBytes / 2);
+        SCOPED_TRACE (what);
         file.deleteFile();
-        slg4::damagedFileFor (file).deleteFile();
-        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
-        EXPECT_EQ (slg4::checkSettingsFile (file, SettingsKind::window) == SettingsFileState::valid, c.withinTheLimits);
-        if (c.withinTheLimits)
-            expectWindowFileReadsBackThroughSaves (file);
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        expectWindowFileReadsBackThroughSaves (file);
+        EXPECT_FALSE (damagedBytes().has_value());
     }
 }
 } // namespace

@@ -133,11 +133,12 @@ TEST_F (LanguageSettings, AnUnchangedValueIsNotWrittenAgain)
     EXPECT_EQ (sprak::lasSprak (fil), "sv");
 }
 
-// Each damaged file reads as no value; a write keeps it aside and stores afresh.
+// A file JUCE reads no settings from reads as no value, and a write keeps it aside and
+// stores afresh; one JUCE does read (its binary format, a large file) keeps its keys.
 TEST_F (LanguageSettings, DamagedFileReadsAsNoValueAndIsKeptAsideOnAWrite)
 {
     const char binar[] = { 'P', 'R', 'O', 'P', 0, 0, 0, 7, '\xff', '\xfe', 0, 's', 'v' };
-    juce::String stor ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n<VALUE name=\"sprak\" val=\"en\"/>\n");
+    juce::String stor ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n<VALUE name=\"sprak\" val=\"sv\"/>\n");
     {
         juce::String fyll;
         fyll << "<VALUE name=\"fyll\" val=\"" << juce::String::repeatedString ("x", 4000) << "\"/>\n";
@@ -148,31 +149,42 @@ TEST_F (LanguageSettings, DamagedFileReadsAsNoValueAndIsKeptAsideOnAWrite)
         ut << "</PROPERTIES>\n";
         stor = ut.toString();
     }
-    const juce::MemoryBlock fall[] = {
-        juce::MemoryBlock ("this is not xml", 15),
-        juce::MemoryBlock (binar, sizeof (binar)),
-        juce::MemoryBlock ("<PROPERTIES><VALUE name=\"sprak\" val=\"en\"", 41),
-        juce::MemoryBlock ("<OTHER><VALUE name=\"sprak\" val=\"en\"/></OTHER>", 45),
-        juce::MemoryBlock (stor.toRawUTF8(), stor.getNumBytesAsUTF8()),
+    struct Fall
+    {
+        juce::MemoryBlock data;
+        const char* lagrat; // what is read before the write
+        bool undan;         // set aside
     };
-    ASSERT_GT (fall[4].getSize(), (size_t) (1 << 20));
+    const Fall fall[] = {
+        { juce::MemoryBlock ("this is not xml", 15), "", true },
+        { juce::MemoryBlock ("<PROPERTIES><VALUE name=\"sprak\" val=\"en\"", 41), "", true },
+        { juce::MemoryBlock ("<OTHER><VALUE name=\"sprak\" val=\"en\"/></OTHER>", 45), "", true },
+        { juce::MemoryBlock (binar, sizeof (binar)), "", false },
+        { juce::MemoryBlock (stor.toRawUTF8(), stor.getNumBytesAsUTF8()), "sv", false },
+    };
+    ASSERT_GT (fall[4].data.getSize(), (size_t) (1 << 20));
 
     int i = 0;
-    for (const auto& data : fall)
+    for (const auto& f : fall)
     {
         SCOPED_TRACE (i++);
         const auto undan = fil.withFileExtension (".settings.damaged");
         undan.deleteFile();
         ASSERT_TRUE (fil.getParentDirectory().createDirectory());
-        ASSERT_TRUE (fil.replaceWithData (data.getData(), data.getSize()));
+        ASSERT_TRUE (fil.replaceWithData (f.data.getData(), f.data.getSize()));
+        const auto nycklar = juce::PropertiesFile (fil, sprak::installningar()).getAllProperties().size();
 
-        EXPECT_EQ (sprak::lasSprak (fil), "");
+        EXPECT_EQ (sprak::lasSprak (fil), f.lagrat);
         EXPECT_TRUE (sprak::sparaSprak (fil, true));
         EXPECT_EQ (sprak::lasSprak (fil), "en");
 
         juce::MemoryBlock kvar;
-        ASSERT_TRUE (undan.loadFileAsData (kvar));
-        EXPECT_EQ (kvar, data);
+        EXPECT_EQ (undan.loadFileAsData (kvar), f.undan);
+        if (f.undan)
+            EXPECT_EQ (kvar, f.data);
+        else // every key JUCE read is still there, with the language
+            EXPECT_EQ (juce::PropertiesFile (fil, sprak::installningar()).getAllProperties().size(),
+                       nycklar + (juce::String (f.lagrat).isEmpty() ? 1 : 0));
     }
 }
 
