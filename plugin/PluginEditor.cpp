@@ -1,6 +1,6 @@
 // The editor window: start size, limits, fixed aspect, the scale transform over the
-// content and the language button, the stored uiScale and the rebuild on a language
-// switch. The content itself lives in PluginEditorContent.cpp.
+// content and the language button, the player's chosen scale (uiScale) and the rebuild
+// on a language switch. The content itself lives in PluginEditorContent.cpp.
 #include "PluginEditor.h"
 
 #include "Design.h"
@@ -36,15 +36,14 @@ SlingrevEditor::SlingrevEditor (SlingrevProcessor& p, std::optional<juce::Rectan
     languageButton.onClick = sprak::klickHandlare (*this);
     addAndMakeVisible (languageButton);
 
-    const float s = startScale (processor.uiScale, userArea);
-
+    // The start size is the stored choice as far as this display allows, not a new choice.
+    const juce::ScopedValueSetter<bool> itself (sizingItself, true);
     setResizable (true, true);
     setResizeLimits (kMinWidth, kMinHeight, juce::roundToInt ((float) SlingrevContent::kDesignWidth * largestScale),
                      juce::roundToInt ((float) SlingrevContent::kDesignHeight * largestScale));
     if (auto* limits = getConstrainer())
         limits->setFixedAspectRatio (kAspect);
-    setSize (juce::roundToInt ((float) SlingrevContent::kDesignWidth * s),
-             juce::roundToInt ((float) SlingrevContent::kDesignHeight * s));
+    showStoredChoice();
 }
 
 SlingrevEditor::~SlingrevEditor()
@@ -66,8 +65,35 @@ float SlingrevEditor::fittingScale (std::optional<juce::Rectangle<int>> userArea
 
 float SlingrevEditor::startScale (float storedScale, std::optional<juce::Rectangle<int>> userArea)
 {
-    const float fitting = fittingScale (userArea);
-    return storedScale > 0.0f ? std::min (storedScale, fitting) : fitting;
+    return scaleShownFor (storedScale, fittingScale (userArea));
+}
+
+float SlingrevEditor::scaleShownFor (float storedScale, float largest)
+{
+    return storedScale > 0.0f ? std::min (storedScale, largest) : largest;
+}
+
+float SlingrevEditor::shownScale() const { return scaleShownFor (processor.uiScale, largestScale); }
+
+void SlingrevEditor::chooseScale (float scale)
+{
+    processor.uiScale = scale;
+    showStoredChoice();
+}
+
+void SlingrevEditor::followStoredScale()
+{
+    if (processor.uiScale != choiceShown)
+        showStoredChoice();
+}
+
+void SlingrevEditor::showStoredChoice()
+{
+    const juce::ScopedValueSetter<bool> itself (sizingItself, true);
+    choiceShown = processor.uiScale;
+    const float s = shownScale();
+    setSize (juce::roundToInt ((float) SlingrevContent::kDesignWidth * s),
+             juce::roundToInt ((float) SlingrevContent::kDesignHeight * s));
 }
 
 std::optional<juce::Rectangle<int>> SlingrevEditor::primaryUserArea()
@@ -81,12 +107,23 @@ void SlingrevEditor::resized()
 {
     if (content == nullptr)
         return;
-    const float s = (float) getWidth() / (float) SlingrevContent::kDesignWidth;
-    const auto transform = juce::AffineTransform::scale (s);
+    scaleContent();
+    // Not the editor's own sizing: the resize corner or the window's frame, the player's choice.
+    if (! sizingItself)
+    {
+        processor.uiScale = (float) getWidth() / (float) SlingrevContent::kDesignWidth;
+        choiceShown = processor.uiScale;
+    }
+}
+
+void SlingrevEditor::scaleContent()
+{
+    if (content == nullptr || getWidth() <= 0)
+        return;
+    const auto transform = juce::AffineTransform::scale ((float) getWidth() / (float) SlingrevContent::kDesignWidth);
     content->setTransform (transform);
     languageButton.setTransform (transform);
     languageButton.setBounds (kLanguageButton);
-    processor.uiScale = s;
 }
 
 void SlingrevEditor::byggPanel()
@@ -104,8 +141,8 @@ void SlingrevEditor::byggPanel()
     content->setBounds (0, 0, SlingrevContent::kDesignWidth, SlingrevContent::kDesignHeight);
     languageButton.toFront (false);
     languageButton.repaint();
-    if (getWidth() > 0)
-        resized();
+    scaleContent();
+    content->refreshButtons();
 }
 
 juce::AudioProcessorEditor* SlingrevProcessor::createEditor() { return new SlingrevEditor (*this); }

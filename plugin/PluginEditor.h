@@ -76,9 +76,10 @@ public:
     // The hash over the sixteen modulation slots that the poll compares.
     static uint64_t modHash (juce::AudioProcessorValueTreeState& apvts);
 
-    // The window scale that the size button goes to from `uiScale`: the next of its steps,
-    // none above `largestScale` (which is the last step), then back to the first.
-    static float nextSizeStep (float uiScale, float largestScale);
+    // The window scale that the size button goes to from the scale shown (0 counts as
+    // full size): the next of its steps, none above `largestScale` (which is the last
+    // step), then back to the first.
+    static float nextSizeStep (float shownScale, float largestScale);
 
     static constexpr int kDesignWidth = 1280;
     static constexpr int kDesignHeight = 820;
@@ -126,8 +127,10 @@ private:
 };
 
 // The plugin's window: chooses the language and the start size, keeps the aspect ratio
-// within its limits, scales the content and the language button as one and stores the
-// scale in the processor. A language switch rebuilds the content (byggPanel).
+// within its limits and scales the content and the language button as one. The
+// processor's uiScale is the scale the player chose (0: fit the display); the window
+// shows it as far as it fits, and only the player's own resize or size button changes
+// it. A language switch rebuilds the content (byggPanel).
 class SlingrevEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -137,6 +140,18 @@ public:
     ~SlingrevEditor() override;
 
     void resized() override;
+
+    // The scale the window shows: the player's choice as far as it fits, the largest that
+    // fits for "fit the display".
+    float shownScale() const;
+
+    // The player chose this scale (the size button): it is stored, and the window shows it
+    // as far as it fits.
+    void chooseScale (float scale);
+
+    // Shows the stored choice when something other than this window changed it (a state
+    // restored while the window is open); the choice itself stays. The poll calls it.
+    void followStoredScale();
 
     // Replaces the content with a new one in the current language, showing the LFO, the
     // envelope and the About card the old one showed.
@@ -149,6 +164,9 @@ public:
     // The start scale: the stored one when above 0, else the fitting one; never above
     // the fitting one.
     static float startScale (float storedScale, std::optional<juce::Rectangle<int>> userArea);
+
+    // The scale shown for a stored choice when `largest` is the largest that fits.
+    static float scaleShownFor (float storedScale, float largest);
 
     // The primary display's user area (without menu bar and dock), if there is a display.
     static std::optional<juce::Rectangle<int>> primaryUserArea();
@@ -165,5 +183,15 @@ public:
     sprak::Knapp languageButton;
 
 private:
+    // Sizes the window for the stored choice; such a resize is not the player's.
+    void showStoredChoice();
+    void scaleContent();
+
+    // The stored choice the window last showed or took from the player: another value
+    // in the processor comes from a restored state.
+    float choiceShown = 0.0f;
+    // Set while the editor sizes itself, so that resized() does not take it for the player.
+    bool sizingItself = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlingrevEditor)
 };

@@ -17,10 +17,10 @@ using design::sv;
 constexpr float kSizeSteps[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
 } // namespace
 
-float SlingrevContent::nextSizeStep (float uiScale, float largestScale)
+float SlingrevContent::nextSizeStep (float shownScale, float largestScale)
 {
     // A step within 0.01 above the current scale would hardly change the window.
-    const float current = uiScale > 0.0f ? uiScale + 0.01f : 1.01f;
+    const float current = shownScale > 0.0f ? shownScale + 0.01f : 1.01f;
     for (const float step : kSizeSteps)
         if (const float fitting = std::min (step, largestScale); fitting > current)
             return fitting;
@@ -93,8 +93,9 @@ void SlingrevContent::wireHeader()
     {
         if (auto* editor = findParentComponentOfClass<SlingrevEditor>())
         {
-            const float v = nextSizeStep (processor.uiScale, editor->largestScale);
-            editor->setSize (juce::roundToInt ((float) kDesignWidth * v), juce::roundToInt ((float) kDesignHeight * v));
+            // The steps go on from what is shown, and the step shown becomes the player's choice.
+            editor->chooseScale (nextSizeStep (editor->shownScale(), editor->largestScale));
+            refreshButtons();
         }
     };
 

@@ -1,7 +1,7 @@
 // The content's 33 ms poll: the editor listens to nothing, it compares. A moved sound
 // counter refills the sound boxes, a changed hash over the modulation slots repaints
-// the panels with ring-drawing knobs, the panels refresh, and the header buttons follow
-// the processor (undo, size text, clock).
+// the panels with ring-drawing knobs, the panels refresh, the window follows a restored
+// scale, and the header buttons follow the processor (undo, size text, clock).
 #include "PluginEditor.h"
 
 #include "FactoryList.h"
@@ -80,6 +80,10 @@ void SlingrevContent::timerCallback()
                                                        &modPanel, &envPanel })
         panel->refresh();
 
+    // A state restored while the window is open carries the player's choice: the window shows it.
+    if (auto* editor = findParentComponentOfClass<SlingrevEditor>())
+        editor->followStoredScale();
+
     refreshButtons();
 }
 
@@ -87,13 +91,10 @@ void SlingrevContent::refreshButtons()
 {
     undoButton.setEnabled (! processor.history.empty());
 
-    // A state restored while the window is open may carry another scale: the window
-    // decides, so the next editor and the size button start from what is shown.
-    if (auto* editor = findParentComponentOfClass<SlingrevEditor>())
-        if (editor->getWidth() > 0)
-            processor.uiScale = (float) editor->getWidth() / (float) kDesignWidth;
-
-    const float scale = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
+    // The text says what the window shows, which on a small display may be less than the choice.
+    const auto* editor = findParentComponentOfClass<SlingrevEditor>();
+    const float scale =
+        editor != nullptr ? editor->shownScale() : (processor.uiScale > 0.0f ? processor.uiScale : 1.0f);
     const int percent = juce::roundToInt (100.0f * scale);
     if (percent != sizeTextPercent)
     {

@@ -3,7 +3,9 @@
 # next sound, a category, the language button, the size button and the resize corner
 # (controls found by their component ids, through the control_map tool),
 # saves a screenshot after each step, then restarts the application and checks that it
-# comes back in the language chosen. Then, on a 1366 x 768 screen, steps the size button
+# comes back in the language chosen. A start on a 1024 x 768 screen opens at the largest
+# size that fits and keeps the stored 100 % for the next start on a 1920 x 1080 screen.
+# Then, on a 1366 x 768 screen, steps the size button
 # through all its steps and checks that the window lies on the screen at every one, and
 # at the largest shows LFO 3 and "Env 3" and switches the language, which keeps them
 # shown. Last, on a 1920 x 1080 screen, a window stored at places far off it opens whole
@@ -152,6 +154,27 @@ for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2> /dev/null && fail "the close button did not end the application"
 app_pid=""
 
+# One start on a small screen (1024 x 768) shows the largest window that fits there and
+# keeps the stored 100 %: after a quit there, a 1920 x 1080 screen gets 100 % again.
+stop_xvfb
+start_xvfb 1024x768
+start_app
+measure_window
+shot 08-1024x768
+small_width=$((WW - 8))
+# (1024 - 80) / 1280 of the design: the largest that fits with room for the frame.
+[ "$small_width" -eq 944 ] || fail "1024x768: expected the largest editor that fits, 944 wide, got $small_width"
+stop_app
+stop_xvfb
+start_xvfb 1920x1080
+start_app
+measure_window
+shot 09-1920x1080-after-1024x768
+[ "$WW" -eq $((1280 + 8)) ] \
+    || fail "1920x1080 after a start on 1024x768: expected the window at 100 %, got $((WW - 8))"
+echo "screenshots: 1024x768 showed a ${small_width}-wide editor; 1920x1080 after it a $((WW - 8))-wide one"
+stop_app
+
 # A laptop's screen, 1366 x 768, with the scale (100 %) and the language stored above:
 # the window opens within the screen, and no size step takes it beyond.
 stop_xvfb
@@ -175,20 +198,20 @@ size_to "$largest" || fail "1366x768: the size button did not come back to its l
 [ "$WW" -gt $((896 + 8)) ] || fail "1366x768: the largest step is no larger than 70 % ($((WW - 8)))"
 click lfoSelect3                              # LFO 3
 click envSelect3                              # "Env 3"
-shot 08-1366x768-largest
+shot 10-1366x768-largest
 echo "screenshots: on 1366x768 the largest window is ${WW}x${WH} at ($X, $Y)"
 
 click languageButton                          # the other language
 sleep 0.5
 measure_window
 on_screen "after the language switch"
-shot 09-1366x768-largest-other-language
-differs 08-1366x768-largest 09-1366x768-largest-other-language sparkaButton \
+shot 11-1366x768-largest-other-language
+differs 10-1366x768-largest 11-1366x768-largest-other-language sparkaButton \
     || fail "1366x768: language: the header did not change"
 # The same LFO and envelope lit: their select buttons read alike in both languages.
-differs 08-1366x768-largest 09-1366x768-largest-other-language lfoSelect1 lfoSelect2 lfoSelect3 lfoSelect4 \
+differs 10-1366x768-largest 11-1366x768-largest-other-language lfoSelect1 lfoSelect2 lfoSelect3 lfoSelect4 \
     && fail "1366x768: language: another LFO is shown"
-differs 08-1366x768-largest 09-1366x768-largest-other-language envSelect3 \
+differs 10-1366x768-largest 11-1366x768-largest-other-language envSelect3 \
     && fail "1366x768: language: another envelope is shown"
 
 stop_app
@@ -208,7 +231,7 @@ for place in "-50000 99999" "99999 10"; do
     measure_window
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WW)) -le 1920 ] && [ $((Y + WH)) -le 1080 ] \
         || fail "1920x1080: stored at ($wx, $wy), the window ${WW}x${WH} opened at ($X, $Y), not whole on the screen"
-    shot "10-stored-at-${wx}_${wy}"
+    shot "12-stored-at-${wx}_${wy}"
     echo "screenshots: stored at ($wx, $wy), the window ${WW}x${WH} opens at ($X, $Y) on 1920x1080"
     stop_app
 done

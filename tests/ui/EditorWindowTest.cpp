@@ -95,23 +95,6 @@ TEST (EditorWindow, ResizeScalesContentAndLanguageButtonAndStoresTheScale)
     EXPECT_FLOAT_EQ (far.y - button.y, 10.5f);
 }
 
-TEST (EditorWindow, ARestoredScaleGivesWayToTheOpenWindow)
-{
-    SlingrevProcessor p;
-    p.uiScale = 0.8f;
-    auto editor = openEditor (p);
-    p.uiScale = 0.6f;
-    juce::MemoryBlock other;
-    p.getStateInformation (other); // a state saved at 60 %
-    p.uiScale = 0.8f;
-    p.setStateInformation (other.getData(), (int) other.getSize());
-    ASSERT_FLOAT_EQ (p.uiScale, 0.6f);
-    editor->content->timerCallback();
-    EXPECT_FLOAT_EQ (p.uiScale, 0.8f);
-    EXPECT_EQ (editor->content->sizeButton.getButtonText(), "80 %");
-    EXPECT_EQ (editor->getWidth(), 1024);
-}
-
 TEST (EditorWindow, SizeStepsCycleFromTheStoredScale)
 {
     // (stored scale, next step): strictly greater than scale + 0.01, else back to 0.6.
