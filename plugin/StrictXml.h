@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <functional>
 
-// The strict XML reader for the state blocks the application takes from outside. A text is taken only when it is valid UTF-8 and well-formed XML 1.0
-// (read by expat, with document type declarations and so every entity beyond the five
-// predefined ones refused), within the rules' limits, with its root named as asked.
+// The strict XML reader for the state blocks the application takes from outside. A text
+// is taken only when it is valid UTF-8 and well-formed XML 1.0 (read by expat, with
+// document type declarations and so every entity beyond the five predefined ones
+// refused), within the limits below, with its root named as asked.
 namespace slg4
 {
 // Elements nested deeper than this are refused: no file of ours nests more than four,
-// and JUCE's own reader recurses once per level. The settings files keep the same limit.
+// and JUCE's own reader recurses once per level.
 inline constexpr int kMaxXmlDepth = 64;
 
 struct StrictXmlRules

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The standalone application started with a damaged settings file of its own in place:
-# one on which JUCE's reader loops for ever, and stored sounds whose length JUCE's
-# decoder would trust (it aborts on them, or asks for gigabytes). Each time it must show
-# its window, keep the file whole as SLINGREV.settings.damaged and say so on its error
-# output. Needs an X display.
+# The standalone application started with a damaged settings file in place: files on
+# which JUCE's reader loops for ever or crashes (also the shared language file), and
+# stored sounds whose length JUCE's decoder would trust (it aborts on them, or asks for
+# gigabytes). Each time it must show its window within the trial's few seconds, keep the
+# file whole as <name>.damaged and say so on its error output. Needs an X display.
 set -uo pipefail
 app="$1"
 [ -x "$app" ] || { echo "no application at $app" >&2; exit 1; }
@@ -19,28 +19,39 @@ cleanup()
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; cat "$work/err.log" >&2; exit 1; }
 
+# start_with <file to damage: window|language> <content>
 start_with()
 {
-    local damaged="$1"
+    local which="$1" damaged="$2" file
     rm -rf "$work/home" "$work/config"
-    mkdir -p "$work/home/.config" "$work/config"
-    printf '%s' "$damaged" > "$work/home/.config/SLINGREV.settings"
+    mkdir -p "$work/home/.config" "$work/config/Krumelstad"
+    case "$which" in
+        window) file="$work/home/.config/SLINGREV.settings" ;;
+        language) file="$work/config/Krumelstad/GJUTERIBODEN.settings" ;;
+    esac
+    printf '%s' "$damaged" > "$file"
 
     env HOME="$work/home" XDG_CONFIG_HOME="$work/config" JACK_NO_START_SERVER=1 "$app" > /dev/null 2> "$work/err.log" &
     pid=$!
+    local started=$SECONDS
     timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^SLINGREV$' > /dev/null \
-        || fail "$damaged: no window within 30 s"
-    [ "$(cat "$work/home/.config/SLINGREV.settings.damaged" 2> /dev/null)" = "$damaged" ] \
-        || fail "$damaged: the damaged file was not kept as SLINGREV.settings.damaged"
-    grep -q "SLINGREV.settings could not be read; it is kept as" "$work/err.log" \
-        || fail "$damaged: the application did not say that it set the file aside"
+        || fail "$which: $damaged: no window within 30 s"
+    [ $((SECONDS - started)) -le 10 ] || fail "$which: $damaged: the window took $((SECONDS - started)) s"
+    [ "$(cat "$file.damaged" 2> /dev/null)" = "$damaged" ] \
+        || fail "$which: $damaged: the damaged file was not kept as $(basename "$file").damaged"
+    grep -q "$(basename "$file") could not be read; it is kept as" "$work/err.log" \
+        || fail "$which: $damaged: the application did not say that it set the file aside"
     kill "$pid"
     wait "$pid" 2> /dev/null
     pid=""
 }
 
-start_with '<PROPERTIES><?x?>t</PROPERTIES>'
+start_with window '<PROPERTIES><?x?>t</PROPERTIES>'
 for sound in '-1.A' '3000000000.AAAA' '2000000000.AAAA'; do
-    start_with "<PROPERTIES><VALUE name=\"filterState\" val=\"$sound\"/></PROPERTIES>"
+    start_with window "<PROPERTIES><VALUE name=\"filterState\" val=\"$sound\"/></PROPERTIES>"
 done
+# A reference beyond Unicode before an instruction: JUCE's reader loops at every start.
+start_with window '<PROPERTIES><VALUE name="audioSetup" val="&lt;a&gt;&#x400031;&lt;?p?&gt;t&lt;/a&gt;"/></PROPERTIES>'
+start_with language '<PROPERTIES><VALUE name="k" val="&lt;a&gt;&#x400031;&lt;?p?&gt;t&lt;/a&gt;"/></PROPERTIES>'
+start_with language '<PROPERTIES><VALUE name="k"><a>t<b><c/></b></a></VALUE></PROPERTIES>'
 echo "ok: window shown, damaged settings kept aside"
