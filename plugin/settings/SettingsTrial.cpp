@@ -77,6 +77,14 @@ juce::File& programOverride()
 
 constexpr int kTrialTimeLimitMs = 3000;
 
+juce::File scratchParent()
+{
+    if (const char* runtime = std::getenv ("XDG_RUNTIME_DIR"))
+        if (juce::File::isAbsolutePath (runtime) && juce::File (runtime).isDirectory())
+            return juce::File (runtime);
+    return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
 juce::int64 nowMs() { return juce::Time::currentTimeMillis(); }
 
 void pause (long nanoseconds)
@@ -88,8 +96,16 @@ void pause (long nanoseconds)
 
 RunningTrial::~RunningTrial()
 {
+    // A verdict nobody asked for: the child is ended rather than waited for.
+    if (! finished && pid > 0)
+    {
+        ::kill (pid, SIGKILL);
+        while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
     if (! finished)
-        (void) verdict();
+        finish (TrialVerdict::unavailable);
 }
 
 void RunningTrial::finish (TrialVerdict v)
@@ -148,8 +164,9 @@ std::unique_ptr<RunningTrial> startTrial (const juce::File& file, SettingsKind k
         return trial;
     }
 
-    // A folder of the trial's own for its save, gone with it.
-    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+    // A folder of the trial's own for its save, gone with it: in memory where the
+    // session has such a place (a save's flush to disk costs the start time).
+    auto pattern = scratchParent()
                        .getChildFile ("slingrev-trial-XXXXXX")
                        .getFullPathName()
                        .toStdString();

@@ -32,6 +32,7 @@ int trialTimeLimitMs();
 class RunningTrial
 {
 public:
+    // Ends a child still running (its verdict was never asked for).
     ~RunningTrial();
     // Waits for the child (at most until its time is up, then ends it).
     TrialVerdict verdict();

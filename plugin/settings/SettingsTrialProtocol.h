@@ -8,6 +8,8 @@ inline constexpr int kNotSettings = 10; // JUCE reads no settings from the file
 inline constexpr int kCouldNotTry = 11; // the trial itself could not run
 
 inline constexpr unsigned long long kMemoryLimitBytes = 1ull << 30;
+// A backstop for a trial whose application is gone: far beyond its time limit.
+inline constexpr unsigned long kCpuLimitSeconds = 60;
 } // namespace slg4::trial
 
 // The same limit as text, for the sanitizers' options.

@@ -12,14 +12,17 @@
 // Exit status: 0 the file reads and saves; kNotSettings JUCE reads no settings from it;
 // kCouldNotTry the trial itself could not run (arguments, the scratch folder). A crash,
 // an exception or an allocation beyond the memory limit ends it with another status.
+// Nothing here posts a message or starts a timer (no value is set, the one save is
+// called directly), so no message manager is started: the trial stays a few milliseconds.
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
-#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include "SettingsTrialProtocol.h"
@@ -40,6 +43,15 @@ void limitMemory()
     const rlimit limit { slg4::trial::kMemoryLimitBytes, slg4::trial::kMemoryLimitBytes };
     ::setrlimit (RLIMIT_AS, &limit);
 #endif
+}
+
+// The application ends a trial past its time; should the application itself be gone
+// first, the trial goes with it, and in any case it never spins for more than this.
+void neverOutliveTheApplication()
+{
+    ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+    const rlimit cpu { slg4::trial::kCpuLimitSeconds, slg4::trial::kCpuLimitSeconds + 1 };
+    ::setrlimit (RLIMIT_CPU, &cpu);
 }
 
 // The stored sound, the window's place and the audio setup, each as JUCE's standalone
@@ -98,6 +110,7 @@ extern "C" const char* __asan_default_options()
 int main (int argc, char* argv[])
 {
     limitMemory();
+    neverOutliveTheApplication();
     if (argc != 4 || (std::strcmp (argv[1], "window") != 0 && std::strcmp (argv[1], "language") != 0))
     {
         std::fputs ("usage: slingrev-settings-trial <window|language> <settings file> <scratch folder>\n", stderr);
@@ -108,9 +121,6 @@ int main (int argc, char* argv[])
     const juce::File scratch (juce::String::fromUTF8 (argv[3]));
     if (! scratch.isDirectory())
         return kCouldNotTry;
-
-    // As in the application, a message manager exists while the settings are read.
-    const juce::ScopedJuceInitialiser_GUI juce;
 
     // The file's bytes as they are now, in a copy of the trial's own: JUCE reads the copy,
     // saves it as the application would save its settings, and reads that save again.
