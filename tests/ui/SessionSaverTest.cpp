@@ -223,12 +223,13 @@ TEST_F (SessionSaverTest, AFailedSaveIsTriedAgainUntilTheFileCanBeWrittenAndSaid
     ASSERT_TRUE (folder.replaceWithText ("not a folder"));
     startSaver (folder.getChildFile ("SLINGREV.settings"));
 
-    // A minute of failing saves, the knob turned now and then.
+    // A minute of failing saves, the knob turned now and then, the last turn long before
+    // the folder can be made: it must not be forgotten meanwhile.
     constexpr juce::uint32 kFailingFrom = 1000, kFailingTo = 61000;
     float value = 500.0f;
     for (juce::uint32 t = kFailingFrom; t <= kFailingTo; t += slg4::SessionSaver::kTickMs)
     {
-        if (t % 3000 == 1000)
+        if (t % 3000 == 1000 && t < kFailingTo - 20000)
             processor->setParam (slg4::pid::cutoff, value += 10.0f);
         saver->tick (t);
     }
