@@ -27,9 +27,9 @@ TEST_F (WhyUnwritableFolder, SaysWhatStandsInTheWay)
     struct Case
     {
         const char* name;
-        juce::String file;                  // below the test's folder
+        juce::String file; // below the test's folder
         std::function<bool()> arrange;
-        juce::String expected;              // empty: writable
+        juce::String expected; // empty: writable
     };
     const Case cases[] = {
         { "a writable folder", "SLINGREV.settings", [] { return true; }, "" },

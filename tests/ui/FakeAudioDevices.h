@@ -2,6 +2,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <utility>
+
 // Audio devices for a real juce::AudioDeviceManager on a machine without sound hardware:
 // two output devices that open at any of their rates and buffer sizes and never call
 // back. Enough for the device manager to make, change and store a setup as it does with

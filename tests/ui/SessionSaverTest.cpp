@@ -257,7 +257,8 @@ TEST_F (SessionSaverTest, AFailedSaveIsTriedAgainUntilTheFileCanBeWrittenAndSaid
             savedAt = t;
     }
     ASSERT_NE (savedAt, 0u) << "the change never reached the file";
-    EXPECT_LE (savedAt - kRecovered, (juce::uint32) (slg4::SessionSaver::kLongestRetryMs + slg4::SessionSaver::kTickMs));
+    EXPECT_LE (savedAt - kRecovered,
+               (juce::uint32) (slg4::SessionSaver::kLongestRetryMs + slg4::SessionSaver::kTickMs));
     ASSERT_EQ (said.size(), 2u);
     EXPECT_TRUE (said[1].startsWith ("SLINGREV: ")) << said[1];
     EXPECT_TRUE (said[1].contains (file.getFullPathName())) << said[1];
