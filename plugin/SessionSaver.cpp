@@ -1,21 +1,41 @@
 #include "SessionSaver.h"
 
 #include "PluginProcessor.h"
+#include "WhyUnwritable.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace slg4
 {
 bool SessionSaver::Seen::operator== (const Seen& o) const
 {
     return parameterChanges == o.parameterChanges && soundCounter == o.soundCounter && uiScale == o.uiScale
-           && bounds == o.bounds;
+           && bounds == o.bounds && audioChanges == o.audioChanges;
 }
 
-SessionSaver::SessionSaver (juce::PropertiesFile& s, juce::ResizableWindow& w, std::function<juce::AudioProcessor*()> p)
+void SessionSaver::sayOnStandardError (const juce::String& line)
+{
+    std::fprintf (stderr, "%s\n", line.toRawUTF8());
+    std::fflush (stderr);
+}
+
+SessionSaver::SessionSaver (juce::PropertiesFile& s, juce::ResizableWindow& w, std::function<juce::AudioProcessor*()> p,
+                            SessionAudio a, Say sayLine)
     : settings (s),
       window (w),
-      currentProcessor (std::move (p))
+      currentProcessor (std::move (p)),
+      audio (std::move (a)),
+      say (sayLine ? std::move (sayLine) : Say (sayOnStandardError))
 {
     followProcessor();
+    if (audio.devices != nullptr)
+    {
+        audioSetupSeen = audioSetupText();
+        muteInputSeen = (bool) audio.muteInput.getValue();
+        audio.devices->addChangeListener (this);
+        audio.muteInput.addListener (this);
+    }
     seen = look();
     pending = false; // what the window shows at the start is what the file holds
     startTimer (kTickMs);
@@ -24,6 +44,11 @@ SessionSaver::SessionSaver (juce::PropertiesFile& s, juce::ResizableWindow& w, s
 SessionSaver::~SessionSaver()
 {
     stopTimer();
+    if (audio.devices != nullptr)
+    {
+        audio.muteInput.removeListener (this);
+        audio.devices->removeChangeListener (this);
+    }
     if (processor != nullptr && ! contentGone())
         processor->removeListener (this);
 }
@@ -59,11 +84,32 @@ SessionSaver::Seen SessionSaver::look() const
         now.uiScale = ours->uiScale;
     }
     now.bounds = window.getBounds();
+    now.audioChanges = audioChanges;
     return now;
+}
+
+juce::String SessionSaver::audioSetupText() const
+{
+    // As PropertySet::setValue stores an XmlElement.
+    const auto xml = audio.devices->createStateXml();
+    return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                          : juce::String();
+}
+
+void SessionSaver::noticeAudioSetup()
+{
+    auto text = audioSetupText();
+    const bool mute = (bool) audio.muteInput.getValue();
+    if (text == audioSetupSeen && mute == muteInputSeen)
+        return;
+    audioSetupSeen = std::move (text);
+    muteInputSeen = mute;
+    ++audioChanges;
 }
 
 void SessionSaver::tick (juce::uint32 nowMs)
 {
+    lastTick = nowMs;
     followProcessor();
     const auto now = look();
     if (! (now == seen))
@@ -74,17 +120,23 @@ void SessionSaver::tick (juce::uint32 nowMs)
         pending = true;
         lastChange = nowMs;
     }
-    if (pending
-        && (nowMs - lastChange >= (juce::uint32) kQuietMs || nowMs - firstUnsaved >= (juce::uint32) kLongestWaitMs))
-        saveNow();
+    if (! pending)
+        return;
+    // While saves fail, new changes do not hurry the next try.
+    const bool due = failing ? nowMs - lastTry >= (juce::uint32) retryMs
+                             : nowMs - lastChange >= (juce::uint32) kQuietMs
+                                   || nowMs - firstUnsaved >= (juce::uint32) kLongestWaitMs;
+    if (due)
+        save (nowMs);
 }
 
-void SessionSaver::saveNow()
+bool SessionSaver::saveNow() { return save (lastTick); }
+
+bool SessionSaver::save (juce::uint32 nowMs)
 {
     followProcessor();
-    pending = false;
     seen = look();
-    // The same keys and forms as JUCE's standalone window writes when it closes.
+    // The same keys and forms as JUCE's standalone window and holder write when they close.
     if (processor != nullptr)
     {
         juce::MemoryBlock state;
@@ -93,7 +145,46 @@ void SessionSaver::saveNow()
     }
     settings.setValue ("windowX", window.getX());
     settings.setValue ("windowY", window.getY());
-    settings.saveIfNeeded();
+    if (audio.devices != nullptr)
+    {
+        const auto xml = audio.devices->createStateXml();
+        settings.setValue ("audioSetup", xml.get());
+        settings.setValue ("shouldMuteInput", (bool) audio.muteInput.getValue());
+    }
+
+    bool written = true; // nothing new: what the file holds is current
+    if (settings.needsToBeSaved())
+    {
+        ++tries;
+        written = settings.saveIfNeeded();
+    }
+    if (written)
+    {
+        pending = false;
+        if (failing)
+            say ("SLINGREV: the settings are saved to " + settings.getFile().getFullPathName() + " again");
+        failing = false;
+        retryMs = kFirstRetryMs;
+        return true;
+    }
+    pending = true;
+    if (failing)
+        retryMs = std::min (retryMs * 2, kLongestRetryMs);
+    else
+        reportFailure();
+    failing = true;
+    lastTry = nowMs;
+    return false;
+}
+
+void SessionSaver::reportFailure()
+{
+    const auto& file = settings.getFile();
+    auto why = whyUnwritable (file);
+    if (why.isEmpty())
+        why = "the reason is unknown";
+    say ("SLINGREV: the settings cannot be saved to " + file.getFullPathName() + " (" + why
+         + "); the application tries again every few seconds");
 }
 
 void SessionSaver::timerCallback() { tick (juce::Time::getMillisecondCounter()); }
@@ -107,4 +198,8 @@ void SessionSaver::audioProcessorChanged (juce::AudioProcessor*, const ChangeDet
 {
     parameterChanges.fetch_add (1, std::memory_order_relaxed);
 }
+
+void SessionSaver::changeListenerCallback (juce::ChangeBroadcaster*) { noticeAudioSetup(); }
+
+void SessionSaver::valueChanged (juce::Value&) { noticeAudioSetup(); }
 } // namespace slg4

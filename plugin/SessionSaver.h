@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,19 +9,35 @@
 #include <functional>
 
 // Keeps the standalone window's settings on disk while the application runs: the sound
-// ("filterState", as the close button stores it; the editor's scale is part of it) and
-// the window's place ("windowX", "windowY"). JUCE writes them only when the application
-// quits in order, so a lost X server, a crash or a power cut would lose the whole session.
+// ("filterState", as the close button stores it; the editor's scale is part of it), the
+// window's place ("windowX", "windowY") and the audio setup ("audioSetup",
+// "shouldMuteInput"). JUCE writes them only when the application quits in order, so a
+// lost X server, a crash or a power cut would lose the whole session.
 //
 // A timer looks for changes cheaply: a counter that a parameter listener moves, the
-// sound's counter, the editor's scale and the window's bounds. The state is read and the
-// file written only once changes stop for a moment, or after a short while of ongoing
-// changes, so that the last change reaches the file within about a second.
+// sound's counter, the editor's scale, the window's bounds and a counter that the audio
+// setup's change messages move. The state is read and the file written only once changes
+// stop for a moment, or after a short while of ongoing changes, so that the last change
+// reaches the file within about a second.
+//
+// A save that fails stays due and is tried again, less and less often up to a few seconds
+// apart; the error output says once which file cannot be written and why, and once more
+// when it can again.
 namespace slg4
 {
+// Where JUCE's standalone holder keeps the audio setup: its device manager and its
+// "mute audio input" value. The saver stores them with the same keys and forms.
+struct SessionAudio
+{
+    juce::AudioDeviceManager* devices = nullptr;
+    juce::Value muteInput;
+};
+
 class SessionSaver final
     : private juce::Timer
     , private juce::AudioProcessorListener
+    , private juce::ChangeListener
+    , private juce::Value::Listener
 {
 public:
     static constexpr int kTickMs = 250;
@@ -28,19 +45,34 @@ public:
     static constexpr int kQuietMs = 500;
     // ... or, while changes go on, this long after the first unsaved one.
     static constexpr int kLongestWaitMs = 1000;
+    // After a failed save the next try waits this long, twice as long after each further
+    // failure, up to the longest wait: a full disk or a read-only folder costs a few
+    // tries a minute, and a change reaches the file within seconds once it is set right.
+    static constexpr int kFirstRetryMs = 500;
+    static constexpr int kLongestRetryMs = 4000;
+
+    // One line for the error output, "SLINGREV: " first.
+    using Say = std::function<void (const juce::String&)>;
+    static void sayOnStandardError (const juce::String& line);
 
     // `processor` gives the window's processor now: JUCE's "Reset to default state"
     // replaces it, together with the window's content.
     SessionSaver (juce::PropertiesFile& settings, juce::ResizableWindow& window,
-                  std::function<juce::AudioProcessor*()> processor);
+                  std::function<juce::AudioProcessor*()> processor, SessionAudio audio = {},
+                  Say say = sayOnStandardError);
     ~SessionSaver() override;
 
     // One look at what may have changed at `nowMs` (the millisecond counter); saves when
     // a save is due. The timer calls it; tests call it with times of their own.
     void tick (juce::uint32 nowMs);
 
-    // Stores the sound and the window's place and writes the file if anything changed.
-    void saveNow();
+    // Stores the sound, the window's place and the audio setup and writes the file if
+    // anything changed: the application's last save as it quits. Whether the file holds
+    // them now.
+    bool saveNow();
+
+    // How many times a write of the file was tried.
+    int writesTried() const { return tries; }
 
 private:
     struct Seen
@@ -49,6 +81,7 @@ private:
         int soundCounter = 0;
         float uiScale = 0.0f;
         juce::Rectangle<int> bounds;
+        juce::uint32 audioChanges = 0;
         bool operator== (const Seen& o) const;
     };
 
@@ -56,16 +89,29 @@ private:
     // Any thread, the audio thread too: only counts.
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
+    // The device manager's messages, and the mute value's: both on the message thread.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void valueChanged (juce::Value&) override;
 
     // Listens to the processor the window has now when its content was replaced.
     void followProcessor();
     // Whether the content last seen was deleted (and so the processor it showed).
     bool contentGone() const;
     Seen look() const;
+    // The audio setup as JUCE stores it; moves `audioChanges` when it differs from the
+    // last one seen (the device manager also says so when nothing stored changed).
+    juce::String audioSetupText() const;
+    void noticeAudioSetup();
+
+    // Stores everything and writes the file; keeps the save due on failure and says so.
+    bool save (juce::uint32 nowMs);
+    void reportFailure();
 
     juce::PropertiesFile& settings;
     juce::ResizableWindow& window;
     std::function<juce::AudioProcessor*()> currentProcessor;
+    SessionAudio audio;
+    Say say;
 
     juce::AudioProcessor* processor = nullptr;
     // The window's content when `processor` was taken. JUCE deletes it before the
@@ -76,9 +122,18 @@ private:
     bool following = false;
 
     std::atomic<juce::uint32> parameterChanges { 0 };
+    juce::uint32 audioChanges = 0;
+    juce::String audioSetupSeen;
+    bool muteInputSeen = false;
     Seen seen;
     bool pending = false;
-    juce::uint32 firstUnsaved = 0, lastChange = 0;
+    juce::uint32 firstUnsaved = 0, lastChange = 0, lastTick = 0;
+
+    // Failed saves: since when, and when the next try is due.
+    bool failing = false;
+    juce::uint32 lastTry = 0;
+    int retryMs = kFirstRetryMs;
+    int tries = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SessionSaver)
 };

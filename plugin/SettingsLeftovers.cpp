@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+
 namespace slg4
 {
 namespace
@@ -41,6 +43,14 @@ bool isTemporaryNumber (const juce::String& s)
     }
     return false;
 }
+
+// No save can still be writing a file left untouched for that long. Modified in the
+// future is no proof of age: the clock may have been set back since.
+bool oldEnough (const struct stat& st)
+{
+    const auto now = std::time (nullptr);
+    return st.st_mtime <= now && now - st.st_mtime >= kLeftoverAgeSeconds;
+}
 } // namespace
 
 bool isSaveLeftover (const juce::String& fileName, const juce::File& settingsFile)
@@ -70,7 +80,8 @@ int removeSaveLeftovers (const juce::File& settingsFile)
         {
         };
         const auto path = file.getFullPathName();
-        if (::lstat (path.toRawUTF8(), &st) == 0 && S_ISREG (st.st_mode) && ::unlink (path.toRawUTF8()) == 0)
+        if (::lstat (path.toRawUTF8(), &st) == 0 && S_ISREG (st.st_mode) && oldEnough (st)
+            && ::unlink (path.toRawUTF8()) == 0)
             ++removed;
     }
     return removed;

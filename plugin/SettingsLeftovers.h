@@ -4,7 +4,9 @@
 
 // JUCE's PropertiesFile saves through a temporary file beside the settings file, renamed
 // over it when written: a process killed during a save leaves that temporary file behind
-// for good. Such leftovers are removed at the next start.
+// for good. Such leftovers are removed at the next start, once they are old: a temporary
+// file of that name may also be a save that another instance (or another program sharing
+// the file) is writing right now.
 namespace slg4
 {
 // Whether a file of this name is a temporary file that a save of `settingsFile` makes:
@@ -13,7 +15,16 @@ namespace slg4
 // letter). Nothing else matches, not even a name that differs in case.
 bool isSaveLeftover (const juce::String& fileName, const juce::File& settingsFile);
 
-// Removes the regular files beside `settingsFile` that are its save's leftovers; returns
-// how many went. Folders, links and every other file stay.
+// How long ago a leftover must have been written last before a start removes it. A save
+// writes a few kilobytes and renames them within milliseconds; an hour leaves room for a
+// process stopped or starved in the middle, a slow network home folder and a clock that
+// jumps ahead, and a leftover costs nothing meanwhile. Deleting a save's
+// temporary file before its rename fails that save, or worse: JUCE then copies instead
+// of renaming, and the settings file can end up empty.
+constexpr int kLeftoverAgeSeconds = 60 * 60;
+
+// Removes the regular files beside `settingsFile` that are its save's leftovers and were
+// last modified at least kLeftoverAgeSeconds before now; returns how many went. Folders,
+// links, younger files, files dated in the future and every other file stay.
 int removeSaveLeftovers (const juce::File& settingsFile);
 } // namespace slg4

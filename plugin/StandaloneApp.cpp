@@ -73,6 +73,14 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // First of all: a quit signal during the start waits for it and then quits in order.
+        quitSignals = std::make_unique<slg4::QuitSignals> (
+            []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+
         const auto options = slg4::windowSettingsOptions();
         // A save cut short by a kill leaves its temporary file beside the settings.
         slg4::removeSaveLeftovers (options.getDefaultFile());
@@ -91,24 +99,23 @@ public:
         placeOnScreen (*window);
 
         if (state != slg4::SettingsFileState::leftAlone)
-            saver = std::make_unique<slg4::SessionSaver> (*settings, *window,
-                                                          [w = window.get()] { return w->getAudioProcessor(); });
-        quitSignals = std::make_unique<slg4::QuitSignals> (
-            []
-            {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
+            saver = std::make_unique<slg4::SessionSaver> (
+                *settings, *window, [w = window.get()] { return w->getAudioProcessor(); },
+                slg4::SessionAudio { &window->getDeviceManager(), window->pluginHolder->getMuteInputValue() });
     }
 
     void shutdown() override
     {
-        saver = nullptr;
-        // Every way to quit keeps the sound, not only the close button.
-        if (window != nullptr)
+        // Every way to quit keeps the sound, not only the close button; the saver's own
+        // save says so when the file cannot be written.
+        if (saver != nullptr)
+            saver->saveNow();
+        else if (window != nullptr)
             window->pluginHolder->savePluginState();
-        window = nullptr; // it stores its place in the settings as it goes
-        settings->saveIfNeeded();
+        saver = nullptr;
+        window = nullptr; // it stores its place and the audio setup in the settings as it goes
+        if (settings != nullptr)
+            settings->saveIfNeeded();
         quitSignals = nullptr;
     }
 

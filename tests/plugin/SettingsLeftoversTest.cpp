@@ -1,9 +1,16 @@
 // The temporary files that a save of a settings file leaves behind when the process is
-// killed during it: exactly JUCE's names go at the next start, every other file stays.
+// killed during it: exactly JUCE's names go at the next start once they are old, every
+// other file stays, and so does the temporary file of a save still being written.
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <ctime>
+#include <thread>
+
 #include <gtest/gtest.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include "SettingsLeftovers.h"
 #include "TestFolder.h"
@@ -62,6 +69,17 @@ std::vector<Name> languageNames()
              { "GJUTERIBODEN.settings", false } };
 }
 
+// Dates the file's last modification `seconds` before now (after now when negative).
+bool modifiedAgo (const juce::File& file, long seconds)
+{
+    const timeval when { std::time (nullptr) - seconds, 0 };
+    const timeval times[2] = { when, when };
+    return ::utimes (file.getFullPathName().toRawUTF8(), times) == 0;
+}
+
+// Old enough to go, whatever the rounding of the clocks.
+constexpr long kLongAgo = slg4::kLeftoverAgeSeconds + 600;
+
 class SettingsLeftoversFolder : public ::testing::Test
 {
 protected:
@@ -99,9 +117,13 @@ TEST_F (SettingsLeftoversFolder, AStartRemovesTheLeftoversAndKeepsEverythingElse
     ASSERT_TRUE (settings.replaceWithText ("<PROPERTIES/>"));
     for (const auto& n : kWindowNames)
         if (juce::String (n.name) != "SLINGREV.settings")
+        {
             ASSERT_TRUE (folder.getChildFile (n.name).replaceWithText ("x")) << n.name;
+            ASSERT_TRUE (modifiedAgo (folder.getChildFile (n.name), kLongAgo)) << n.name;
+        }
     // A folder and a link of a leftover's name are no leftovers.
     ASSERT_TRUE (folder.getChildFile ("SLINGREV_tempa1.settings").createDirectory());
+    ASSERT_TRUE (modifiedAgo (folder.getChildFile ("SLINGREV_tempa1.settings"), kLongAgo));
     const auto outside = folder.getChildFile ("outside.txt");
     ASSERT_TRUE (outside.replaceWithText ("kept"));
     ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(),
@@ -134,6 +156,82 @@ TEST_F (SettingsLeftoversFolder, JuceCountedNamesMatch)
             const auto next = folder.getNonexistentChildFile (stem, ".settings", false);
             EXPECT_TRUE (slg4::isSaveLeftover (next.getFileName(), settings)) << next.getFileName();
             ASSERT_TRUE (next.replaceWithText ("x"));
+            ASSERT_TRUE (modifiedAgo (next, kLongAgo));
         }
     EXPECT_EQ (slg4::removeSaveLeftovers (settings), 6);
+}
+
+TEST_F (SettingsLeftoversFolder, OnlyLeftoversUntouchedForLongGo)
+{
+    // A temporary file written lately may be a save that another instance is still
+    // writing; one dated in the future tells nothing about its age.
+    struct Age
+    {
+        const char* name;
+        long secondsAgo;
+        bool goes;
+    };
+    const Age ages[] = {
+        { "SLINGREV_temp1.settings", 0, false },
+        { "SLINGREV_temp2.settings", 5, false },
+        { "SLINGREV_temp3.settings", slg4::kLeftoverAgeSeconds - 120, false },
+        { "SLINGREV_temp4.settings", kLongAgo, true },
+        { "SLINGREV_temp5.settings", 30L * 24 * 3600, true },
+        { "SLINGREV_temp6.settings", -3600, false },
+        { "SLINGREV_temp7.settings", -kLongAgo, false },
+    };
+    const auto settings = folder.getChildFile ("SLINGREV.settings");
+    int goes = 0;
+    for (const auto& a : ages)
+    {
+        ASSERT_TRUE (folder.getChildFile (a.name).replaceWithText ("<PROPERTIES/>"));
+        ASSERT_TRUE (modifiedAgo (folder.getChildFile (a.name), a.secondsAgo));
+        goes += a.goes ? 1 : 0;
+    }
+    EXPECT_EQ (slg4::removeSaveLeftovers (settings), goes);
+    for (const auto& a : ages)
+        EXPECT_EQ (folder.getChildFile (a.name).exists(), ! a.goes) << a.name << ", " << a.secondsAgo << " s ago";
+}
+
+TEST_F (SettingsLeftoversFolder, AStartBesideARunningInstanceHarmsNoneOfItsSaves)
+{
+    // One instance saves the settings file over and over through JUCE's PropertiesFile
+    // while starts of another clean the folder over and over: each save succeeds, and the
+    // file holds the value just saved whenever it is read.
+    const auto file = folder.getChildFile ("SLINGREV.settings");
+    juce::PropertiesFile::Options options;
+    options.millisecondsBeforeSaving = -1; // saved here only
+    juce::PropertiesFile settings (file, options);
+    settings.setValue ("sound", juce::String::repeatedString ("abcdefgh", 500));
+
+    std::atomic<bool> saving { true };
+    std::atomic<int> cleanings { 0 };
+    std::thread otherStarts (
+        [&]
+        {
+            while (saving.load())
+            {
+                slg4::removeSaveLeftovers (file);
+                cleanings.fetch_add (1);
+            }
+        });
+
+    int failedSaves = 0, unreadable = 0;
+    constexpr int kSaves = 200;
+    for (int i = 0; i < kSaves; ++i)
+    {
+        settings.setValue ("count", i);
+        if (! settings.save())
+            ++failedSaves;
+        const auto onDisk = juce::parseXML (file);
+        if (onDisk == nullptr || onDisk->getChildByAttribute ("name", "count") == nullptr
+            || onDisk->getChildByAttribute ("name", "count")->getIntAttribute ("val", -1) != i)
+            ++unreadable;
+    }
+    saving = false;
+    otherStarts.join();
+
+    EXPECT_GT (cleanings.load(), kSaves / 10) << "the starts did not run beside the saves";
+    EXPECT_EQ (failedSaves, 0);
+    EXPECT_EQ (unreadable, 0);
 }

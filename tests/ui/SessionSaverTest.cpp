@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestKit.h"
+#include "FakeAudioDevices.h"
 #include "ParamIds.h"
 #include "SessionSaver.h"
 #include "TestFolder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include <unistd.h>
 
-// The standalone window's settings kept on disk while the application runs: the sound
-// and the window's place reach the file shortly after the player's last change, and
-// nothing is written while nothing changes.
+// The standalone window's settings kept on disk while the application runs: the sound,
+// the window's place and the audio setup reach the file shortly after the player's last
+// change, nothing is written while nothing changes, and a save that fails is tried again
+// until it works, said once on the error output.
 namespace
 {
 class SessionSaverTest : public ::testing::Test
@@ -20,11 +25,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (temporary.get().isDirectory());
-        file = temporary.get().getChildFile ("SLINGREV.settings");
-        settings = std::make_unique<juce::PropertiesFile> (file, juce::PropertiesFile::Options());
-        window.setContentNonOwned (&content, false);
+        // The window owns its content and deletes it, as JUCE's standalone window does.
+        window.setContentOwned (new juce::Component(), false);
         window.setBounds (100, 80, 600, 400);
-        saver = std::make_unique<slg4::SessionSaver> (*settings, window, [this] { return processor.get(); });
+        startSaver (temporary.get().getChildFile ("SLINGREV.settings"));
     }
 
     void TearDown() override
@@ -32,6 +36,18 @@ protected:
         saver = nullptr;
         window.clearContentComponent();
         settings = nullptr;
+    }
+
+    // A saver of the settings file `at` (with the audio setup given), its error output
+    // caught in `said`.
+    void startSaver (const juce::File& at, slg4::SessionAudio audio = {})
+    {
+        saver = nullptr;
+        file = at;
+        settings = std::make_unique<juce::PropertiesFile> (file, juce::PropertiesFile::Options());
+        saver = std::make_unique<slg4::SessionSaver> (
+            *settings, window, [this] { return processor.get(); }, std::move (audio),
+            [this] (const juce::String& line) { said.push_back (line); });
     }
 
     // The ticks from `from` to `to`, as the timer makes them.
@@ -60,14 +76,39 @@ protected:
 
     float cutoff (SlingrevProcessor& p) const { return p.apvts.getRawParameterValue (slg4::pid::cutoff)->load(); }
 
+    // JUCE's "Reset to default state", step by step: the window deletes its content, the
+    // processor goes, the settings forget the sound, then a new processor and a new
+    // content come.
+    void resetToDefaultState (const std::function<juce::Component*()>& makeContent)
+    {
+        window.clearContentComponent();
+        processor = nullptr;
+        settings->removeValue ("filterState");
+        processor = std::make_unique<SlingrevProcessor>();
+        window.setContentOwned (makeContent(), false);
+    }
+
     const LanguageScope language;
     TestFolder temporary { "slingrev-session-" };
     juce::File file;
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<SlingrevProcessor> processor = std::make_unique<SlingrevProcessor>();
-    juce::Component content;
     juce::DocumentWindow window { "SLINGREV", juce::Colours::black, 0, false };
+    std::vector<juce::String> said;
     std::unique_ptr<slg4::SessionSaver> saver;
+};
+
+// A content that an allocator places where the previous one of its kind was.
+struct ContentAtOneAddress final : juce::Component
+{
+    static void* operator new (size_t size)
+    {
+        jassert (size <= sizeof (slot));
+        juce::ignoreUnused (size);
+        return slot;
+    }
+    static void operator delete (void*) {}
+    alignas (std::max_align_t) static inline unsigned char slot[sizeof (juce::Component) + 64] {};
 };
 } // namespace
 
@@ -137,26 +178,171 @@ TEST_F (SessionSaverTest, OngoingChangesAreSavedEverySecond)
 
 TEST_F (SessionSaverTest, AProcessorReplacedWithTheWindowsContentIsFollowed)
 {
-    // As JUCE's "Reset to default state" does: the content goes, then the processor,
-    // and both come anew.
-    processor->setParam (slg4::pid::cutoff, 700.0f);
-    ticks (1000, 2000);
-    window.clearContentComponent();
-    processor = nullptr;
-    processor = std::make_unique<SlingrevProcessor>();
-    juce::Component newContent;
-    window.setContentNonOwned (&newContent, false);
-    ticks (3000, 4000);
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component*()> makeContent;
+    };
+    const Case cases[] = {
+        { "a new content elsewhere", [] { return new juce::Component(); } },
+        { "a new content where the old one was", [] { return new ContentAtOneAddress(); } },
+    };
+    juce::uint32 t = 1000;
+    for (const auto& c : cases)
+    {
+        window.setContentOwned (c.makeContent(), false);
+        processor->setParam (slg4::pid::cutoff, 700.0f);
+        ticks (t, t + 1000);
+        auto stored = storedSound();
+        ASSERT_NE (stored, nullptr) << c.name;
+        ASSERT_EQ (cutoff (*stored), cutoff (*processor)) << c.name;
+
+        const auto* before = window.getContentComponent();
+        resetToDefaultState (c.makeContent);
+        if (dynamic_cast<ContentAtOneAddress*> (window.getContentComponent()) != nullptr)
+            ASSERT_EQ (window.getContentComponent(), before);
+        ticks (t + 2000, t + 3000);
+        stored = storedSound();
+        ASSERT_NE (stored, nullptr) << c.name;
+        EXPECT_EQ (cutoff (*stored), cutoff (*processor)) << c.name << ": the new processor's sound is not stored";
+
+        // The new processor's changes are heard.
+        processor->setParam (slg4::pid::cutoff, 900.0f);
+        ticks (t + 4000, t + 5000);
+        stored = storedSound();
+        ASSERT_NE (stored, nullptr) << c.name;
+        EXPECT_EQ (cutoff (*stored), cutoff (*processor)) << c.name;
+        t += 10000;
+    }
+}
+
+TEST_F (SessionSaverTest, AFailedSaveIsTriedAgainUntilTheFileCanBeWrittenAndSaidOnce)
+{
+    // A file where the settings' folder should be: no save can make the folder.
+    const auto folder = temporary.get().getChildFile ("config");
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    startSaver (folder.getChildFile ("SLINGREV.settings"));
+
+    // A minute of failing saves, the knob turned now and then, the last turn long before
+    // the folder can be made: it must not be forgotten meanwhile.
+    constexpr juce::uint32 kFailingFrom = 1000, kFailingTo = 61000;
+    float value = 500.0f;
+    for (juce::uint32 t = kFailingFrom; t <= kFailingTo; t += slg4::SessionSaver::kTickMs)
+    {
+        if (t % 3000 == 1000 && t < kFailingTo - 20000)
+            processor->setParam (slg4::pid::cutoff, value += 10.0f);
+        saver->tick (t);
+    }
+    EXPECT_FALSE (file.exists());
+    // One try at first, then at most one a longest retry apart, after a few shorter waits.
+    const int most = (int) ((kFailingTo - kFailingFrom) / slg4::SessionSaver::kLongestRetryMs) + 6;
+    EXPECT_LE (saver->writesTried(), most) << "tried too often";
+    EXPECT_GE (saver->writesTried(), most / 2) << "gave up trying";
+    ASSERT_EQ (said.size(), 1u) << "said more than once (or never) while the saves fail";
+    EXPECT_TRUE (said[0].startsWith ("SLINGREV: ")) << said[0];
+    EXPECT_TRUE (said[0].contains (file.getFullPathName())) << said[0];
+    EXPECT_TRUE (said[0].contains (std::strerror (ENOTDIR))) << said[0];
+    EXPECT_TRUE (said[0].contains (folder.getFullPathName())) << said[0];
+
+    // The folder can be made again: the last value reaches the file within a longest
+    // retry (and the tick that notices it), and that is said once.
+    ASSERT_TRUE (folder.deleteFile());
+    constexpr juce::uint32 kRecovered = kFailingTo + 100;
+    juce::uint32 savedAt = 0;
+    for (juce::uint32 t = kRecovered; t <= kRecovered + 20000 && savedAt == 0; t += slg4::SessionSaver::kTickMs)
+    {
+        saver->tick (t);
+        auto stored = file.existsAsFile() ? storedSound() : nullptr;
+        if (stored != nullptr && cutoff (*stored) == cutoff (*processor))
+            savedAt = t;
+    }
+    ASSERT_NE (savedAt, 0u) << "the change never reached the file";
+    EXPECT_LE (savedAt - kRecovered,
+               (juce::uint32) (slg4::SessionSaver::kLongestRetryMs + slg4::SessionSaver::kTickMs));
+    ASSERT_EQ (said.size(), 2u);
+    EXPECT_TRUE (said[1].startsWith ("SLINGREV: ")) << said[1];
+    EXPECT_TRUE (said[1].contains (file.getFullPathName())) << said[1];
+    EXPECT_TRUE (said[1].contains ("again")) << said[1];
+
+    // Saved: nothing more is tried while nothing changes.
+    const int tried = saver->writesTried();
+    ticks (savedAt + 250, savedAt + 20000);
+    EXPECT_EQ (saver->writesTried(), tried);
+    EXPECT_EQ (said.size(), 2u);
+}
+
+TEST_F (SessionSaverTest, TheLastSaveAtQuitSaysWhenItFails)
+{
+    const auto folder = temporary.get().getChildFile ("config");
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    startSaver (folder.getChildFile ("SLINGREV.settings"));
+    processor->setParam (slg4::pid::cutoff, 640.0f);
+    saver->tick (1000);
+
+    EXPECT_FALSE (saver->saveNow());
+    ASSERT_EQ (said.size(), 1u);
+    EXPECT_TRUE (said[0].contains (file.getFullPathName())) << said[0];
+
+    ASSERT_TRUE (folder.deleteFile());
+    EXPECT_TRUE (saver->saveNow());
     auto stored = storedSound();
     ASSERT_NE (stored, nullptr);
     EXPECT_EQ (cutoff (*stored), cutoff (*processor));
+}
 
-    // The new processor's changes are heard.
-    processor->setParam (slg4::pid::cutoff, 900.0f);
-    ticks (5000, 6000);
-    stored = storedSound();
-    ASSERT_NE (stored, nullptr);
-    EXPECT_EQ (cutoff (*stored), 900.0f);
+TEST_F (SessionSaverTest, TheAudioSetupReachesTheFileAsTheSoundDoes)
+{
+    juce::AudioDeviceManager devices;
+    devices.addAudioDeviceType (std::make_unique<fake::DeviceType>());
+    ASSERT_EQ (devices.initialise (0, 2, nullptr, true), "");
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    juce::Value muteInput (true);
+    startSaver (file, { &devices, muteInput });
+
+    // The device manager's own messages from its start store nothing.
+    kit::pump (50);
+    ticks (1000, 5000);
+    EXPECT_FALSE (file.exists());
+
+    const auto change = [&devices] (const std::function<void (juce::AudioDeviceManager::AudioDeviceSetup&)>& edit)
+    {
+        auto setup = devices.getAudioDeviceSetup();
+        edit (setup);
+        return devices.setAudioDeviceSetup (setup, true); // as the audio settings dialog does
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        { "the buffer size", [&] { EXPECT_EQ (change ([] (auto& s) { s.bufferSize = 256; }), ""); } },
+        { "the sample rate", [&] { EXPECT_EQ (change ([] (auto& s) { s.sampleRate = 96000.0; }), ""); } },
+        { "the output device", [&] { EXPECT_EQ (change ([] (auto& s) { s.outputDeviceName = "Fake Out 2"; }), ""); } },
+        { "muting the input", [&] { muteInput = false; } },
+    };
+    juce::uint32 t = 10000;
+    for (const auto& c : cases)
+    {
+        c.make();
+        kit::pump (50); // the change messages arrive
+        ticks (t, t + 1000);
+        const auto stored = onDisk();
+        const auto xml = stored->getXmlValue ("audioSetup");
+        ASSERT_NE (xml, nullptr) << c.name << ": no audio setup a second after the change";
+        EXPECT_TRUE (xml->isEquivalentTo (devices.createStateXml().get(), false)) << c.name;
+        EXPECT_EQ (stored->getBoolValue ("shouldMuteInput", true), (bool) muteInput.getValue()) << c.name;
+        t += 5000;
+    }
+
+    // Read back as JUCE's standalone holder does at its start: the same setup.
+    juce::AudioDeviceManager restarted;
+    restarted.addAudioDeviceType (std::make_unique<fake::DeviceType>());
+    const auto stored = onDisk()->getXmlValue ("audioSetup");
+    ASSERT_EQ (restarted.initialise (0, 2, stored.get(), true), "");
+    const auto setup = restarted.getAudioDeviceSetup();
+    EXPECT_EQ (setup.outputDeviceName, "Fake Out 2");
+    EXPECT_EQ (setup.bufferSize, 256);
+    EXPECT_EQ (setup.sampleRate, 96000.0);
     saver = nullptr;
-    window.clearContentComponent();
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The real application under a virtual X server: the player presses ">" twice and the
-# size button, then the session ends without the close button: (a) SIGTERM at once,
-# as a logout sends it; (b) SIGKILL three seconds later; (c) the X server gone three
-# seconds later. Each time the next start shows sound 003 at the size chosen. Before
-# one of the starts, temporary files that a killed save leaves beside both settings files
-# lie there among other files: the start removes those and keeps the others.
+# size button, then the session ends without the close button: (a) SIGTERM right after
+# a last change, before any timed save could store it, as a logout sends it; (b) SIGKILL
+# three seconds later; (c) the X server gone three seconds later; (d) SIGTERM while the
+# application is still starting. Each quit by signal ends with status 0, and each time
+# the next start shows sound 003 at the size chosen. Before one of the starts, temporary
+# files that a killed save leaves beside both settings files lie there among other
+# files: the start removes the old ones and keeps a fresh one (it may be a save still
+# being written) and the others.
 #
 #   tests/ui/standalone_session_end.sh <application> <control_map tool>
 set -euo pipefail
@@ -52,13 +55,27 @@ play()
     click_control sizeButton
 }
 
-# Waits for the application to end and forgets it.
+# Waits for the application to end, keeps its exit status in `status` and forgets it.
 gone()
 {
     for _ in $(seq 100); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
     kill -0 "$app_pid" 2> /dev/null && fail "$1: the application did not end"
-    wait "$app_pid" 2> /dev/null || true
+    status=0
+    wait "$app_pid" 2> /dev/null || status=$?
     app_pid=""
+}
+
+# The application ended in order (a quit signal ends it as the close button does).
+ended_in_order()
+{
+    [ "$status" -eq 0 ] || fail "$1: the application ended with status $status, not 0"
+}
+
+# The window's width on screen now.
+window_width()
+{
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "$WIDTH"
 }
 
 # The next start shows the sound and the size that the player chose.
@@ -75,6 +92,7 @@ restarts_as_played()
     [ "${n%%.*}" -le $((area / 50)) ] || fail "$1: the sound box does not show the sound played ($n pixels differ)"
     kill -TERM "$app_pid"
     gone "$1: SIGTERM after the restart"
+    ended_in_order "$1: SIGTERM after the restart"
 }
 
 # (b) SIGKILL three seconds after the last click; the sound box of sound 003 at 60 % is
@@ -97,21 +115,60 @@ gone "X server gone"
 start_xvfb
 restarts_as_played "X server gone 3 s after the last click"
 
-# (a) SIGTERM at once (as soon as the click has reached the window), then a start with
-# leftovers of killed saves beside both settings files among other files.
+# (a) The first changes settle and are saved; then the size button, the last change, and
+# SIGTERM as soon as the window has taken the new size, well before the saver's quiet time
+# of half a second has passed: only the quit can store it. Then a start with leftovers of
+# killed saves beside both settings files among other files.
 fresh_settings
-play
-sleep 0.2
+launch_app
+sleep 1.5
+click_control nextButton
+sleep 0.3
+click_control nextButton
+sleep 2.5
+[ -s "$(window_file)" ] || fail "SIGTERM: the first changes were not saved within 2.5 s"
+saved_before=$(md5sum < "$(window_file)")
+full_width=$(window_width)
+clicked_at=$(date +%s%N)
+click_control sizeButton
+for _ in $(seq 40); do [ "$(window_width)" -ne "$full_width" ] && break; sleep 0.01; done
+[ "$(window_width)" -ne "$full_width" ] || fail "SIGTERM: the size button did not change the window"
+[ "$(md5sum < "$(window_file)")" = "$saved_before" ] || fail "SIGTERM: the last change was saved before the signal"
 kill -TERM "$app_pid"
+waited_ms=$((($(date +%s%N) - clicked_at) / 1000000))
+[ "$waited_ms" -lt 450 ] || fail "SIGTERM: sent $waited_ms ms after the click, too late to show that the quit saves"
 gone "SIGTERM"
+ended_in_order "SIGTERM $waited_ms ms after the last click"
 leftovers=("$work/home/.config/SLINGREV_temp1a2b3c4d.settings" "$work/home/.config/SLINGREV_temp9_2.settings"
     "$work/config/Krumelstad/GJUTERIBODEN_tempc0ffee.settings")
 others=("$work/home/.config/SLINGREV_temp1a2b3c4d.settings.bak" "$work/home/.config/other_temp1a2b.settings"
     "$work/home/.config/SLINGREV.settings.damaged" "$work/config/Krumelstad/GJUTERIBODEN_tempXYZ.settings")
+# Written a moment ago: a save that another instance may still be writing.
+fresh=("$work/home/.config/SLINGREV_tempbeef.settings" "$work/config/Krumelstad/GJUTERIBODEN_temp77.settings")
 mkdir -p "$work/config/Krumelstad"
-for f in "${leftovers[@]}" "${others[@]}"; do printf '<PROPERTIES>' > "$f"; done
-restarts_as_played "SIGTERM at once"
+for f in "${leftovers[@]}" "${others[@]}"; do printf '<PROPERTIES>' > "$f"; touch -d '2 hours ago' "$f"; done
+for f in "${fresh[@]}"; do printf '<PROPERTIES>' > "$f"; done
+restarts_as_played "SIGTERM $waited_ms ms after the last click"
 for f in "${leftovers[@]}"; do [ ! -e "$f" ] || fail "the leftover $(basename "$f") is still there after a start"; done
 for f in "${others[@]}"; do [ -e "$f" ] || fail "the start removed $(basename "$f"), which is no leftover"; done
+for f in "${fresh[@]}"; do [ -e "$f" ] || fail "the start removed $(basename "$f"), written a moment before"; done
 
-echo "ok: after SIGTERM, SIGKILL and a lost X server the next start plays sound 003 at 60 %; leftovers removed"
+# (d) SIGTERM during the start: as soon as the start has removed an old leftover (which
+# it does first), long before its window shows. The start goes on to its end, then quits
+# in order.
+fresh_settings
+early="$work/home/.config/SLINGREV_temp5ea7.settings"
+printf '<PROPERTIES>' > "$early"
+touch -d '2 hours ago' "$early"
+env HOME="$work/home" XDG_CONFIG_HOME="$work/config" JACK_NO_START_SERVER=1 "$app" >> "$work/app.log" 2>&1 &
+app_pid=$!
+for _ in $(seq 2000); do [ -e "$early" ] || break; sleep 0.005; done
+[ ! -e "$early" ] || fail "the start did not remove the old leftover within 10 s"
+kill -TERM "$app_pid"
+window_then=$(xdotool search --onlyvisible --name '^SLINGREV$' 2> /dev/null | head -n1 || true)
+gone "SIGTERM during the start"
+ended_in_order "SIGTERM during the start"
+[ -s "$(window_file)" ] || fail "SIGTERM during the start: the quit wrote no settings file"
+[ -z "$window_then" ] || echo "$script: note: the window was already showing when SIGTERM was sent"
+
+echo "ok: SIGTERM (at once and during the start) quits in order; after SIGTERM, SIGKILL and a lost X server the next start plays sound 003 at 60 %; old leftovers removed, fresh ones kept"

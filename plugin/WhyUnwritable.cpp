@@ -1,0 +1,66 @@
+#include "WhyUnwritable.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace slg4
+{
+namespace
+{
+juce::String errnoText (int error) { return juce::String (std::strerror (error)); }
+
+// What writing a file of about a settings file's size beside `beside` meets: the errno of the
+// first step that fails, or 0.
+int tryWriting (const juce::File& beside)
+{
+    // Named as the save's temporary file: if this process dies right here, the next
+    // start's cleaning takes the trial file as one of the save's leftovers.
+    const auto trial = juce::TemporaryFile (beside).getFile().getFullPathName();
+    const int fd = ::open (trial.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    char block[16384];
+    std::memset (block, ' ', sizeof (block));
+    const auto written = ::write (fd, block, sizeof (block));
+    if (written < 0)
+        error = errno;
+    else if (written != (ssize_t) sizeof (block))
+        error = ENOSPC; // a short write: the disk filled up
+    // A full disk or quota may only show when the data goes to it.
+    if (error == 0 && ::fsync (fd) != 0)
+        error = errno;
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
+    ::unlink (trial.toRawUTF8());
+    return error;
+}
+} // namespace
+
+juce::String whyUnwritable (const juce::File& file)
+{
+    if (file == juce::File())
+        return "no file was given";
+    if (file.isDirectory())
+        return "it is a folder";
+    // A file where a folder on the way should be: the folders cannot be made. Said
+    // with that file's name, as mkdir's own word for it ("File exists") would mislead.
+    auto existing = file.getParentDirectory();
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+    if (! existing.isDirectory())
+        return errnoText (ENOTDIR) + ": " + existing.getFullPathName();
+    const auto folder = file.getParentDirectory();
+    if (! folder.exists())
+    {
+        const auto made = folder.createDirectory();
+        if (made.failed())
+            return made.getErrorMessage();
+    }
+    const int error = tryWriting (file);
+    return error != 0 ? errnoText (error) : juce::String();
+}
+} // namespace slg4
