@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The editor's race and soak tests under a sanitizer, building only what they need (in the
-# same build folders as the engine and hand-over sanitizer runs, whose objects they share):
+# build folders of scripts/tsan.sh and scripts/asan.sh, with their options, so that the
+# objects are shared):
 #   scripts/ui_sanitize.sh thread    ThreadSanitizer: poll and controls against an audio thread
 #                                    (the soak tests are left to the faster address run)
 #   scripts/ui_sanitize.sh address   AddressSanitizer and LeakSanitizer: editors opened and
-#                                    closed hundreds of times while audio runs
+#                                    closed hundreds of times while audio runs (these alone;
+#                                    scripts/asan.sh runs them among every other test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh

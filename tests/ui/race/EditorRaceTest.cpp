@@ -1,8 +1,8 @@
 // The editor against a running audio thread: the poll, the header's controls, the
 // panels' dice and the source-tile drop on the message thread while blocks render.
 // Built as ui_race_tests and run under ThreadSanitizer (scripts/ui_sanitize.sh thread)
-// and under AddressSanitizer with leak checking (scripts/ui_sanitize.sh address), which
-// also open and close editors hundreds of times.
+// and under AddressSanitizer with leak checking (scripts/asan.sh with every test, or
+// scripts/ui_sanitize.sh address alone), which also open and close editors hundreds of times.
 #include <gtest/gtest.h>
 
 #include <memory>
