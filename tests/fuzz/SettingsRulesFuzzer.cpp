@@ -25,10 +25,19 @@ namespace
     std::abort();
 }
 
+// A value as JUCE's XML reader hands it over: text of whole characters (the reader
+// decodes the file character by character and builds its strings from them). Bytes that
+// are no valid UTF-8 stand for the characters of the same numbers.
 juce::String text (FuzzedDataProvider& in, size_t maxLength)
 {
     const auto bytes = in.ConsumeRandomLengthString (maxLength);
-    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    if (juce::CharPointer_UTF8::isValidString (bytes.c_str(), (int) bytes.size()))
+        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    juce::String latin;
+    for (const auto b : bytes)
+        if (b != 0)
+            latin += (juce::juce_wchar) (unsigned char) b;
+    return latin;
 }
 
 void storedSound (const juce::String& value)
