@@ -77,11 +77,14 @@ juce::File& programOverride()
 
 constexpr int kTrialTimeLimitMs = 3000;
 
+// The session's runtime folder, else the system's shared memory, else the temporary folder.
 juce::File scratchParent()
 {
     if (const char* runtime = std::getenv ("XDG_RUNTIME_DIR"))
         if (juce::File::isAbsolutePath (runtime) && juce::File (runtime).isDirectory())
             return juce::File (runtime);
+    if (const juce::File shared ("/dev/shm"); shared.isDirectory() && shared.hasWriteAccess())
+        return shared;
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
 }
 
