@@ -149,9 +149,7 @@ std::vector<size_t> hostileIndices()
     return all;
 }
 
-class HostileSettingsFile
-    : public TemporaryFolder
-    , public ::testing::WithParamInterface<size_t>
+class HostileSettingsFile : public ParameterisedFolder
 {
 protected:
     void SetUp() override

@@ -13,7 +13,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "SettingsLeftovers.h"
-#include "TestFolder.h"
+#include "SettingsTestSupport.h"
 
 namespace
 {
@@ -80,14 +80,7 @@ bool modifiedAgo (const juce::File& file, long seconds)
 // Old enough to go, whatever the rounding of the clocks.
 constexpr long kLongAgo = slg4::kLeftoverAgeSeconds + 600;
 
-class SettingsLeftoversFolder : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
-
-    TestFolder temporary { "slingrev-leftovers-" };
-    juce::File folder = temporary.get();
-};
+using SettingsLeftoversFolder = TemporaryFolder;
 } // namespace
 
 TEST (SettingsLeftovers, OnlyJuceTemporaryNamesOfThatFileMatch)

@@ -88,11 +88,7 @@ std::vector<Stored> unsafeValues()
     };
 }
 
-class UnsafeStoredValue
-    : public TemporaryFolder
-    , public ::testing::WithParamInterface<size_t>
-{
-};
+using UnsafeStoredValue = ParameterisedFolder;
 
 TEST_P (UnsafeStoredValue, SetsTheWindowsFileAsideBeforeJuceDecodesIt)
 {
@@ -149,11 +145,7 @@ std::vector<Stored> safeValues()
     };
 }
 
-class SafeStoredValue
-    : public TemporaryFolder
-    , public ::testing::WithParamInterface<size_t>
-{
-};
+using SafeStoredValue = ParameterisedFolder;
 
 TEST_P (SafeStoredValue, KeepsTheWindowsFileAndEveryKey)
 {
@@ -199,11 +191,7 @@ std::vector<WholeFile> oddButReadableFiles()
     };
 }
 
-class OddButReadableFile
-    : public TemporaryFolder
-    , public ::testing::WithParamInterface<size_t>
-{
-};
+using OddButReadableFile = ParameterisedFolder;
 
 TEST_P (OddButReadableFile, IsKeptAndItsLanguageRead)
 {

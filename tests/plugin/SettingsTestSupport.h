@@ -28,3 +28,10 @@ protected:
     juce::File folder = temporary.get();
     juce::File file = folder.getChildFile ("SLINGREV.settings");
 };
+
+// The same folder for a test that runs once for each row of a table.
+class ParameterisedFolder
+    : public TemporaryFolder
+    , public ::testing::WithParamInterface<size_t>
+{
+};

@@ -6,19 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFolder.h"
+#include "SettingsTestSupport.h"
 #include "WhyUnwritable.h"
 
 namespace
 {
-class WhyUnwritableFolder : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
-
-    TestFolder temporary { "slingrev-unwritable-" };
-    juce::File folder = temporary.get();
-};
+using WhyUnwritableFolder = TemporaryFolder;
 } // namespace
 
 TEST_F (WhyUnwritableFolder, SaysWhatStandsInTheWay)
