@@ -36,7 +36,8 @@ start_with()
     local started=$SECONDS
     timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^SLINGREV$' > /dev/null \
         || fail "$which: $damaged: no window within 30 s"
-    [ $((SECONDS - started)) -le 10 ] || fail "$which: $damaged: the window took $((SECONDS - started)) s"
+    # The trial's limit is 3 s (12 s in a sanitizer build), and the start itself some more.
+    [ $((SECONDS - started)) -le 20 ] || fail "$which: $damaged: the window took $((SECONDS - started)) s"
     [ "$(cat "$file.damaged" 2> /dev/null)" = "$damaged" ] \
         || fail "$which: $damaged: the damaged file was not kept as $(basename "$file").damaged"
     grep -q "$(basename "$file") could not be read; it is kept as" "$work/err.log" \
