@@ -43,9 +43,11 @@ Found inspect (const juce::File& file)
     return st.st_size == 0 ? Found::nothing : Found::regular;
 }
 
+void sayOnStandardError (const juce::String& line) { std::fprintf (stderr, "%s\n", line.toRawUTF8()); }
+
 SettingsReport& reporter()
 {
-    static SettingsReport report = [] (const juce::String& line) { std::fprintf (stderr, "%s\n", line.toRawUTF8()); };
+    static SettingsReport report = sayOnStandardError;
     return report;
 }
 
@@ -79,7 +81,7 @@ std::unique_ptr<juce::PropertiesFile> inMemoryOnly (const juce::PropertiesFile::
 
 juce::File damagedFileFor (const juce::File& file) { return file.getSiblingFile (file.getFileName() + ".damaged"); }
 
-void reportSettingsTo (SettingsReport report) { reporter() = std::move (report); }
+void reportSettingsTo (SettingsReport report) { reporter() = report ? std::move (report) : SettingsReport (sayOnStandardError); }
 
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
                                                         const juce::PropertiesFile::Options& options, SettingsKind kind,

@@ -31,8 +31,8 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
                                                         const juce::PropertiesFile::Options& options, SettingsKind kind,
                                                         SettingsFileState* state = nullptr);
 
-// Where openSettingsFile says what it did with a file it could not use (default: the
-// error output). Tests listen here.
+// Where openSettingsFile says what it did with a file it could not use: the error output,
+// or another listener (nullptr: the error output again).
 using SettingsReport = std::function<void (const juce::String& line)>;
 void reportSettingsTo (SettingsReport report);
 

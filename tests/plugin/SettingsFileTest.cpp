@@ -208,15 +208,24 @@ protected:
 
 TEST_P (HostileSettingsFile, LanguageReadsAsNoValue)
 {
+    juce::StringArray said;
+    slg4::reportSettingsTo ([&said] (const juce::String& line) { said.add (line); });
     juce::String stored = "unread";
     {
         HangGuard guard (hostile().name);
         stored = sprak::lasSprak (file);
     }
+    slg4::reportSettingsTo (nullptr);
     EXPECT_EQ (stored, "");
     expectKeptAsItWas();
+    // What became of the file is said, whatever it was; a loop leading nowhere is no file.
     if (hostile().kind == Kind::regularFile)
+    {
         EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (said.size() == 1 && said[0].contains ("could not be read; it is kept as")) << said.joinIntoString ("\n");
+    }
+    else
+        EXPECT_EQ (said.size(), hostile().kind == Kind::linkLoop ? 0 : 1);
 }
 
 TEST_P (HostileSettingsFile, LanguageWriteStartsAfresh)
