@@ -94,7 +94,7 @@ void SlingrevContent::refreshButtons()
     // The text says what the window shows, which on a small display may be less than the choice.
     const auto* editor = findParentComponentOfClass<SlingrevEditor>();
     const float scale =
-        editor != nullptr ? editor->shownScale() : (processor.uiScale > 0.0f ? processor.uiScale : 1.0f);
+        editor != nullptr ? editor->shownScale() : SlingrevEditor::scaleShownFor (processor.uiScale, 1.0f);
     const int percent = juce::roundToInt (100.0f * scale);
     if (percent != sizeTextPercent)
     {

@@ -4,7 +4,6 @@
 #include "WhyUnwritable.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace slg4
 {
@@ -14,19 +13,13 @@ bool SessionSaver::Seen::operator== (const Seen& o) const
            && bounds == o.bounds && audioChanges == o.audioChanges;
 }
 
-void SessionSaver::sayOnStandardError (const juce::String& line)
-{
-    std::fprintf (stderr, "%s\n", line.toRawUTF8());
-    std::fflush (stderr);
-}
-
 SessionSaver::SessionSaver (juce::PropertiesFile& s, juce::ResizableWindow& w, std::function<juce::AudioProcessor*()> p,
                             SessionAudio a, Say sayLine)
     : settings (s),
       window (w),
       currentProcessor (std::move (p)),
       audio (std::move (a)),
-      say (sayLine ? std::move (sayLine) : Say (sayOnStandardError))
+      say (sayLine ? std::move (sayLine) : Say (sayOnErrorOutput))
 {
     followProcessor();
     if (audio.devices != nullptr)

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 
+#include "ErrorOutput.h"
+
 // Keeps the standalone window's settings on disk while the application runs: the sound
 // ("filterState", as the close button stores it; the editor's scale is part of it), the
 // window's place ("windowX", "windowY") and the audio setup ("audioSetup",
@@ -51,15 +53,11 @@ public:
     static constexpr int kFirstRetryMs = 500;
     static constexpr int kLongestRetryMs = 4000;
 
-    // One line for the error output, "SLINGREV: " first.
-    using Say = std::function<void (const juce::String&)>;
-    static void sayOnStandardError (const juce::String& line);
-
     // `processor` gives the window's processor now: JUCE's "Reset to default state"
     // replaces it, together with the window's content.
     SessionSaver (juce::PropertiesFile& settings, juce::ResizableWindow& window,
                   std::function<juce::AudioProcessor*()> processor, SessionAudio audio = {},
-                  Say say = sayOnStandardError);
+                  Say say = sayOnErrorOutput);
     ~SessionSaver() override;
 
     // One look at what may have changed at `nowMs` (the millisecond counter); saves when

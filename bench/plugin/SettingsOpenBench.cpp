@@ -43,7 +43,8 @@ void BM_OpenOrdinarySettingsWithItsTrial (benchmark::State& state)
     for (auto _ : state)
     {
         slg4::useSettingsTrialProgram ({}); // forgets every verdict: each opening tries anew
-        auto settings = slg4::openSettingsFile (ordinary.file, slg4::windowSettingsOptions(), slg4::SettingsKind::window);
+        auto settings =
+            slg4::openSettingsFile (ordinary.file, slg4::windowSettingsOptions(), slg4::SettingsKind::window);
         benchmark::DoNotOptimize (settings.get());
     }
 }
@@ -55,7 +56,8 @@ void BM_OpenOrdinarySettingsAlreadyTried (benchmark::State& state)
     slg4::useSettingsTrialProgram ({});
     for (auto _ : state)
     {
-        auto settings = slg4::openSettingsFile (ordinary.file, slg4::windowSettingsOptions(), slg4::SettingsKind::window);
+        auto settings =
+            slg4::openSettingsFile (ordinary.file, slg4::windowSettingsOptions(), slg4::SettingsKind::window);
         benchmark::DoNotOptimize (settings.get());
     }
 }

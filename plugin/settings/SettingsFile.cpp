@@ -1,7 +1,6 @@
 #include "SettingsFile.h"
 
 #include <cerrno>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,11 +42,9 @@ Found inspect (const juce::File& file)
     return st.st_size == 0 ? Found::nothing : Found::regular;
 }
 
-void sayOnStandardError (const juce::String& line) { std::fprintf (stderr, "%s\n", line.toRawUTF8()); }
-
-SettingsReport& reporter()
+Say& reporter()
 {
-    static SettingsReport report = sayOnStandardError;
+    static Say report = sayOnErrorOutput;
     return report;
 }
 
@@ -81,7 +78,7 @@ std::unique_ptr<juce::PropertiesFile> inMemoryOnly (const juce::PropertiesFile::
 
 juce::File damagedFileFor (const juce::File& file) { return file.getSiblingFile (file.getFileName() + ".damaged"); }
 
-void reportSettingsTo (SettingsReport report) { reporter() = report ? std::move (report) : SettingsReport (sayOnStandardError); }
+void reportSettingsTo (Say report) { reporter() = report ? std::move (report) : Say (sayOnErrorOutput); }
 
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
                                                         const juce::PropertiesFile::Options& options, SettingsKind kind,
@@ -96,7 +93,8 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
 
     switch (inspect (file))
     {
-        case Found::nothing: return result (SettingsFileState::missing, std::make_unique<juce::PropertiesFile> (file, options));
+        case Found::nothing:
+            return result (SettingsFileState::missing, std::make_unique<juce::PropertiesFile> (file, options));
         case Found::unusable:
             reportLeftAlone (file);
             return result (SettingsFileState::leftAlone, inMemoryOnly (options));

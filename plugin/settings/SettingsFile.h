@@ -2,9 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <functional>
 #include <memory>
 
+#include "ErrorOutput.h"
 #include "SettingsKind.h"
 
 // Opening a settings file from outside (the window's own or the language's). JUCE itself
@@ -33,8 +33,7 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
 
 // Where openSettingsFile says what it did with a file it could not use: the error output,
 // or another listener (nullptr: the error output again).
-using SettingsReport = std::function<void (const juce::String& line)>;
-void reportSettingsTo (SettingsReport report);
+void reportSettingsTo (Say report);
 
 // The options of the standalone window's own settings (audio setup, window place, the
 // last state): those JUCE's standalone application uses, on Linux ~/.config/SLINGREV.settings.

@@ -46,7 +46,8 @@ bool isAudioSetup (const juce::XmlElement& setup)
     const double rate = setup.getDoubleAttribute ("audioDeviceRate", 0.0);
     const int bufferSize = setup.getIntAttribute ("audioDeviceBufferSize", 0);
     return std::isfinite (rate) && rate >= 0.0 && rate <= kMaxSampleRate && bufferSize >= 0
-           && bufferSize <= kMaxBufferSize && channelsNamed (setup.getStringAttribute ("audioDeviceInChans")) <= kMaxChannels
+           && bufferSize <= kMaxBufferSize
+           && channelsNamed (setup.getStringAttribute ("audioDeviceInChans")) <= kMaxChannels
            && channelsNamed (setup.getStringAttribute ("audioDeviceOutChans")) <= kMaxChannels;
 }
 

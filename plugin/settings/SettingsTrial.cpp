@@ -88,7 +88,17 @@ juce::File scratchParent()
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
 }
 
-juce::int64 nowMs() { return juce::Time::currentTimeMillis(); }
+// A clock that no change of the system time moves.
+juce::int64 nowMs() { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+
+// Ends the child at once and reaps it; its status, if asked for.
+void endChild (pid_t pid, int* status = nullptr)
+{
+    ::kill (pid, SIGKILL);
+    while (::waitpid (pid, status, 0) < 0 && errno == EINTR)
+    {
+    }
+}
 
 void pause (long nanoseconds)
 {
@@ -101,12 +111,7 @@ RunningTrial::~RunningTrial()
 {
     // A verdict nobody asked for: the child is ended rather than waited for.
     if (! finished && pid > 0)
-    {
-        ::kill (pid, SIGKILL);
-        while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
-        {
-        }
-    }
+        endChild (pid);
     if (! finished)
         finish (TrialVerdict::unavailable);
 }
@@ -137,10 +142,7 @@ TrialVerdict RunningTrial::verdict()
         if (nowMs() >= deadlineMs)
         {
             // Past its time: the reading hangs or costs more than any real file.
-            ::kill (pid, SIGKILL);
-            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
-            {
-            }
+            endChild (pid, &status);
             finish (TrialVerdict::refused);
             return result;
         }
@@ -169,10 +171,7 @@ std::unique_ptr<RunningTrial> startTrial (const juce::File& file, SettingsKind k
 
     // A folder of the trial's own for its save, gone with it: in memory where the
     // session has such a place (a save's flush to disk costs the start time).
-    auto pattern = scratchParent()
-                       .getChildFile ("slingrev-trial-XXXXXX")
-                       .getFullPathName()
-                       .toStdString();
+    auto pattern = scratchParent().getChildFile ("slingrev-trial-XXXXXX").getFullPathName().toStdString();
     if (::mkdtemp (pattern.data()) == nullptr)
     {
         trial->finish (TrialVerdict::unavailable);

@@ -17,12 +17,12 @@ inline constexpr unsigned long kCpuLimitSeconds = 60;
 
 // Whether this build runs under a sanitizer that reserves its own address space.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define SLG4_TRIAL_SANITIZED 1
+#define SLG4_TRIAL_SANITIZED 1
 #elif defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-        #define SLG4_TRIAL_SANITIZED 1
-    #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SLG4_TRIAL_SANITIZED 1
+#endif
 #endif
 #ifndef SLG4_TRIAL_SANITIZED
-    #define SLG4_TRIAL_SANITIZED 0
+#define SLG4_TRIAL_SANITIZED 0
 #endif

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     storedSound (text (in, 4096));
 
     juce::XmlElement setup (in.ConsumeBool() ? "DEVICESETUP" : "devicesetup");
-    for (const char* attribute : { "audioDeviceRate", "audioDeviceBufferSize", "audioDeviceInChans", "audioDeviceOutChans" })
+    for (const char* attribute :
+         { "audioDeviceRate", "audioDeviceBufferSize", "audioDeviceInChans", "audioDeviceOutChans" })
         if (in.ConsumeBool())
             setup.setAttribute (attribute, text (in, 2048));
     audioSetup (setup);

@@ -222,7 +222,8 @@ TEST_P (HostileSettingsFile, LanguageReadsAsNoValue)
     if (hostile().kind == Kind::regularFile)
     {
         EXPECT_FALSE (file.exists());
-        EXPECT_TRUE (said.size() == 1 && said[0].contains ("could not be read; it is kept as")) << said.joinIntoString ("\n");
+        EXPECT_TRUE (said.size() == 1 && said[0].contains ("could not be read; it is kept as"))
+            << said.joinIntoString ("\n");
     }
     else
         EXPECT_EQ (said.size(), hostile().kind == Kind::linkLoop ? 0 : 1);
@@ -249,7 +250,8 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
         HangGuard guard (hostile().name);
         const auto start = std::chrono::steady_clock::now();
         settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
-        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (slg4::trialTimeLimitMs() + 5000))
+        EXPECT_LT (std::chrono::steady_clock::now() - start,
+                   std::chrono::milliseconds (slg4::trialTimeLimitMs() + 5000))
             << "the trial's time limit was not kept";
     }
     EXPECT_EQ (state, expectedState());

@@ -136,8 +136,8 @@ std::vector<Stored> safeValues()
         { "WindowXBelowAnInt", value ("windowX", "-2147483649") },
         { "WindowXNoNumber", value ("windowX", "12px") },
         { "SetupAtItsEdges", deviceSetup ("audioDeviceRate=\"1536000.0\" audioDeviceBufferSize=\"65536\" "
-                                           "audioDeviceInChans=\"\" audioDeviceOutChans=\"1"
-                                           + std::string (1023, '0') + "\"") },
+                                          "audioDeviceInChans=\"\" audioDeviceOutChans=\"1"
+                                          + std::string (1023, '0') + "\"") },
         { "ChannelMaskNotBinary", deviceSetup ("audioDeviceInChans=\"12\"") },
         { "SetupOfAnotherName", "  <VALUE name=\"audioSetup\"><OTHER audioDeviceRate=\"-1\"/></VALUE>\n" },
         { "MuteNoBoolean", value ("shouldMuteInput", "maybe") },
@@ -185,7 +185,8 @@ std::vector<WholeFile> oddButReadableFiles()
         { "DocumentTypeLine", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE PROPERTIES>\n" + plain },
         { "TrailingZeroBytes", plain + std::string (4, '\0') },
         { "ByteOrderMark", "\xEF\xBB\xBF" + plain },
-        { "InvalidUtf8", "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><VALUE name=\"x\" val=\"\xc0\xae\"/></PROPERTIES>" },
+        { "InvalidUtf8",
+          "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><VALUE name=\"x\" val=\"\xc0\xae\"/></PROPERTIES>" },
         { "FiveThousandElements", many + "</PROPERTIES>" },
         { "OneAndAHalfMegabytes", huge + "</PROPERTIES>\n" },
     };

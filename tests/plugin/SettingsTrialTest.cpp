@@ -57,12 +57,11 @@ TEST_F (SettingsTrial, TheChildsEndIsTheVerdict)
         TrialVerdict verdict;
     };
     const Case cases[] = {
-        { "exit 0", TrialVerdict::taken },
-        { "exit 10", TrialVerdict::refused },     // JUCE read no settings
-        { "exit 1", TrialVerdict::refused },      // failed
-        { "kill -SEGV $$", TrialVerdict::refused }, // crashed
+        { "exit 0", TrialVerdict::taken },          { "exit 10", TrialVerdict::refused }, // JUCE read no settings
+        { "exit 1", TrialVerdict::refused },                                              // failed
+        { "kill -SEGV $$", TrialVerdict::refused },                                       // crashed
         { "kill -ABRT $$", TrialVerdict::refused }, // an exception nobody caught, or out of memory
-        { "exit 11", TrialVerdict::unavailable }, // the trial itself could not run
+        { "exit 11", TrialVerdict::unavailable },   // the trial itself could not run
     };
     for (const auto& c : cases)
     {

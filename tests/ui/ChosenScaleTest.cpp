@@ -14,9 +14,9 @@ namespace
 using Area = juce::Rectangle<int>;
 
 // Largest scales from s = min(1, (W - 80) / 1280, (H - 150) / 820), at least 0.55.
-const Area k1024x768 (0, 0, 1024, 768);  // 0.7375: 944 x 605
-const Area k1366x768 (0, 0, 1366, 768);  // 0.7537: 965 x 618
-const Area k800x600 (0, 0, 800, 600);    // 0.55 at least: 704 x 451
+const Area k1024x768 (0, 0, 1024, 768);   // 0.7375: 944 x 605
+const Area k1366x768 (0, 0, 1366, 768);   // 0.7537: 965 x 618
+const Area k800x600 (0, 0, 800, 600);     // 0.55 at least: 704 x 451
 const Area k1920x1080 (0, 0, 1920, 1080); // the whole design fits
 
 // An editor for a display's user area, with the language flags put back when it goes.
@@ -69,8 +69,8 @@ TEST (ChosenScale, AStartOnASmallDisplayKeepsTheChoiceForTheNextLargeOne)
         int smallWidth, largeWidth;
     };
     const Case cases[] = {
-        { 1.0f, k1024x768, 944, 1280 }, { 0.9f, k1366x768, 965, 1152 }, { 1.0f, k800x600, 704, 1280 },
-        { 0.6f, k1024x768, 768, 768 },  // a choice that fits is shown as it is
+        { 1.0f, k1024x768, 944, 1280 }, { 0.9f, k1366x768, 965, 1152 },
+        { 1.0f, k800x600, 704, 1280 },  { 0.6f, k1024x768, 768, 768 }, // a choice that fits is shown as it is
         { 0.0f, k1024x768, 944, 1280 }, // "fit the display" stays that until the player chooses
     };
     for (const auto& c : cases)
@@ -104,8 +104,9 @@ TEST (ChosenScale, ThePlayersResizeOrSizeButtonOnASmallDisplayIsTheNewChoice)
     // frame through setBoundsConstrained; both are the player's.
     const auto corner = [] (int w, int h)
     {
-        return [w, h] (SlingrevEditor& e)
-        { e.getConstrainer()->setBoundsForComponent (&e, { 0, 0, w, h }, false, false, true, true); };
+        return [w, h] (SlingrevEditor& e) {
+            e.getConstrainer()->setBoundsForComponent (&e, { 0, 0, w, h }, false, false, true, true);
+        };
     };
     const auto sizeButton = [] (int clicks)
     {
@@ -124,9 +125,13 @@ TEST (ChosenScale, ThePlayersResizeOrSizeButtonOnASmallDisplayIsTheNewChoice)
     };
     const Case cases[] = {
         { "corner to 60 %", corner (768, 492), 768, 0.6f },
-        { "window frame to 65 %", [] (SlingrevEditor& e) { e.setBoundsConstrained ({ 0, 0, 832, 533 }); }, 832,
-          0.65f },
-        { "corner down, then pulled past the largest", [corner] (SlingrevEditor& e)
+        { "window frame to 65 %",
+          [] (SlingrevEditor& e) {
+              e.setBoundsConstrained ({ 0, 0, 832, 533 });
+          },
+          832, 0.65f },
+        { "corner down, then pulled past the largest",
+          [corner] (SlingrevEditor& e)
           {
               corner (768, 492) (e);
               corner (1280, 820) (e);
@@ -167,9 +172,8 @@ TEST (ChosenScale, AStateRestoredWhileOpenIsShownAsFarAsItFitsAndKept)
         const char* text;
     };
     const Case cases[] = {
-        { k1024x768, 1.0f, 944, "74 %" },   { k1024x768, 0.6f, 768, "60 %" },
-        { k1024x768, 0.0f, 944, "74 %" },   { k1024x768, 0.7f, 896, "70 %" },
-        { k1920x1080, 0.6f, 768, "60 %" },  { k1920x1080, 1.0f, 1280, "100 %" },
+        { k1024x768, 1.0f, 944, "74 %" },    { k1024x768, 0.6f, 768, "60 %" },  { k1024x768, 0.0f, 944, "74 %" },
+        { k1024x768, 0.7f, 896, "70 %" },    { k1920x1080, 0.6f, 768, "60 %" }, { k1920x1080, 1.0f, 1280, "100 %" },
         { k1920x1080, 0.0f, 1280, "100 %" }, { k800x600, 0.9f, 704, "55 %" },
     };
     for (const auto& c : cases)

@@ -102,8 +102,8 @@ juce::PropertiesFile::Options readOnly()
 // the address space does in the shipped build.
 extern "C" const char* __asan_default_options()
 {
-    return "max_allocation_size_mb=" SLG4_TRIAL_MEMORY_LIMIT_MB ":allocator_may_return_null=0:hard_rss_limit_mb="
-        SLG4_TRIAL_MEMORY_LIMIT_MB;
+    return "max_allocation_size_mb=" SLG4_TRIAL_MEMORY_LIMIT_MB
+           ":allocator_may_return_null=0:hard_rss_limit_mb=" SLG4_TRIAL_MEMORY_LIMIT_MB;
 }
 #endif
 
