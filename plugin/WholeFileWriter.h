@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+#include <sys/types.h>
+
+// Every file the application writes goes through here, so that it reaches the disk whole
+// or not at all. JUCE's own writing does not: its stream flags only a failed write(2),
+// not a short one, so on a nearly full disk a settings file is cut at the one write that
+// counts, and File::replaceWithData ignores the write's result altogether. Both report
+// success.
+//
+// The text goes to a temporary file beside the target (named as JUCE names its own, so
+// that a start's cleaning of save leftovers knows it), which is written to the end, synced
+// and closed; only then is it renamed over the target and the folder synced. On any
+// failure the temporary file goes and the target stays as it was.
+namespace slg4
+{
+// The system calls a write makes: the real ones, or a test's.
+struct FileWriteCalls
+{
+    ssize_t (*write) (int fd, const void* data, size_t size) = nullptr;
+    int (*fsync) (int fd) = nullptr;
+    int (*close) (int fd) = nullptr;
+    int (*rename) (const char* from, const char* to) = nullptr;
+
+    static FileWriteCalls system();
+};
+
+struct FileWriteResult
+{
+    int error = 0; // errno of the step that failed; 0 when the file is in place whole
+
+    bool ok() const { return error == 0; }
+    // The system's word for the failure, e.g. "No space left on device".
+    juce::String reason() const;
+};
+
+// Replaces `target` with exactly these bytes, or leaves it as it was. The folder must
+// exist.
+FileWriteResult writeWholeFile (const juce::File& target, const void* data, size_t size,
+                                const FileWriteCalls& calls = FileWriteCalls::system());
+
+FileWriteResult writeWholeFile (const juce::File& target, const juce::String& text,
+                                const FileWriteCalls& calls = FileWriteCalls::system());
+
+// Writes all of `size` bytes to `fd`, repeating a short write; a write of nothing or an
+// error ends it. errno's value, or 0 once every byte is written.
+int writeFully (int fd, const void* data, size_t size, const FileWriteCalls& calls = FileWriteCalls::system());
+} // namespace slg4
