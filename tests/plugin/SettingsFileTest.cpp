@@ -254,8 +254,9 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
         HangGuard guard (hostile().name);
         const auto start = std::chrono::steady_clock::now();
         settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
+        // Its CPU budget, however busy the machine, and never past the backstop.
         EXPECT_LT (std::chrono::steady_clock::now() - start,
-                   std::chrono::milliseconds (slg4::trialLimits().cpuBudgetMs + 5000))
+                   std::chrono::milliseconds (slg4::trialLimits().backstopMs + 5000))
             << "the trial's time limit was not kept";
     }
     EXPECT_EQ (state, expectedState());

@@ -27,6 +27,7 @@
 #include "SettingsFile.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTrial.h"
+#include "SettingsTrialProtocol.h"
 #include "SettingsWriting.h"
 #include "SmallTmpfs.h"
 
@@ -541,7 +542,9 @@ TEST_F (SettingsTrial, AFileWhoseSaveGrowsPastTheLimitIsSetAsideAtFirstSight)
     EXPECT_EQ (state, SettingsFileState::setAside);
     EXPECT_TRUE (damagedBytes() == bytes);
     ASSERT_EQ (said.size(), 1);
-    EXPECT_TRUE (said[0].contains ("could not be read (what the application would save from it grows past 64 MiB)"))
+    // A sanitizer's larger stack frames give out before, in JUCE's reader: refused all the same.
+    EXPECT_TRUE (said[0].contains ("could not be read (what the application would save from it grows past 64 MiB)")
+                 || (SLG4_TRIAL_SANITIZED && said[0].contains ("could not be read (JUCE aborted on it")))
         << said[0];
 }
 
