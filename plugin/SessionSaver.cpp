@@ -1,6 +1,7 @@
 #include "SessionSaver.h"
 
 #include "PluginProcessor.h"
+#include "SettingsWriting.h"
 #include "WhyUnwritable.h"
 
 #include <algorithm>
@@ -14,12 +15,13 @@ bool SessionSaver::Seen::operator== (const Seen& o) const
 }
 
 SessionSaver::SessionSaver (juce::PropertiesFile& s, juce::ResizableWindow& w, std::function<juce::AudioProcessor*()> p,
-                            SessionAudio a, Say sayLine)
+                            SessionAudio a, Say sayLine, SessionLanguage l)
     : settings (s),
       window (w),
       currentProcessor (std::move (p)),
       audio (std::move (a)),
-      say (sayLine ? std::move (sayLine) : Say (sayOnErrorOutput))
+      say (sayLine ? std::move (sayLine) : Say (sayOnErrorOutput)),
+      language (std::move (l))
 {
     followProcessor();
     if (audio.devices != nullptr)
@@ -100,9 +102,28 @@ void SessionSaver::noticeAudioSetup()
     ++audioChanges;
 }
 
+bool SessionSaver::FailedSaves::failed (juce::uint32 nowMs)
+{
+    const bool first = ! failing;
+    if (failing)
+        retryMs = std::min (retryMs * 2, kLongestRetryMs);
+    failing = true;
+    lastTry = nowMs;
+    return first;
+}
+
+bool SessionSaver::FailedSaves::succeeded()
+{
+    const bool wasFailing = failing;
+    failing = false;
+    retryMs = kFirstRetryMs;
+    return wasFailing;
+}
+
 void SessionSaver::tick (juce::uint32 nowMs)
 {
     lastTick = nowMs;
+    retryLanguage (nowMs);
     followProcessor();
     const auto now = look();
     if (! (now == seen))
@@ -116,9 +137,9 @@ void SessionSaver::tick (juce::uint32 nowMs)
     if (! pending)
         return;
     // While saves fail, new changes do not hurry the next try.
-    const bool due = failing ? nowMs - lastTry >= (juce::uint32) retryMs
-                             : nowMs - lastChange >= (juce::uint32) kQuietMs
-                                   || nowMs - firstUnsaved >= (juce::uint32) kLongestWaitMs;
+    const bool due = settingsSaves.failing ? settingsSaves.due (nowMs)
+                                           : nowMs - lastChange >= (juce::uint32) kQuietMs
+                                                 || nowMs - firstUnsaved >= (juce::uint32) kLongestWaitMs;
     if (due)
         save (nowMs);
 }
@@ -145,35 +166,52 @@ bool SessionSaver::save (juce::uint32 nowMs)
         settings.setValue ("shouldMuteInput", (bool) audio.muteInput.getValue());
     }
 
-    bool written = true; // nothing new: what the file holds is current
+    FileWriteResult written; // nothing new: what the file holds is current
     if (settings.needsToBeSaved())
     {
         ++tries;
-        written = settings.saveIfNeeded();
+        written = writeSettingsFile (settings);
     }
-    if (written)
+    if (written.ok())
     {
         pending = false;
-        if (failing)
+        if (settingsSaves.succeeded())
             say ("SLINGREV: the settings are saved to " + settings.getFile().getFullPathName() + " again");
-        failing = false;
-        retryMs = kFirstRetryMs;
         return true;
     }
     pending = true;
-    if (failing)
-        retryMs = std::min (retryMs * 2, kLongestRetryMs);
-    else
-        reportFailure();
-    failing = true;
-    lastTry = nowMs;
+    if (settingsSaves.failed (nowMs))
+        reportFailure (settings.getFile(), written.reason());
     return false;
 }
 
-void SessionSaver::reportFailure()
+void SessionSaver::retryLanguage (juce::uint32 nowMs)
 {
-    const auto& file = settings.getFile();
+    if (! language.waiting || ! language.save)
+        return;
+    const auto savedAgain = [this]
+    {
+        if (languageSaves.succeeded())
+            say ("SLINGREV: the settings are saved to " + language.file.getFullPathName() + " again");
+    };
+    if (! language.waiting())
+        return savedAgain(); // a later switch's own save went through
+    if (languageSaves.failing && ! languageSaves.due (nowMs))
+        return;
+    // The switch's own save failing counts as the first failed try.
+    if (languageSaves.failing && language.save())
+        return savedAgain();
+    if (languageSaves.failed (nowMs))
+        reportFailure (language.file, {});
+}
+
+void SessionSaver::reportFailure (const juce::File& file, const juce::String& writeError)
+{
+    // The probe names what stands in the way (a file where the folder should be); the
+    // write's own error is the fallback when the trouble has passed by then.
     auto why = whyUnwritable (file);
+    if (why.isEmpty())
+        why = writeError;
     if (why.isEmpty())
         why = "the reason is unknown";
     say ("SLINGREV: the settings cannot be saved to " + file.getFullPathName() + " (" + why

@@ -9,12 +9,14 @@
 #include <functional>
 
 #include "ErrorOutput.h"
+#include "WholeFileWriter.h"
 
 // Keeps the standalone window's settings on disk while the application runs: the sound
 // ("filterState", as the close button stores it; the editor's scale is part of it), the
 // window's place ("windowX", "windowY") and the audio setup ("audioSetup",
-// "shouldMuteInput"). JUCE writes them only when the application quits in order, so a
-// lost X server, a crash or a power cut would lose the whole session.
+// "shouldMuteInput"). JUCE stores them only when the application quits in order, so a
+// lost X server, a crash or a power cut would lose the whole session. The file is written
+// whole or not at all (SettingsWriting.h).
 //
 // A timer looks for changes cheaply: a counter that a parameter listener moves, the
 // sound's counter, the editor's scale, the window's bounds and a counter that the audio
@@ -33,6 +35,15 @@ struct SessionAudio
 {
     juce::AudioDeviceManager* devices = nullptr;
     juce::Value muteInput;
+};
+
+// The language file, written by the editor when the player switches language. A switch
+// whose save failed waits; the saver tries it again as it tries its own file.
+struct SessionLanguage
+{
+    juce::File file;
+    std::function<bool()> waiting; // a switch awaits its save
+    std::function<bool()> save;    // tries it again: whether the file holds it now
 };
 
 class SessionSaver final
@@ -56,8 +67,8 @@ public:
     // `processor` gives the window's processor now: JUCE's "Reset to default state"
     // replaces it, together with the window's content.
     SessionSaver (juce::PropertiesFile& settings, juce::ResizableWindow& window,
-                  std::function<juce::AudioProcessor*()> processor, SessionAudio audio = {},
-                  Say say = sayOnErrorOutput);
+                  std::function<juce::AudioProcessor*()> processor, SessionAudio audio = {}, Say say = sayOnErrorOutput,
+                  SessionLanguage language = {});
     ~SessionSaver() override;
 
     // One look at what may have changed at `nowMs` (the millisecond counter); saves when
@@ -103,7 +114,24 @@ private:
 
     // Stores everything and writes the file; keeps the save due on failure and says so.
     bool save (juce::uint32 nowMs);
-    void reportFailure();
+    // Tries the language switch's save again when it waits and a try is due.
+    void retryLanguage (juce::uint32 nowMs);
+
+    // One file's failed saves: when the next try is due. The first failure is said, and
+    // the first success after failures.
+    struct FailedSaves
+    {
+        bool failing = false;
+        juce::uint32 lastTry = 0;
+        int retryMs = kFirstRetryMs;
+
+        bool due (juce::uint32 nowMs) const { return nowMs - lastTry >= (juce::uint32) retryMs; }
+        // Whether this is the first failure in a row.
+        bool failed (juce::uint32 nowMs);
+        // Whether saves had failed until now.
+        bool succeeded();
+    };
+    void reportFailure (const juce::File& file, const juce::String& writeError);
 
     juce::PropertiesFile& settings;
     juce::ResizableWindow& window;
@@ -127,10 +155,8 @@ private:
     bool pending = false;
     juce::uint32 firstUnsaved = 0, lastChange = 0, lastTick = 0;
 
-    // Failed saves: since when, and when the next try is due.
-    bool failing = false;
-    juce::uint32 lastTry = 0;
-    int retryMs = kFirstRetryMs;
+    SessionLanguage language;
+    FailedSaves settingsSaves, languageSaves;
     int tries = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SessionSaver)

@@ -20,6 +20,7 @@
 #include "SettingsFile.h"
 #include "SettingsLeftovers.h"
 #include "SettingsTrial.h"
+#include "SettingsWriting.h"
 #include "SlingrevWindow.h"
 #include "WindowPlacement.h"
 
@@ -101,7 +102,10 @@ public:
         if (state != slg4::SettingsFileState::leftAlone)
             saver = std::make_unique<slg4::SessionSaver> (
                 *settings, *window, [w = window.get()] { return w->getAudioProcessor(); },
-                slg4::SessionAudio { &window->getDeviceManager(), window->pluginHolder->getMuteInputValue() });
+                slg4::SessionAudio { &window->getDeviceManager(), window->pluginHolder->getMuteInputValue() },
+                slg4::sayOnErrorOutput,
+                slg4::SessionLanguage { sprak::installningsFil(), sprak::sprakVantarPaSparning,
+                                        [] { return sprak::sparaSprak (sprak::engelska()); } });
     }
 
     void shutdown() override
@@ -115,7 +119,7 @@ public:
         saver = nullptr;
         window = nullptr; // it stores its place and the audio setup in the settings as it goes
         if (settings != nullptr)
-            settings->saveIfNeeded();
+            slg4::writeSettingsFileIfNeeded (*settings);
         quitSignals = nullptr;
     }
 

@@ -1,5 +1,7 @@
 #include "WhyUnwritable.h"
 
+#include "WholeFileWriter.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -22,14 +24,9 @@ int tryWriting (const juce::File& beside)
     const int fd = ::open (trial.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
-    int error = 0;
     char block[16384];
     std::memset (block, ' ', sizeof (block));
-    const auto written = ::write (fd, block, sizeof (block));
-    if (written < 0)
-        error = errno;
-    else if (written != (ssize_t) sizeof (block))
-        error = ENOSPC; // a short write: the disk filled up
+    int error = writeFully (fd, block, sizeof (block));
     // A full disk or quota may only show when the data goes to it.
     if (error == 0 && ::fsync (fd) != 0)
         error = errno;

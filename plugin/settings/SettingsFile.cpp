@@ -8,6 +8,7 @@
 
 #include "SettingsRules.h"
 #include "SettingsTrial.h"
+#include "SettingsWriting.h"
 
 namespace slg4
 {
@@ -81,9 +82,11 @@ juce::File damagedFileFor (const juce::File& file) { return file.getSiblingFile 
 void reportSettingsTo (Say report) { reporter() = report ? std::move (report) : Say (sayOnErrorOutput); }
 
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
-                                                        const juce::PropertiesFile::Options& options, SettingsKind kind,
-                                                        SettingsFileState* state)
+                                                        const juce::PropertiesFile::Options& juceOptions,
+                                                        SettingsKind kind, SettingsFileState* state)
 {
+    // JUCE never writes the file behind the application's back: writeSettingsFile does.
+    const auto options = withoutJuceSaving (juceOptions);
     auto result = [state] (SettingsFileState s, std::unique_ptr<juce::PropertiesFile> settings)
     {
         if (state != nullptr)

@@ -24,9 +24,9 @@ enum class SettingsFileState
 // Where a damaged settings file is kept.
 juce::File damagedFileFor (const juce::File& file);
 
-// The settings after the checks: read from the file and written back to it, or, when the
-// file is left alone, held in memory only. A file set aside or left alone is said on the
-// error output.
+// The settings after the checks: read from the file, or, when the file is left alone,
+// held in memory only. They never save themselves: writeSettingsFile (SettingsWriting.h)
+// writes them. A file set aside or left alone is said on the error output.
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
                                                         const juce::PropertiesFile::Options& options, SettingsKind kind,
                                                         SettingsFileState* state = nullptr);

@@ -2,6 +2,7 @@
 
 #include "SettingsFile.h"
 #include "SettingsTrial.h"
+#include "SettingsWriting.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -163,7 +164,23 @@ juce::String lasSprak (const juce::File& fil)
     return pf->getValue ("sprak");
 }
 
-bool sparaSprak (bool engelskt) { return sparaSprak (installningsFil(), engelskt); }
+namespace
+{
+bool& vantarPaSparning()
+{
+    static bool vantar = false;
+    return vantar;
+}
+} // namespace
+
+bool sparaSprak (bool engelskt)
+{
+    const bool sparat = sparaSprak (installningsFil(), engelskt);
+    vantarPaSparning() = ! sparat;
+    return sparat;
+}
+
+bool sprakVantarPaSparning() { return vantarPaSparning(); }
 
 bool sparaSprak (const juce::File& fil, bool engelskt)
 {
@@ -176,7 +193,7 @@ bool sparaSprak (const juce::File& fil, bool engelskt)
     if (tillstand == slg4::SettingsFileState::leftAlone)
         return false;
     pf->setValue ("sprak", engelskt ? "en" : "sv");
-    if (! pf->saveIfNeeded())
+    if (! slg4::writeSettingsFileIfNeeded (*pf))
         return false;
     // Written by JUCE from values it had read: the next editor reads it without a trial.
     slg4::rememberAsTaken (fil);

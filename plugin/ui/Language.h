@@ -83,6 +83,10 @@ juce::String lasSprak (const juce::File& fil);
 bool sparaSprak (bool engelskt);
 bool sparaSprak (const juce::File& fil, bool engelskt);
 
+// Whether the last save of the choice to the language file (sparaSprak without a file)
+// failed: the choice waits to be saved, e.g. by the standalone's saver trying again.
+bool sprakVantarPaSparning();
+
 // The editor's start: reads the stored choice ("en" exactly means English, any other
 // non-empty value Swedish, none means !svenskDator()) and sets both flags.
 void laddaSprak();

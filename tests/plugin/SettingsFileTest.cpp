@@ -18,6 +18,7 @@
 
 #include "Language.h"
 #include "SettingsFile.h"
+#include "SettingsWriting.h"
 #include "SettingsTrial.h"
 #include "SettingsTestSupport.h"
 #include "StateBlockSupport.h"
@@ -261,7 +262,7 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
     settings->setValue ("windowX", 40);
     {
         HangGuard guard (hostile().name);
-        EXPECT_EQ (settings->saveIfNeeded(), writable());
+        EXPECT_EQ (slg4::writeSettingsFileIfNeeded (*settings), writable());
     }
     settings.reset();
     expectKeptAsItWas();
@@ -320,7 +321,7 @@ TEST_F (TemporaryFolder, GoodWindowSettingsKeepEveryKeyThroughWrites)
 
         settings->setValue ("windowX", 300 + write);
         expected.set ("windowX", juce::String (300 + write));
-        ASSERT_TRUE (settings->saveIfNeeded());
+        ASSERT_TRUE (slg4::writeSettingsFileIfNeeded (*settings));
     }
     EXPECT_FALSE (damagedBytes().has_value());
 }

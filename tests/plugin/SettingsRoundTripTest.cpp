@@ -11,6 +11,7 @@
 
 #include "Language.h"
 #include "SettingsFile.h"
+#include "SettingsWriting.h"
 #include "SettingsTestSupport.h"
 #include "StateBlockReader.h"
 #include "StateBlockSupport.h"
@@ -299,7 +300,7 @@ void expectWindowFileReadsBackThroughSaves (const juce::File& file)
         ASSERT_EQ (state, SettingsFileState::valid);
         EXPECT_EQ (settings->getAllProperties(), expected);
         settings->setValue ("windowX", 100 + save);
-        ASSERT_TRUE (settings->saveIfNeeded());
+        ASSERT_TRUE (slg4::writeSettingsFileIfNeeded (*settings));
     }
 }
 
@@ -382,7 +383,7 @@ TEST_F (TemporaryFolder, ManyKeysTakeTheWindowsKeys)
         settings->setValue ("windowX", -50000);
         settings->setValue ("windowY", 99999);
         settings->setValue ("lastStateFile", "/home/ljud/a.slingrev");
-        ASSERT_TRUE (settings->saveIfNeeded());
+        ASSERT_TRUE (slg4::writeSettingsFileIfNeeded (*settings));
     }
     expectWindowFileReadsBackThroughSaves (file);
     EXPECT_FALSE (damagedBytes().has_value());

@@ -8,6 +8,7 @@
 
 #include "Language.h"
 #include "SettingsFile.h"
+#include "SettingsWriting.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTrial.h"
 
@@ -123,7 +124,7 @@ TEST_F (SettingsTrial, WithoutATrialTheFileIsNeitherReadNorTouched)
         EXPECT_EQ (state, SettingsFileState::leftAlone);
         EXPECT_EQ (settings->getValue ("sprak"), "");
         settings->setValue ("sprak", "sv");
-        EXPECT_FALSE (settings->saveIfNeeded());
+        EXPECT_FALSE (slg4::writeSettingsFileIfNeeded (*settings));
         settings.reset();
         EXPECT_EQ (file.loadFileAsString(), before);
         EXPECT_FALSE (damagedBytes().has_value());

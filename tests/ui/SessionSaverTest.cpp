@@ -4,6 +4,8 @@
 #include "FakeAudioDevices.h"
 #include "ParamIds.h"
 #include "SessionSaver.h"
+#include "SettingsWriting.h"
+#include "SmallTmpfs.h"
 #include "TestFolder.h"
 
 #include <cerrno>
@@ -40,14 +42,15 @@ protected:
 
     // A saver of the settings file `at` (with the audio setup given), its error output
     // caught in `said`.
-    void startSaver (const juce::File& at, slg4::SessionAudio audio = {})
+    void startSaver (const juce::File& at, slg4::SessionAudio audio = {}, slg4::SessionLanguage sessionLanguage = {})
     {
         saver = nullptr;
         file = at;
-        settings = std::make_unique<juce::PropertiesFile> (file, juce::PropertiesFile::Options());
+        // As the application opens them: JUCE never saves them itself.
+        settings = std::make_unique<juce::PropertiesFile> (file, slg4::withoutJuceSaving ({}));
         saver = std::make_unique<slg4::SessionSaver> (
             *settings, window, [this] { return processor.get(); }, std::move (audio),
-            [this] (const juce::String& line) { said.push_back (line); });
+            [this] (const juce::String& line) { said.push_back (line); }, std::move (sessionLanguage));
     }
 
     // The ticks from `from` to `to`, as the timer makes them.
@@ -269,6 +272,71 @@ TEST_F (SessionSaverTest, AFailedSaveIsTriedAgainUntilTheFileCanBeWrittenAndSaid
     ticks (savedAt + 250, savedAt + 20000);
     EXPECT_EQ (saver->writesTried(), tried);
     EXPECT_EQ (said.size(), 2u);
+}
+
+// A disk with one page left takes the first part of a save and then refuses the rest: the
+// file must stay as it was, never cut, and the change arrives once there is room.
+TEST_F (SessionSaverTest, ANearlyFullDiskNeverCutsTheFileAndTheChangeArrivesWithRoom)
+{
+    SmallTmpfs disk (64);
+    if (! disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    startSaver (disk.root().getChildFile ("SLINGREV.settings"));
+    settings->setValue ("marker", juce::String::repeatedString ("PLAYER", 600)); // a file of several pages
+    ASSERT_TRUE (saver->saveNow());
+    const auto before = file.loadFileAsString();
+    ASSERT_GT (before.getNumBytesAsUTF8(), (size_t) 4096);
+    disk.fillLeaving (4096);
+
+    processor->setParam (slg4::pid::cutoff, 777.0f);
+    ticks (1000, 10000);
+    EXPECT_EQ (file.loadFileAsString(), before) << "the file was cut or changed by a failed save";
+    EXPECT_EQ (disk.root().getNumberOfChildFiles (juce::File::findFiles), 2) << "a temporary file was left";
+    ASSERT_EQ (said.size(), 1u);
+    EXPECT_TRUE (said[0].contains (std::strerror (ENOSPC))) << said[0];
+
+    disk.makeRoom();
+    ticks (10250, 15000);
+    auto stored = storedSound();
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (cutoff (*stored), cutoff (*processor));
+    EXPECT_EQ (onDisk()->getValue ("marker"), settings->getValue ("marker"));
+    EXPECT_EQ (said.size(), 2u);
+}
+
+// The language switch writes its file itself; when that failed, the saver tries it again
+// on the same back-off, and says so once, and once more when it is saved.
+TEST_F (SessionSaverTest, ALanguageSwitchWhoseSaveFailedIsTriedAgain)
+{
+    bool waiting = false, writable = false;
+    int tried = 0;
+    const auto languageFile = temporary.get().getChildFile ("Krumelstad").getChildFile ("GJUTERIBODEN.settings");
+    startSaver (file, {},
+                slg4::SessionLanguage { languageFile, [&] { return waiting; },
+                                        [&]
+                                        {
+                                            ++tried;
+                                            waiting = ! writable;
+                                            return writable;
+                                        } });
+    ticks (1000, 5000);
+    EXPECT_EQ (tried, 0) << "nothing waits, nothing is tried";
+    EXPECT_TRUE (said.empty());
+
+    waiting = true; // the switch's own save failed
+    ticks (5250, 65000);
+    ASSERT_EQ (said.size(), 1u);
+    EXPECT_TRUE (said[0].contains (languageFile.getFullPathName())) << said[0];
+    EXPECT_LE (tried, 60000 / slg4::SessionSaver::kLongestRetryMs + 6) << "tried too often";
+    EXPECT_GE (tried, 60000 / slg4::SessionSaver::kLongestRetryMs / 2) << "gave up trying";
+
+    writable = true;
+    const int before = tried;
+    ticks (65250, 65000 + slg4::SessionSaver::kLongestRetryMs + slg4::SessionSaver::kTickMs);
+    EXPECT_FALSE (waiting) << "the choice never reached its file";
+    EXPECT_EQ (tried, before + 1);
+    ASSERT_EQ (said.size(), 2u);
+    EXPECT_TRUE (said[1].contains ("again")) << said[1];
 }
 
 TEST_F (SessionSaverTest, TheLastSaveAtQuitSaysWhenItFails)

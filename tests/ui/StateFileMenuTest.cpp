@@ -4,6 +4,7 @@
 // old file as it was and shows the failure.
 #include "LanguageTestSupport.h"
 #include "PluginProcessor.h"
+#include "SmallTmpfs.h"
 #include "StateFileMenu.h"
 #include "TestFolder.h"
 
@@ -15,9 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,66 +258,21 @@ TEST_F (StateFileMenuTest, TheMessagesAreInTheWindowsLanguage)
     }
 }
 
-// A small file system of its own, mounted for one test (root only) and gone after it.
-class SmallFileSystem
-{
-public:
-    explicit SmallFileSystem (const juce::File& where)
-        : folder (where)
-    {
-        folder.createDirectory();
-        if (::geteuid() == 0
-            && ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k,mode=0700") == 0)
-            mounted = true;
-        else
-            why = std::strerror (errno);
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted)
-            ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
-    }
-    SmallFileSystem (const SmallFileSystem&) = delete;
-    SmallFileSystem& operator= (const SmallFileSystem&) = delete;
-
-    // Writes a file of zeros that takes all the room there is left.
-    bool fill (const juce::File& filler) const
-    {
-        const int fd = ::open (filler.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        char zeros[512] = {};
-        int error = 0;
-        for (;;)
-            if (::write (fd, zeros, sizeof (zeros)) < 0)
-            {
-                error = errno;
-                break;
-            }
-        ::close (fd);
-        return error == ENOSPC;
-    }
-
-    const juce::File folder;
-    bool mounted = false;
-    juce::String why;
-};
-
 TEST_F (StateFileMenuTest, ASaveOnAFullDiskLeavesTheOldFileAndIsShown)
 {
-    SmallFileSystem disk (folder.get().getChildFile ("small"));
-    if (! disk.mounted)
-        GTEST_SKIP() << "needs root to mount a small file system: " << disk.why;
+    SmallTmpfs disk (64);
+    if (! disk.mounted())
+        GTEST_SKIP() << "needs root to mount a small file system";
 
-    const auto target = disk.folder.getChildFile ("mine.state");
+    const auto target = disk.root().getChildFile ("mine.state");
     processor.applyFactory (3);
     ASSERT_TRUE (menu.save (target));
     const auto old = contentOf (target);
     ASSERT_EQ (old, stateOf (processor));
     ASSERT_TRUE (shown.empty());
 
-    const auto filler = disk.folder.getChildFile ("filler");
-    ASSERT_TRUE (disk.fill (filler));
+    disk.fillLeaving (0);
+    ASSERT_EQ (disk.freeBytes(), 0);
     processor.applyFactory (9);
 
     EXPECT_FALSE (menu.save (target));
@@ -329,10 +283,10 @@ TEST_F (StateFileMenuTest, ASaveOnAFullDiskLeavesTheOldFileAndIsShown)
     EXPECT_TRUE (shown[0].text.startsWith ("Couldn't write to the specified file!")) << shown[0].text;
     EXPECT_TRUE (shown[0].text.contains ("No space left on device")) << shown[0].text;
     // Nothing is left beside it.
-    EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    EXPECT_EQ (disk.root().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 
     // Once there is room again, the save works.
-    ASSERT_TRUE (filler.deleteFile());
+    disk.makeRoom();
     shown.clear();
     EXPECT_TRUE (menu.save (target));
     EXPECT_TRUE (shown.empty());

@@ -1,0 +1,48 @@
+#include "SettingsWriting.h"
+
+#include <cerrno>
+
+namespace slg4
+{
+juce::String settingsFileText (juce::PropertiesFile& settings)
+{
+    // As PropertiesFile::saveAsXml builds its document.
+    const juce::ScopedLock lock (settings.getLock());
+    juce::XmlElement doc ("PROPERTIES");
+    const auto& properties = settings.getAllProperties();
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        auto* value = doc.createNewChildElement ("VALUE");
+        value->setAttribute ("name", properties.getAllKeys()[i]);
+        if (auto element = juce::parseXML (properties.getAllValues()[i]))
+            value->addChildElement (element.release());
+        else
+            value->setAttribute ("val", properties.getAllValues()[i]);
+    }
+    return doc.toString();
+}
+
+FileWriteResult writeSettingsFile (juce::PropertiesFile& settings)
+{
+    const auto& file = settings.getFile();
+    if (file == juce::File())
+        return { ENOENT };
+    // A folder that cannot be made shows as the write's own failure.
+    (void) file.getParentDirectory().createDirectory();
+    const auto result = writeWholeFile (file, settingsFileText (settings));
+    if (result.ok())
+        settings.setNeedsToBeSaved (false);
+    return result;
+}
+
+bool writeSettingsFileIfNeeded (juce::PropertiesFile& settings)
+{
+    return ! settings.needsToBeSaved() || writeSettingsFile (settings).ok();
+}
+
+juce::PropertiesFile::Options withoutJuceSaving (juce::PropertiesFile::Options options)
+{
+    options.doNotSave = true;
+    return options;
+}
+} // namespace slg4

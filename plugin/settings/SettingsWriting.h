@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include "WholeFileWriter.h"
+
+// The settings files are written by the application, never by JUCE's PropertiesFile
+// itself: its save ignores a short write and can leave a cut file in place of the
+// player's. The objects the application opens never save themselves (their options say
+// doNotSave); what they hold is written here in JUCE's own format, whole or not at all.
+namespace slg4
+{
+// The document PropertiesFile::save writes for these settings, byte for byte: a PROPERTIES
+// element with one VALUE per key, a value that parses as XML stored as its element, any
+// other as a "val" attribute.
+juce::String settingsFileText (juce::PropertiesFile& settings);
+
+// Writes the settings to their file through the whole-file writer; on success they no
+// longer need saving. A PropertiesFile without a file (settings kept in memory only) is
+// never written.
+FileWriteResult writeSettingsFile (juce::PropertiesFile& settings);
+
+// Writes them only when something changed since the last write: true when the file holds
+// what the settings hold.
+bool writeSettingsFileIfNeeded (juce::PropertiesFile& settings);
+
+// The options with JUCE's own saving switched off, for settings that writeSettingsFile writes.
+juce::PropertiesFile::Options withoutJuceSaving (juce::PropertiesFile::Options options);
+} // namespace slg4
