@@ -21,6 +21,7 @@
 #include "SettingsLeftovers.h"
 #include "SettingsTrial.h"
 #include "SettingsWriting.h"
+#include "SlingrevWindow.h"
 #include "WindowPlacement.h"
 
 namespace
@@ -94,8 +95,7 @@ public:
 
         const auto background =
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        window =
-            std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
+        window = std::make_unique<slg4::SlingrevWindow> (getApplicationName(), background, settings.get(), false);
         window->setVisible (true);
         placeOnScreen (*window);
 
