@@ -92,6 +92,8 @@ public:
         slg4::tryInAdvance (sprak::installningsFil(), slg4::SettingsKind::language);
         auto state = slg4::SettingsFileState::missing;
         settings = slg4::openSettingsFile (options.getDefaultFile(), options, slg4::SettingsKind::window, &state);
+        // JUCE's window adds sizes to the stored place as it is built.
+        slg4::bringStoredPlaceWithinReach (*settings);
 
         const auto background =
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
