@@ -22,9 +22,8 @@ class SlingrevProcessor;
 // is said in the window's language, and the save goes through the whole-file writer.
 namespace slg4
 {
-// The largest file read as a state: the state block's largest text in its frame, eight
-// bytes before it and a zero byte after (as the settings' stored sound is limited).
-inline constexpr juce::int64 kMaxStateFileSize = (juce::int64) kMaxStateText + 9;
+// The largest file read as a state: the largest state block.
+inline constexpr juce::int64 kMaxStateFileSize = (juce::int64) kMaxStateBlockBytes;
 
 enum class StateFileLoad
 {

@@ -9,8 +9,8 @@ namespace slg4
 {
 namespace
 {
-// The state block, framed: eight bytes before its text, a zero byte after.
-constexpr int kMaxStoredSoundBytes = (int) kMaxStateText + 9;
+// The stored sound is a state block.
+constexpr int kMaxStoredSoundBytes = (int) kMaxStateBlockBytes;
 constexpr int kMaxBufferSize = 1 << 16;
 constexpr int kMaxChannels = 1024;
 

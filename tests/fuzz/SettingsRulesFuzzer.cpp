@@ -58,7 +58,7 @@ void storedSound (const juce::String& value)
         return;
     juce::MemoryBlock sound;
     sound.fromBase64Encoding (value);
-    if (sound.getSize() > slg4::kMaxStateText + 9)
+    if (sound.getSize() > slg4::kMaxStateBlockBytes)
         fail ("a stored sound the rules take decodes larger than a state block");
 }
 

@@ -203,7 +203,7 @@ TEST (StoredSoundRule, ReadsTheLengthWhereJucesDecoderReadsIt)
         {
             juce::MemoryBlock decoded;
             decoded.fromBase64Encoding (value);
-            EXPECT_LE (decoded.getSize(), slg4::kMaxStateText + 9) << c.what;
+            EXPECT_LE (decoded.getSize(), slg4::kMaxStateBlockBytes) << c.what;
         }
     }
 }
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P (Whole, OddButReadableFile, ::testing::Range<size_t> (0
 TEST_F (TemporaryFolder, TheLargestFilesTheWritersMakeAreKept)
 {
     {
-        juce::MemoryBlock largest (slg4::kMaxStateText + 9, true);
+        juce::MemoryBlock largest (slg4::kMaxStateBlockBytes, true);
         juce::PropertiesFile writer (file, slg4::windowSettingsOptions());
         writer.setValue ("filterState", largest.toBase64Encoding());
         writer.setValue ("windowX", 12);

@@ -111,11 +111,6 @@ protected:
     juce::File file (const char* name) const { return folder.get().getChildFile (name); }
 };
 
-TEST_F (StateFileMenuTest, TheLimitIsTheLargestStateBlockInItsFrame)
-{
-    EXPECT_EQ (slg4::kMaxStateFileSize, (juce::int64) slg4::kMaxStateText + 9);
-}
-
 TEST_F (StateFileMenuTest, AFileOneByteOverTheLimitIsRefusedUnreadAndSaid)
 {
     // The file holds a state the processor would take, one byte of anything after it.
