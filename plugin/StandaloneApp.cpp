@@ -22,6 +22,7 @@
 #include "SettingsLeftovers.h"
 #include "SettingsTrial.h"
 #include "SettingsWriting.h"
+#include "SlingrevWindow.h"
 #include "WindowPlacement.h"
 
 namespace
@@ -92,11 +93,12 @@ public:
         slg4::tryInAdvance (sprak::installningsFil(), slg4::SettingsKind::language);
         auto state = slg4::SettingsFileState::missing;
         settings = slg4::openSettingsFile (options.getDefaultFile(), options, slg4::SettingsKind::window, &state);
+        // JUCE's window adds sizes to the stored place as it is built.
+        slg4::bringStoredPlaceWithinReach (*settings);
 
         const auto background =
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        window =
-            std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
+        window = std::make_unique<slg4::SlingrevWindow> (getApplicationName(), background, settings.get(), false);
         window->setVisible (true);
         placeOnScreen (*window);
 

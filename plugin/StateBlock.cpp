@@ -47,13 +47,19 @@ void SlingrevProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (sizeInBytes > 0)
+        takeState (data, (size_t) sizeInBytes);
+}
+
+bool SlingrevProcessor::takeState (const void* data, size_t sizeInBytes)
+{
     // Only a whole, well-formed block with the right root gets past this; anything else
     // (damaged, truncated, empty, foreign) changes nothing.
-    if (sizeInBytes <= 0)
-        return;
-    const auto block = slg4::readStateBlock (data, (size_t) sizeInBytes, apvts.state.getType().toString().toRawUTF8());
+    if (sizeInBytes == 0)
+        return false;
+    const auto block = slg4::readStateBlock (data, sizeInBytes, apvts.state.getType().toString().toRawUTF8());
     if (! block.has_value())
-        return;
+        return false;
 
     // A value counts when it is one finite number that fits a float; the last one of an
     // identifier wins.
@@ -92,4 +98,5 @@ void SlingrevProcessor::setStateInformation (const void* data, int sizeInBytes)
     uiScale = scale == 0.0f || (scale >= kMinUiScale && scale <= kMaxUiScale) ? scale : 0.0f;
 
     identifySound (index, name);
+    return true;
 }

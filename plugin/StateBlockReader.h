@@ -29,6 +29,8 @@ struct StateBlockText
 
 // Larger texts are refused: a real block is a few kilobytes.
 inline constexpr size_t kMaxStateText = 4u << 20;
+// The largest block taken, framed: eight bytes before its text, a zero byte after.
+inline constexpr size_t kMaxStateBlockBytes = kMaxStateText + 9;
 
 std::optional<StateBlockText> readStateBlock (const void* data, size_t size, const char* rootName);
 } // namespace slg4

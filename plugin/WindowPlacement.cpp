@@ -14,6 +14,17 @@ int fitAxis (int start, int size, int low, int high)
 }
 } // namespace
 
+void bringStoredPlaceWithinReach (juce::PropertySet& settings)
+{
+    for (const char* key : { "windowX", "windowY" })
+    {
+        const int stored = settings.getIntValue (key); // none stored reads 0
+        const int withinReach = juce::jlimit (-kFarthestStoredPlace, kFarthestStoredPlace, stored);
+        if (withinReach != stored)
+            settings.setValue (key, withinReach);
+    }
+}
+
 juce::Rectangle<int> fitWithin (juce::Rectangle<int> window, juce::Rectangle<int> area)
 {
     return window.withPosition (fitAxis (window.getX(), window.getWidth(), area.getX(), area.getRight()),

@@ -13,6 +13,20 @@ namespace slg4
 // the title bar stays in reach.
 juce::Rectangle<int> fitWithin (juce::Rectangle<int> window, juce::Rectangle<int> area);
 
+// The farthest from the origin, along either axis, that a stored place ("windowX",
+// "windowY" in the window's settings) is taken: beyond every screen (X places windows
+// within -32768 to 32767), and so near the origin that no sum of it with a size a window
+// or display can have (below 2^30) passes the limits of an int in JUCE's rectangles.
+constexpr int kFarthestStoredPlace = 1 << 20;
+
+// The stored place brought within kFarthestStoredPlace along each axis, each coordinate
+// as JUCE's window reads it (PropertySet::getIntValue), before that window or any display
+// lookup sees it: a place near the integer limits (a damaged or hand-edited file) would
+// overflow JUCE's rectangle arithmetic. A place beyond every screen stays beyond them
+// and so still opens whole on a screen (placeWindow). A coordinate within reach, or none
+// stored, is left as it is: an ordinary file is not written.
+void bringStoredPlaceWithinReach (juce::PropertySet& settings);
+
 // Where a window with these bounds (frame and title bar included) opens, given the user
 // areas of the displays, the primary display's first. A window that lies whole on the
 // displays stays; one partly on them is fitted within the display it overlaps most; one

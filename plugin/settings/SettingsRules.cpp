@@ -9,8 +9,8 @@ namespace slg4
 {
 namespace
 {
-// The state block, framed: eight bytes before its text, a zero byte after.
-constexpr int kMaxStoredSoundBytes = (int) kMaxStateText + 9;
+// The stored sound is a state block.
+constexpr int kMaxStoredSoundBytes = (int) kMaxStateBlockBytes;
 constexpr int kMaxBufferSize = 1 << 16;
 constexpr int kMaxChannels = 1024;
 
@@ -32,10 +32,15 @@ int channelsNamed (const juce::String& mask)
 
 bool isStoredSound (const juce::String& value)
 {
-    const int dot = value.indexOfChar ('.');
-    if (dot < 0)
+    // Read as MemoryBlock::fromBase64Encoding reads it, step by step: the same search
+    // for the dot and the same number read over the same span. (String::indexOfChar
+    // differs: at an overlong encoding of character 0 it finds no dot, where the
+    // decoder's search stops with a pointer that is not empty and reads a length.)
+    const auto text = value.getCharPointer();
+    const auto dot = juce::CharacterFunctions::find (text, (juce::juce_wchar) '.');
+    if (dot.isEmpty())
         return true;
-    const int length = value.substring (0, dot).getIntValue();
+    const int length = juce::String (text, dot).getIntValue();
     return length >= 0 && length <= kMaxStoredSoundBytes;
 }
 

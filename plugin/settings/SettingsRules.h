@@ -12,7 +12,8 @@ namespace slg4
 {
 // The stored sound ("filterState"): the length before the dot, as JUCE's
 // MemoryBlock::fromBase64Encoding reads and trusts it, is within the state block's
-// limit. A value without a dot decodes to nothing.
+// limit. A value in which the decoder finds no dot (its search ends at the first
+// character 0, an overlong encoding of it included) decodes to nothing.
 bool isStoredSound (const juce::String& value);
 
 // The audio setup ("audioSetup") as JUCE's AudioDeviceManager reads it: a rate from 0 to

@@ -25,19 +25,31 @@ namespace
     std::abort();
 }
 
-// A value as JUCE's XML reader hands it over: text of whole characters (the reader
-// decodes the file character by character and builds its strings from them). Bytes that
-// are no valid UTF-8 stand for the characters of the same numbers.
+// A value as JUCE's XML reader can hand it over: spans of a file's text as JUCE reads
+// it, by JUCE's own String::createStringFromData (bytes that are valid UTF-8 to JUCE,
+// overlong encodings included, kept as they are; others read as Windows-1252; UTF-16
+// after its byte order mark), with the characters of references between them, any
+// number the reader's 32-bit character takes ("&#x...;", "&#...;"), appended as the
+// reader appends them. That is more than the reader gives (it ends a span at any
+// character 0, an overlong one included, and reads references of a few lengths only),
+// and deliberately so: the rules must agree with JUCE on every string either could see.
+// The bytes are not passed through juce::XmlDocument itself: the reader's own hangs and
+// crashes on some files are tried in the settings trial's child process, neither in the
+// application nor here.
 juce::String text (FuzzedDataProvider& in, size_t maxLength)
 {
-    const auto bytes = in.ConsumeRandomLengthString (maxLength);
-    if (juce::CharPointer_UTF8::isValidString (bytes.c_str(), (int) bytes.size()))
-        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
-    juce::String latin;
-    for (const auto b : bytes)
-        if (b != 0)
-            latin += (juce::juce_wchar) (unsigned char) b;
-    return latin;
+    const auto span = [&in, maxLength]
+    {
+        const auto bytes = in.ConsumeRandomLengthString (maxLength);
+        return juce::String::createStringFromData (bytes.data(), (int) bytes.size());
+    };
+    auto value = span();
+    while (in.ConsumeBool() && (size_t) value.getNumBytesAsUTF8() < maxLength)
+    {
+        value << (juce::juce_wchar) in.ConsumeIntegral<uint32_t>();
+        value << span();
+    }
+    return value;
 }
 
 void storedSound (const juce::String& value)
@@ -46,7 +58,7 @@ void storedSound (const juce::String& value)
         return;
     juce::MemoryBlock sound;
     sound.fromBase64Encoding (value);
-    if (sound.getSize() > slg4::kMaxStateText + 9)
+    if (sound.getSize() > slg4::kMaxStateBlockBytes)
         fail ("a stored sound the rules take decodes larger than a state block");
 }
 

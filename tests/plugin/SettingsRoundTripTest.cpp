@@ -11,6 +11,7 @@
 
 #include "Language.h"
 #include "SettingsFile.h"
+#include "SettingsRules.h"
 #include "SettingsWriting.h"
 #include "SettingsTestSupport.h"
 #include "StateBlockReader.h"
@@ -165,6 +166,48 @@ TEST_P (SafeStoredValue, KeepsTheWindowsFileAndEveryKey)
 INSTANTIATE_TEST_SUITE_P (Decoded, SafeStoredValue, ::testing::Range<size_t> (0, safeValues().size()),
                           [] (const ::testing::TestParamInfo<size_t>& info) { return safeValues()[info.param].what; });
 
+// The stored sound's rule on its own, on values that reach it as JUCE reads a file's text
+// (String::createStringFromData) though its XML reader hands none of them over: the rule
+// reads the length where JUCE's decoder reads it, also past an overlong character 0, at
+// which JUCE's search for the dot stops with a length before it.
+TEST (StoredSoundRule, ReadsTheLengthWhereJucesDecoderReadsIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        // Found by the settings rules fuzzer, base64 "LTFbwIAABA==": JUCE reads the
+        // length -1 and asks for 2^64 - 1 bytes.
+        { "overlong zero before any dot", std::string ("-1[\xC0\x80\x00\x04", 7), false },
+        { "overlong zero before the dot", "-1[\xC0\x80.AAAA", false },
+        { "length beyond an int before an overlong zero", "3000000000\xC0\x80.AAAA", false },
+        { "length beyond a state block before an overlong zero", "4194314\xC0\x80", false },
+        { "overlong dot",
+          "-1\xC0\xAE"
+          "AAAA",
+          false },
+        { "small length before an overlong zero", "8\xC0\x80.AAAA", true },
+        { "no length before an overlong zero", "\xC0\x80-1.AAAA", true },
+        { "no dot", "-1AAAA", true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto value = juce::String::createStringFromData (c.bytes.data(), (int) c.bytes.size());
+        EXPECT_EQ (slg4::isStoredSound (value), c.taken) << c.what;
+        // What the rule takes JUCE decodes within a state block's length (what it refuses
+        // JUCE is never given: it would ask for gigabytes).
+        if (slg4::isStoredSound (value))
+        {
+            juce::MemoryBlock decoded;
+            decoded.fromBase64Encoding (value);
+            EXPECT_LE (decoded.getSize(), slg4::kMaxStateBlockBytes) << c.what;
+        }
+    }
+}
+
 // Whole files that JUCE reads although a strict XML reader would not, or that are large:
 // each is kept with every key as JUCE reads it, in both files.
 struct WholeFile
@@ -219,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P (Whole, OddButReadableFile, ::testing::Range<size_t> (0
 TEST_F (TemporaryFolder, TheLargestFilesTheWritersMakeAreKept)
 {
     {
-        juce::MemoryBlock largest (slg4::kMaxStateText + 9, true);
+        juce::MemoryBlock largest (slg4::kMaxStateBlockBytes, true);
         juce::PropertiesFile writer (file, slg4::windowSettingsOptions());
         writer.setValue ("filterState", largest.toBase64Encoding());
         writer.setValue ("windowX", 12);

@@ -106,8 +106,9 @@ TEST (LanguageTr, TranslatingTwiceGivesTheSameText)
 
 TEST (LanguageTable, HoldsTheDesignRowsAndTheStoryOnceEach)
 {
-    // 110 rows of the vocabulary and five of the About card's story.
-    EXPECT_EQ (sprak::kOrdlistaAntal, 115u);
+    // 110 rows of the vocabulary, five of the About card's story and six of the window's
+    // state file messages.
+    EXPECT_EQ (sprak::kOrdlistaAntal, 121u);
 
     std::set<std::string> nycklar;
     for (std::size_t i = 0; i < sprak::kOrdlistaAntal; ++i)
@@ -127,8 +128,8 @@ TEST (LanguageTable, FirstAndLastRowsAndTheStorysPlace)
     ASSERT_GE (sprak::kOrdlistaAntal, 2u);
     EXPECT_STREQ (sprak::kOrdlista[0].sv, "Slumpa den här delen");
     EXPECT_STREQ (sprak::kOrdlista[0].en, "Randomize this section");
-    EXPECT_STREQ (sprak::kOrdlista[sprak::kOrdlistaAntal - 1].sv, "Slump");
-    EXPECT_STREQ (sprak::kOrdlista[sprak::kOrdlistaAntal - 1].en, "Random");
+    EXPECT_STREQ (sprak::kOrdlista[sprak::kOrdlistaAntal - 1].sv, "Filen är inte ett SLINGREV-tillstånd.");
+    EXPECT_STREQ (sprak::kOrdlista[sprak::kOrdlistaAntal - 1].en, "The file is not a SLINGREV state.");
 
     // The story lies between the subtitle and the close hint, in its own order.
     std::size_t undertitel = 0, stang = 0;

@@ -124,3 +124,76 @@ TEST (WindowPlacement, AWindowWholeOnTheDisplaysStaysWhereItWas)
     // Without any display it stays too.
     EXPECT_EQ (slg4::placeWindow ({ 5, 5, 10, 10 }, {}), juce::Rectangle<int> (5, 5, 10, 10));
 }
+
+namespace
+{
+// Settings that count their changes: a change is what would write the file.
+struct CountedSettings final : juce::PropertySet
+{
+    int changes = 0;
+    void propertyChanged() override { ++changes; }
+};
+} // namespace
+
+TEST (WindowPlacement, AStoredPlaceNearTheIntegerLimitsIsBroughtWithinReachAndOpensWhole)
+{
+    // As stored in the file, and the side of the origin it lies on as JUCE reads it.
+    const std::pair<const char*, int> stored[] = {
+        { "2147483647", 1 },   { "2147483000", 1 },  { "-2147483648", -1 },
+        { "-2147483647", -1 }, { "99999999999", 1 }, { "-2147483649", 1 }, // JUCE reads these wrapped
+    };
+    for (const auto& desk : kDesks)
+    {
+        const auto size = windowOn (desk);
+        for (const auto& [text, side] : stored)
+        {
+            CountedSettings settings;
+            settings.setValue ("windowX", text);
+            settings.setValue ("windowY", text);
+            settings.changes = 0;
+            slg4::bringStoredPlaceWithinReach (settings);
+            EXPECT_EQ (settings.changes, 2) << text;
+            const int x = settings.getIntValue ("windowX");
+            const int y = settings.getIntValue ("windowY");
+            // Still beyond every screen, on the same side.
+            EXPECT_EQ (x, side * slg4::kFarthestStoredPlace) << text;
+            EXPECT_EQ (y, side * slg4::kFarthestStoredPlace) << text;
+
+            // The sums JUCE's window makes with it (a display lookup of the window at that
+            // place, then the limits of the display found) stay within an int: the
+            // sanitizer build checks each of them.
+            const auto window = size.withPosition (x, y);
+            EXPECT_GT (window.getRight(), x) << text;
+            EXPECT_GT (window.getBottom(), y) << text;
+            for (const auto& area : desk.userAreas)
+                EXPECT_TRUE (area.getIntersection (window).isEmpty()) << desk.name << ": " << text;
+            const auto placed = slg4::placeWindow (window, areasOf (desk));
+            const auto primary = desk.userAreas.front();
+            if (size.getWidth() <= primary.getWidth() && size.getHeight() <= primary.getHeight())
+                EXPECT_TRUE (primary.contains (placed))
+                    << desk.name << ": " << text << ", opens at " << placed.toString();
+            else
+                EXPECT_EQ (placed.getPosition(), primary.getPosition()) << desk.name << ": " << text;
+        }
+    }
+}
+
+TEST (WindowPlacement, AStoredPlaceWithinReachOrNoneIsLeftAsItIs)
+{
+    const char* const places[] = { "-50000", " -50000", "+100", "", "12px", "0", "-100", "1048576", "-1048576" };
+    for (const auto* text : places)
+    {
+        CountedSettings settings;
+        settings.setValue ("windowX", text);
+        settings.setValue ("windowY", text);
+        settings.changes = 0;
+        slg4::bringStoredPlaceWithinReach (settings);
+        EXPECT_EQ (settings.changes, 0) << text;
+        EXPECT_EQ (settings.getValue ("windowX"), juce::String (text));
+        EXPECT_EQ (settings.getValue ("windowY"), juce::String (text));
+    }
+    CountedSettings none;
+    slg4::bringStoredPlaceWithinReach (none);
+    EXPECT_EQ (none.changes, 0);
+    EXPECT_TRUE (none.getAllProperties().getAllKeys().isEmpty());
+}

@@ -15,6 +15,7 @@
 #     still be in the settings file and the error output must say what happened: the
 #     file is either read (and written again at the quit) or, when the trial cannot
 #     judge it, left byte for byte as it was.
+# (c) A window place near the integer limits: the window must open whole on the screen.
 # The cases that mount small file systems need root and are skipped elsewhere. Needs an
 # X display.
 set -uo pipefail
@@ -145,6 +146,44 @@ start_with()
         || fail "$what: the application did not say that it set the file aside"
     quit
 }
+
+# start_placed <windowX> <windowY>: the window's own file holding only that place, nothing
+# in it damaged. JUCE's window and its display lookups add sizes to the stored place: near
+# the integer limits the sums would overflow (the sanitizer build stops at the first).
+# The window must open whole on the screen, and the file stay where it is.
+start_placed()
+{
+    local x="$1" y="$2" file="$work/home/.config/SLINGREV.settings" window
+    rm -rf "$work/home" "$work/config"
+    mkdir -p "$work/home/.config" "$work/config"
+    printf '<PROPERTIES><VALUE name="windowX" val="%s"/><VALUE name="windowY" val="%s"/></PROPERTIES>' "$x" "$y" > "$file"
+
+    env HOME="$work/home" XDG_CONFIG_HOME="$work/config" JACK_NO_START_SERVER=1 "$app" > /dev/null 2> "$work/err.log" &
+    pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^SLINGREV$' | head -n1)
+    [ -n "$window" ] || fail "stored at ($x, $y): no window within 30 s"
+    eval "$(xdotool getdisplaygeometry --shell)"
+    local screen_w=$WIDTH screen_h=$HEIGHT whole=""
+    # The window is moved onto the screen once its frame and editor have their size.
+    for _ in $(seq 50); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        if [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ]; then
+            whole=1
+            break
+        fi
+        sleep 0.1
+    done
+    [ -n "$whole" ] || fail "stored at ($x, $y): the window ${WIDTH}x${HEIGHT} opened at ($X, $Y), not whole on the ${screen_w}x${screen_h} screen"
+    [ ! -e "$file.damaged" ] || fail "stored at ($x, $y): the file was set aside"
+    kill "$pid"
+    wait "$pid" 2> /dev/null
+    pid=""
+}
+
+for place in "2147483647 2147483647" "2147483000 2147483000" "-2147483648 -2147483648" "2147483647 -2147483648"; do
+    read -r wx wy <<< "$place"
+    start_placed "$wx" "$wy"
+done
 
 start_with window '<PROPERTIES><?x?>t</PROPERTIES>'
 for sound in '-1.A' '3000000000.AAAA' '2000000000.AAAA'; do
@@ -422,4 +461,5 @@ else
     echo "skipped (needs the control_map tool): $what"
 fi
 
-echo "ok: window shown each time; damaged settings kept aside, the player's settings kept, and said"
+echo "ok: window shown each time; damaged settings kept aside, the player's settings kept, and said;" \
+    "a place near the integer limits opened whole"

@@ -1,0 +1,208 @@
+#include "StateFileMenu.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Language.h"
+#include "PluginProcessor.h"
+
+namespace slg4
+{
+namespace
+{
+// Closes a file descriptor when it goes.
+struct OpenFile
+{
+    explicit OpenFile (int d)
+        : fd (d)
+    {
+    }
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    OpenFile (const OpenFile&) = delete;
+    OpenFile& operator= (const OpenFile&) = delete;
+    const int fd;
+};
+
+StateFileLoadResult refused (StateFileLoad outcome, int error = 0) { return { outcome, error }; }
+
+// The texts are Swedish, put into English by the language table while English is active.
+juce::String text (const char* swedishUtf8) { return sprak::tr (juce::String::fromUTF8 (swedishUtf8)); }
+
+juce::String systemWord (int error) { return juce::String (std::strerror (error)); }
+
+// What JUCE's own items showed (the titles and the save's text are JUCE's, in our table).
+constexpr const char* kLoadTitle = "Fel vid inl\xc3\xa4sning";
+constexpr const char* kSaveTitle = "Fel vid sparande";
+constexpr const char* kSaveFailed = "Kunde inte skriva till den valda filen!";
+constexpr const char* kTooLarge = "Filen \xc3\xa4r f\xc3\xb6r stor f\xc3\xb6r att vara ett SLINGREV-tillst\xc3\xa5nd.";
+constexpr const char* kUnreadable = "Filen kan inte l\xc3\xa4sas.";
+constexpr const char* kNotAState = "Filen \xc3\xa4r inte ett SLINGREV-tillst\xc3\xa5nd.";
+
+// The chooser's flags as JUCE's own items set them.
+constexpr int kSaveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                           | juce::FileBrowserComponent::warnAboutOverwriting;
+constexpr int kLoadFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+} // namespace
+
+StateFileLoadResult loadStateFile (const juce::File& file, SlingrevProcessor& processor)
+{
+    // Opening reads nothing; a named pipe opens at once and is refused below as not a
+    // plain file.
+    const OpenFile in (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (in.fd < 0)
+        return refused (StateFileLoad::unreadable, errno);
+    struct stat info
+    {
+    };
+    if (::fstat (in.fd, &info) != 0)
+        return refused (StateFileLoad::unreadable, errno);
+    if (! S_ISREG (info.st_mode))
+        return refused (StateFileLoad::unreadable, S_ISDIR (info.st_mode) ? EISDIR : EINVAL);
+    if ((juce::int64) info.st_size > kMaxStateFileSize)
+        return refused (StateFileLoad::tooLarge);
+
+    // One byte more than the limit is asked for, so that a file grown since fstat shows.
+    juce::HeapBlock<char> data ((size_t) kMaxStateFileSize + 1);
+    size_t size = 0;
+    while (size <= (size_t) kMaxStateFileSize)
+    {
+        const auto got = ::read (in.fd, data.get() + size, (size_t) kMaxStateFileSize + 1 - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return refused (StateFileLoad::unreadable, errno);
+        if (got == 0)
+            break;
+        size += (size_t) got;
+    }
+    if (size > (size_t) kMaxStateFileSize)
+        return refused (StateFileLoad::tooLarge);
+
+    return { processor.takeState (data.get(), size) ? StateFileLoad::loaded : StateFileLoad::notAState, 0 };
+}
+
+FileWriteResult saveStateFile (const juce::File& file, juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return writeWholeFile (file, state.getData(), state.getSize());
+}
+
+ShowMessage warningBox()
+{
+    return [] (const juce::String& title, const juce::String& message)
+    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message); };
+}
+
+StateFileMessage loadRefusedMessage (const juce::File& file, const StateFileLoadResult& result)
+{
+    juce::String message;
+    switch (result.outcome)
+    {
+        case StateFileLoad::tooLarge: message = text (kTooLarge); break;
+        case StateFileLoad::unreadable: message = text (kUnreadable); break;
+        case StateFileLoad::notAState: message = text (kNotAState); break;
+        case StateFileLoad::loaded: break;
+    }
+    message << "\n\n" << file.getFullPathName();
+    if (result.outcome == StateFileLoad::unreadable && result.error != 0)
+        message << "\n" << systemWord (result.error);
+    return { text (kLoadTitle), message };
+}
+
+StateFileMessage saveFailedMessage (const juce::File& file, const FileWriteResult& result)
+{
+    juce::String message = text (kSaveFailed);
+    message << "\n\n" << file.getFullPathName();
+    if (const auto reason = result.reason(); reason.isNotEmpty())
+        message << "\n" << reason;
+    return { text (kSaveTitle), message };
+}
+
+StateFileMenu::StateFileMenu (CurrentProcessor p, juce::PropertySet* s, ShowMessage m)
+    : processor (std::move (p)),
+      settings (s),
+      show (std::move (m))
+{
+}
+
+void StateFileMenu::askToSave()
+{
+    chooser = std::make_unique<juce::FileChooser> (TRANS ("Save current state"), lastFile(), juce::String());
+    chooser->launchAsync (kSaveFlags,
+                          [this] (const juce::FileChooser& fc)
+                          {
+                              const auto file = fc.getResult();
+                              if (file == juce::File())
+                                  return;
+                              rememberFile (file);
+                              save (file);
+                          });
+}
+
+void StateFileMenu::askToLoad()
+{
+    chooser = std::make_unique<juce::FileChooser> (TRANS ("Load a saved state"), lastFile(), juce::String());
+    chooser->launchAsync (kLoadFlags,
+                          [this] (const juce::FileChooser& fc)
+                          {
+                              const auto file = fc.getResult();
+                              if (file == juce::File())
+                                  return;
+                              rememberFile (file);
+                              load (file);
+                          });
+}
+
+bool StateFileMenu::save (const juce::File& file)
+{
+    auto* p = processor ? processor() : nullptr;
+    if (p == nullptr)
+        return false;
+    const auto result = saveStateFile (file, *p);
+    if (! result.ok() && show)
+    {
+        const auto message = saveFailedMessage (file, result);
+        show (message.title, message.text);
+    }
+    return result.ok();
+}
+
+StateFileLoad StateFileMenu::load (const juce::File& file)
+{
+    auto* p = processor ? processor() : nullptr;
+    if (p == nullptr)
+        return StateFileLoad::unreadable;
+    const auto result = loadStateFile (file, *p);
+    if (result.outcome != StateFileLoad::loaded && show)
+    {
+        const auto message = loadRefusedMessage (file, result);
+        show (message.title, message.text);
+    }
+    return result.outcome;
+}
+
+juce::File StateFileMenu::lastFile() const
+{
+    juce::File f;
+    if (settings != nullptr)
+        f = juce::File (settings->getValue ("lastStateFile"));
+    if (f == juce::File())
+        f = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return f;
+}
+
+void StateFileMenu::rememberFile (const juce::File& file)
+{
+    if (settings != nullptr)
+        settings->setValue ("lastStateFile", file.getFullPathName());
+}
+} // namespace slg4

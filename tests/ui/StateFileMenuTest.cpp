@@ -1,0 +1,290 @@
+// The window's "Load a saved state…" and "Save current state…" (StateFileMenu): a file
+// larger than any state is refused before it is read, every refusal is shown and says
+// which it is, a state the application saved loads, and a save on a full disk leaves the
+// old file as it was and shows the failure.
+#include "LanguageTestSupport.h"
+#include "PluginProcessor.h"
+#include "SmallTmpfs.h"
+#include "StateFileMenu.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using slg4::StateFileLoad;
+
+struct Shown
+{
+    juce::String title;
+    juce::String text;
+};
+
+juce::MemoryBlock stateOf (SlingrevProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+// A state block of another sound than the default one, its text widened with blanks
+// before the root's end tag to `textSize` bytes: still a state the processor takes.
+juce::MemoryBlock widenedState (size_t textSize)
+{
+    SlingrevProcessor other;
+    other.applyFactory (7);
+    const auto block = stateOf (other);
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9)
+                    .toStdString();
+    const auto end = text.rfind ("</");
+    if (end == std::string::npos || text.size() > textSize)
+        return {};
+    text.insert (end, textSize - text.size(), ' ');
+
+    juce::MemoryBlock widened;
+    const auto length = (juce::uint32) text.size();
+    widened.append ("VC2!", 4);
+    const juce::uint8 le[4] = { (juce::uint8) length, (juce::uint8) (length >> 8), (juce::uint8) (length >> 16),
+                                (juce::uint8) (length >> 24) };
+    widened.append (le, 4);
+    widened.append (text.data(), text.size());
+    widened.append ("", 1);
+    return widened;
+}
+
+// Whether anything read the file while `action` ran: every read(2) of it raises inotify's
+// IN_ACCESS (looking at its size or opening it does not).
+bool readDuring (const juce::File& file, const std::function<void()>& action)
+{
+    const int events = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE (events, 0) << std::strerror (errno);
+    const int watch = inotify_add_watch (events, file.getFullPathName().toRawUTF8(), IN_ACCESS);
+    EXPECT_GE (watch, 0) << std::strerror (errno);
+    action();
+    bool read = false;
+    alignas (inotify_event) char buffer[4096];
+    for (;;)
+    {
+        const auto got = ::read (events, buffer, sizeof (buffer));
+        if (got <= 0)
+            break;
+        for (char* p = buffer; p < buffer + got;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (p);
+            read = read || (event->mask & IN_ACCESS) != 0;
+            p += sizeof (inotify_event) + event->len;
+        }
+    }
+    ::close (events);
+    return read;
+}
+
+class StateFileMenuTest : public ::testing::Test
+{
+protected:
+    LanguageScope language { true };
+    TestFolder folder { "slingrev-state-files" };
+    SlingrevProcessor processor;
+    std::vector<Shown> shown;
+    slg4::StateFileMenu menu { [this] { return &processor; }, nullptr,
+                               [this] (const juce::String& title, const juce::String& text) {
+                                   shown.push_back ({ title, text });
+                               } };
+
+    juce::File file (const char* name) const { return folder.get().getChildFile (name); }
+};
+
+TEST_F (StateFileMenuTest, AFileOneByteOverTheLimitIsRefusedUnreadAndSaid)
+{
+    // The file holds a state the processor would take, one byte of anything after it.
+    auto content = widenedState (slg4::kMaxStateText);
+    content.append ("x", 1);
+    ASSERT_EQ ((juce::int64) content.getSize(), slg4::kMaxStateFileSize + 1);
+    const auto big = file ("big.state");
+    ASSERT_TRUE (big.replaceWithData (content.getData(), content.getSize()));
+    // The watch sees a read at all.
+    ASSERT_TRUE (readDuring (big, [&] { juce::FileInputStream (big).readByte(); }));
+
+    const auto before = stateOf (processor);
+    const int counter = processor.presetCounter.load();
+    StateFileLoad outcome = StateFileLoad::loaded;
+    EXPECT_FALSE (readDuring (big, [&] { outcome = menu.load (big); }));
+
+    EXPECT_EQ (outcome, StateFileLoad::tooLarge);
+    EXPECT_EQ (stateOf (processor), before);
+    EXPECT_EQ (processor.presetCounter.load(), counter);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].title, "Error whilst loading");
+    EXPECT_TRUE (shown[0].text.startsWith ("The file is too large to be a SLINGREV state.")) << shown[0].text;
+    EXPECT_TRUE (shown[0].text.contains (big.getFullPathName())) << shown[0].text;
+}
+
+TEST_F (StateFileMenuTest, AStateAsLargeAsTheLimitIsLoaded)
+{
+    const auto content = widenedState (slg4::kMaxStateText);
+    ASSERT_EQ ((juce::int64) content.getSize(), slg4::kMaxStateFileSize);
+    const auto largest = file ("largest.state");
+    ASSERT_TRUE (largest.replaceWithData (content.getData(), content.getSize()));
+
+    EXPECT_EQ (menu.load (largest), StateFileLoad::loaded);
+    EXPECT_TRUE (shown.empty());
+    EXPECT_EQ (processor.presetIndex, 7);
+}
+
+TEST_F (StateFileMenuTest, ATextFileIsRefusedAndSaid)
+{
+    const auto notes = file ("notes.txt");
+    ASSERT_TRUE (notes.replaceWithText ("Remember to buy strings.\n"));
+    const auto before = stateOf (processor);
+    const int counter = processor.presetCounter.load();
+
+    EXPECT_EQ (menu.load (notes), StateFileLoad::notAState);
+    EXPECT_EQ (stateOf (processor), before);
+    EXPECT_EQ (processor.presetCounter.load(), counter);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].title, "Error whilst loading");
+    EXPECT_TRUE (shown[0].text.startsWith ("The file is not a SLINGREV state.")) << shown[0].text;
+}
+
+TEST_F (StateFileMenuTest, AnEmptyFileIsNotAState)
+{
+    const auto empty = file ("empty.state");
+    ASSERT_TRUE (empty.create());
+    EXPECT_EQ (menu.load (empty), StateFileLoad::notAState);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_TRUE (shown[0].text.startsWith ("The file is not a SLINGREV state.")) << shown[0].text;
+}
+
+TEST_F (StateFileMenuTest, AFileThatCannotBeReadIsSaidWithTheSystemsWord)
+{
+    for (const auto& [what, target, word] :
+         { std::tuple { "a file gone since it was chosen", file ("gone.state"), "No such file or directory" },
+           std::tuple { "a folder", folder.get(), "Is a directory" } })
+    {
+        SCOPED_TRACE (what);
+        shown.clear();
+        const auto before = stateOf (processor);
+        EXPECT_EQ (menu.load (target), StateFileLoad::unreadable);
+        EXPECT_EQ (stateOf (processor), before);
+        ASSERT_EQ (shown.size(), 1u);
+        EXPECT_EQ (shown[0].title, "Error whilst loading");
+        EXPECT_TRUE (shown[0].text.startsWith ("The file cannot be read.")) << shown[0].text;
+        EXPECT_TRUE (shown[0].text.contains (word)) << shown[0].text;
+    }
+}
+
+TEST_F (StateFileMenuTest, ANamedPipeIsRefusedAtOnce)
+{
+    const auto pipe = file ("pipe.state");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0) << std::strerror (errno);
+    EXPECT_EQ (menu.load (pipe), StateFileLoad::unreadable);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_TRUE (shown[0].text.startsWith ("The file cannot be read.")) << shown[0].text;
+}
+
+TEST_F (StateFileMenuTest, AStateTheApplicationSavedLoads)
+{
+    SlingrevProcessor saver;
+    saver.applyFactory (42);
+    saver.setParam ("cutoff", 0.25f);
+    const auto saved = file ("mine.state");
+    slg4::StateFileMenu saversMenu { [&saver] { return &saver; }, nullptr,
+                                     [this] (const juce::String& title, const juce::String& text) {
+                                         shown.push_back ({ title, text });
+                                     } };
+    ASSERT_TRUE (saversMenu.save (saved));
+    EXPECT_EQ (contentOf (saved), stateOf (saver));
+
+    EXPECT_EQ (menu.load (saved), StateFileLoad::loaded);
+    EXPECT_TRUE (shown.empty());
+    EXPECT_EQ (stateOf (processor), stateOf (saver));
+    EXPECT_EQ (processor.presetIndex, 42);
+}
+
+TEST_F (StateFileMenuTest, TheMessagesAreInTheWindowsLanguage)
+{
+    language.svenska();
+    const auto notes = file ("anteckningar.txt");
+    ASSERT_TRUE (notes.replaceWithText ("Inte ett ljud.\n"));
+    EXPECT_EQ (menu.load (notes), StateFileLoad::notAState);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].title, sprak::test::u8 ("Fel vid inläsning"));
+    EXPECT_TRUE (shown[0].text.startsWith (sprak::test::u8 ("Filen är inte ett SLINGREV-tillstånd."))) << shown[0].text;
+
+    // Each text said has its English pair.
+    const slg4::StateFileLoadResult refusals[] = { { StateFileLoad::tooLarge, 0 },
+                                                   { StateFileLoad::unreadable, ENOENT },
+                                                   { StateFileLoad::notAState, 0 } };
+    std::vector<slg4::StateFileMessage> swedish, english;
+    for (const auto& r : refusals)
+        swedish.push_back (slg4::loadRefusedMessage (notes, r));
+    swedish.push_back (slg4::saveFailedMessage (notes, { ENOSPC }));
+    language.engelska();
+    for (const auto& r : refusals)
+        english.push_back (slg4::loadRefusedMessage (notes, r));
+    english.push_back (slg4::saveFailedMessage (notes, { ENOSPC }));
+    for (size_t i = 0; i < swedish.size(); ++i)
+    {
+        EXPECT_NE (swedish[i].title, english[i].title) << i;
+        EXPECT_NE (swedish[i].text.upToFirstOccurrenceOf ("\n", false, false),
+                   english[i].text.upToFirstOccurrenceOf ("\n", false, false))
+            << i;
+        EXPECT_TRUE (english[i]
+                         .text.upToFirstOccurrenceOf ("\n", false, false)
+                         .containsOnly (" !'-.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
+            << english[i].text;
+    }
+}
+
+TEST_F (StateFileMenuTest, ASaveOnAFullDiskLeavesTheOldFileAndIsShown)
+{
+    SmallTmpfs disk (64);
+    if (! disk.mounted())
+        GTEST_SKIP() << "needs root to mount a small file system";
+
+    const auto target = disk.root().getChildFile ("mine.state");
+    processor.applyFactory (3);
+    ASSERT_TRUE (menu.save (target));
+    const auto old = contentOf (target);
+    ASSERT_EQ (old, stateOf (processor));
+    ASSERT_TRUE (shown.empty());
+
+    disk.fillLeaving (0);
+    ASSERT_EQ (disk.freeBytes(), 0);
+    processor.applyFactory (9);
+
+    EXPECT_FALSE (menu.save (target));
+    EXPECT_EQ (contentOf (target).getSize(), old.getSize());
+    EXPECT_EQ (contentOf (target), old);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].title, "Error whilst saving");
+    EXPECT_TRUE (shown[0].text.startsWith ("Couldn't write to the specified file!")) << shown[0].text;
+    EXPECT_TRUE (shown[0].text.contains ("No space left on device")) << shown[0].text;
+    // Nothing is left beside it.
+    EXPECT_EQ (disk.root().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+
+    // Once there is room again, the save works.
+    disk.makeRoom();
+    shown.clear();
+    EXPECT_TRUE (menu.save (target));
+    EXPECT_TRUE (shown.empty());
+    EXPECT_EQ (contentOf (target), stateOf (processor));
+}
+} // namespace
