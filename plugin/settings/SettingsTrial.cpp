@@ -313,7 +313,8 @@ TrialResult RunningTrial::judge (int status, long cpuMs)
                 return finish (TrialVerdict::notJudged,
                                "no room for its scratch in " + scratch.getParentDirectory().getFullPathName());
             case kCouldNotTry:
-                return finish (TrialVerdict::notJudged, "the trial program could not read it (status 11)");
+                return finish (TrialVerdict::notJudged,
+                               "the trial program could not read it or set its own limits (status 11)");
             default: break;
         }
         if (code == 126 || code == 127) // as the shell and the dynamic loader end a program they cannot start

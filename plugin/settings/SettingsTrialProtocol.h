@@ -15,7 +15,8 @@ namespace slg4::trial
 {
 inline constexpr int kTaken = 0;
 inline constexpr int kNotSettings = 10;  // JUCE reads no settings from the file, or from its own save of them
-inline constexpr int kCouldNotTry = 11;  // the trial itself could not run (arguments, the file cannot be opened)
+inline constexpr int kCouldNotTry = 11;  // the trial itself could not run (arguments, the file cannot be opened,
+                                         // lower limits inherited than its own)
 inline constexpr int kNoRoom = 12;       // its scratch folder had no room for the save (ENOSPC, EDQUOT)
 inline constexpr int kSaveTooSlow = 13;  // reading, decoding and saving its own save took over its share of the budget
 inline constexpr int kSaveTooLarge = 14; // its save grew past kWriteLimitBytes (EFBIG)

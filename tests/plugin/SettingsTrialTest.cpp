@@ -186,7 +186,7 @@ TEST_F (SettingsTrial, TheChildsEndIsTheVerdict)
         { "kill -XCPU $$", TrialVerdict::refused, "CPU budget" },
         { "kill -XFSZ $$", TrialVerdict::refused, "grows past 64 MiB" },
         // The trial's own failures: the file is not judged.
-        { "exit 11", TrialVerdict::notJudged, "could not read it" },
+        { "exit 11", TrialVerdict::notJudged, "could not read it or set its own limits (status 11)" },
         { "exit 12", TrialVerdict::notJudged, "no room for its scratch in " },
         { "exit 126", TrialVerdict::notJudged, "could not run (status 126)" },
         { "exit 127", TrialVerdict::notJudged, "could not run (status 127)" },
@@ -384,7 +384,8 @@ TEST_F (SettingsTrial, AFileTheTrialCannotJudgeIsLeftAsItIsAtEveryStart)
         { "an ending the trial does not define", "exit 1",
           "the trial program ended with status 1, which the trial does not define" },
         { "ended by another", "kill -TERM $$", "the trial program was ended by SIGTERM" },
-        { "the file unreadable to it", "exit 11", "the trial program could not read it (status 11)" },
+        { "the file unreadable to it", "exit 11",
+          "the trial program could not read it or set its own limits (status 11)" },
         { "no scratch folder", "exit 0", "no scratch folder could be made (" },
     };
     for (const auto& c : cases)
@@ -416,6 +417,24 @@ TEST_F (SettingsTrial, AFileTheTrialCannotJudgeIsLeftAsItIsAtEveryStart)
             slg4::useSettingsTrialProgram (slg4::settingsTrialProgram()); // the next start knows nothing
         }
         slg4::useScratchPlaces ({});
+    }
+}
+
+// A lower limit inherited from the application (a shell's ulimit) would end the trial
+// before its own limit: the trial cannot judge the file then, rather than blaming it. The
+// real program, started under each such limit.
+TEST_F (SettingsTrial, ALowerLimitInheritedIsNotTheFilesFault)
+{
+    const char* limits[] = { "ulimit -f 1024", "ulimit -t 1", "ulimit -v 500000" };
+    for (const char* lower : limits)
+    {
+        SCOPED_TRACE (lower);
+        if (SLG4_TRIAL_SANITIZED && juce::String (lower).startsWith ("ulimit -v"))
+            continue; // a sanitizer build limits its memory in its own way
+        useProgram (juce::String (lower) + "\nexec '" + builtTrialProgram().getFullPathName() + "' \"$@\"");
+        const auto result = slg4::startTrial (file, SettingsKind::window)->result();
+        EXPECT_EQ (result.verdict, TrialVerdict::notJudged) << result.why;
+        EXPECT_TRUE (result.why.contains ("could not read it or set its own limits")) << result.why;
     }
 }
 

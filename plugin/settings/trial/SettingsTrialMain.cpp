@@ -22,7 +22,6 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,16 +51,21 @@ using namespace slg4::trial;
     std::_Exit (status);
 }
 
-// Lowers a limit (a process may always lower its own); never raises a hard limit.
-void lower (int resource, rlim_t soft, rlim_t hard)
+// Sets a limit of the trial's own. A lower hard limit inherited from the application
+// would end the trial before its own limit, blaming the file for the trial's
+// circumstances: the trial cannot judge then.
+void limit (int resource, rlim_t soft, rlim_t hard)
 {
     rlimit now {};
     if (::getrlimit (resource, &now) != 0)
-        return;
+        end (kCouldNotTry);
+    if (now.rlim_max != RLIM_INFINITY && now.rlim_max < soft)
+        end (kCouldNotTry);
     if (now.rlim_max != RLIM_INFINITY && now.rlim_max < hard)
         hard = now.rlim_max;
-    const rlimit limit { std::min (soft, hard), hard };
-    ::setrlimit (resource, &limit);
+    const rlimit wanted { soft, hard };
+    if (::setrlimit (resource, &wanted) != 0)
+        end (kCouldNotTry);
 }
 
 void setLimits (long budgetMs)
@@ -72,16 +76,17 @@ void setLimits (long budgetMs)
     // space for their own bookkeeping, so their builds limit allocations through their
     // own options instead (below).
 #if ! SLG4_TRIAL_SANITIZED
-    lower (RLIMIT_AS, kMemoryLimitBytes, kMemoryLimitBytes);
+    limit (RLIMIT_AS, kMemoryLimitBytes, kMemoryLimitBytes);
 #endif
     // SIGXCPU once the CPU time passes the budget, SIGKILL a second later.
     const auto seconds = (rlim_t) ((budgetMs + 999) / 1000);
-    lower (RLIMIT_CPU, seconds, seconds + 1);
+    limit (RLIMIT_CPU, seconds, seconds + 1);
     // A write past the limit fails with EFBIG, which the status says, instead of a signal.
-    lower (RLIMIT_FSIZE, kWriteLimitBytes, kWriteLimitBytes);
+    limit (RLIMIT_FSIZE, kWriteLimitBytes, kWriteLimitBytes);
     ::signal (SIGXFSZ, SIG_IGN);
     // A file that crashes JUCE leaves no core file behind.
-    lower (RLIMIT_CORE, 0, 0);
+    const rlimit noCore { 0, 0 };
+    ::setrlimit (RLIMIT_CORE, &noCore);
     // Should the application be gone first, the trial goes with it.
     ::prctl (PR_SET_PDEATHSIG, SIGKILL);
 }
