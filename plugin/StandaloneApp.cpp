@@ -18,6 +18,7 @@
 #include "QuitSignals.h"
 #include "SessionSaver.h"
 #include "SettingsFile.h"
+#include "SettingsInBackground.h"
 #include "SettingsLeftovers.h"
 #include "SettingsTrial.h"
 #include "SettingsWriting.h"
@@ -112,6 +113,8 @@ public:
 
     void shutdown() override
     {
+        // A language choice on its way to its file (tried first, off the message thread) gets there.
+        slg4::finishBackgroundWork();
         // Every way to quit keeps the sound, not only the close button; the saver's own
         // save says so when the file cannot be written.
         if (saver != nullptr)

@@ -12,6 +12,8 @@
 
 namespace
 {
+juce::File program() { return juce::File (SLINGREV_TEST_SETTINGS_TRIAL); }
+
 struct OrdinaryFile
 {
     OrdinaryFile()
@@ -42,7 +44,7 @@ void BM_OpenOrdinarySettingsWithItsTrial (benchmark::State& state)
     const OrdinaryFile ordinary;
     for (auto _ : state)
     {
-        slg4::useSettingsTrialProgram ({}); // forgets every verdict: each opening tries anew
+        slg4::useSettingsTrialProgram (program()); // forgets every verdict: each opening tries anew
         auto settings =
             slg4::openSettingsFile (ordinary.file, slg4::windowSettingsOptions(), slg4::SettingsKind::window);
         benchmark::DoNotOptimize (settings.get());
@@ -53,7 +55,7 @@ BENCHMARK (BM_OpenOrdinarySettingsWithItsTrial)->Unit (benchmark::kMillisecond)-
 void BM_OpenOrdinarySettingsAlreadyTried (benchmark::State& state)
 {
     const OrdinaryFile ordinary;
-    slg4::useSettingsTrialProgram ({});
+    slg4::useSettingsTrialProgram (program());
     for (auto _ : state)
     {
         auto settings =

@@ -1,21 +1,24 @@
 #include "SettingsTrial.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <cstdlib>
+#include <cstring>
 #include <map>
-#include <mutex>
-#include <optional>
 #include <tuple>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "SettingsLeftovers.h"
 #include "SettingsTrialProtocol.h"
+#include "WholeFileWriter.h"
 
 extern char** environ;
 
@@ -24,9 +27,19 @@ namespace slg4
 namespace
 {
 constexpr const char* kProgramName = "slingrev-settings-trial";
+constexpr const char* kFolderPrefix = "slingrev-trial-";
 
-// What tells one state of a file from another: a save through JUCE renames a new file
-// into place (another inode), and any write moves its times.
+constexpr int kCpuBudgetMs = 3000;
+constexpr int kBackstopMs = 30000;
+// A trial that could not judge a file is tried again after this long: whatever stood in
+// its way may have passed, and the session's saver, which tries a failed save again every
+// few seconds, does not start a child each time.
+constexpr juce::int64 kNotJudgedRememberedMs = 60000;
+// What a scratch folder must take before it is used.
+constexpr size_t kProbeBytes = 4096;
+
+// What tells one state of a file from another: a save renames a new file into place
+// (another inode), and any write moves its times.
 struct FileIdentity
 {
     dev_t device = 0;
@@ -54,12 +67,22 @@ std::optional<FileIdentity> identityOf (const juce::File& file)
                           (long long) st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec };
 }
 
+// A clock that no change of the system time moves.
+juce::int64 nowMs() { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+
 // What is known of each file tried in this process, by its path.
 struct Known
 {
     FileIdentity identity;
-    std::optional<TrialVerdict> verdict; // none while its trial runs
+    std::optional<TrialResult> result; // none while its trial runs
     std::shared_ptr<RunningTrial> running;
+    juce::int64 whenMs = 0;
+
+    bool current() const
+    {
+        return ! result.has_value() || result->verdict != TrialVerdict::notJudged
+               || nowMs() - whenMs < kNotJudgedRememberedMs;
+    }
 };
 
 std::mutex knownLock;
@@ -69,27 +92,33 @@ std::map<juce::String, Known>& known()
     return files;
 }
 
+std::mutex settingsLock;
 juce::File& programOverride()
 {
     static juce::File program;
     return program;
 }
-
-constexpr int kTrialTimeLimitMs = 3000;
-
-// The session's runtime folder, else the system's shared memory, else the temporary folder.
-juce::File scratchParent()
+std::optional<TrialLimits>& limitsOverride()
 {
-    if (const char* runtime = std::getenv ("XDG_RUNTIME_DIR"))
-        if (juce::File::isAbsolutePath (runtime) && juce::File (runtime).isDirectory())
-            return juce::File (runtime);
-    if (const juce::File shared ("/dev/shm"); shared.isDirectory() && shared.hasWriteAccess())
-        return shared;
-    return juce::File::getSpecialLocation (juce::File::tempDirectory);
+    static std::optional<TrialLimits> limits;
+    return limits;
+}
+juce::Array<juce::File>& placesOverride()
+{
+    static juce::Array<juce::File> places;
+    return places;
 }
 
-// A clock that no change of the system time moves.
-juce::int64 nowMs() { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+juce::String seconds (long ms) { return juce::String ((double) ms / 1000.0, ms % 1000 == 0 ? 0 : 1) + " s"; }
+
+juce::String signalName (int signal)
+{
+    if (const char* abbreviation = ::sigabbrev_np (signal))
+        return juce::String ("SIG") + abbreviation;
+    return "signal " + juce::String (signal);
+}
+
+juce::String errorText (int error) { return juce::String (std::strerror (error)); }
 
 // Ends the child at once and reaps it; its status, if asked for.
 void endChild (pid_t pid, int* status = nullptr)
@@ -105,129 +134,351 @@ void pause (long nanoseconds)
     const timespec t { 0, nanoseconds };
     ::nanosleep (&t, nullptr);
 }
+
+// The CPU time (user and system) a running child has used, from /proc; -1 when unknown.
+long cpuMsOf (pid_t pid)
+{
+    char path[64];
+    std::snprintf (path, sizeof (path), "/proc/%d/stat", (int) pid);
+    const int fd = ::open (path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[1024];
+    const auto size = ::read (fd, text, sizeof (text) - 1);
+    ::close (fd);
+    if (size <= 0)
+        return -1;
+    text[size] = '\0';
+    // The fields after the program's name, which may hold anything, in parentheses:
+    // state is the 3rd field, utime the 14th and stime the 15th.
+    const char* at = std::strrchr (text, ')');
+    if (at == nullptr)
+        return -1;
+    unsigned long long utime = 0, stime = 0;
+    if (std::sscanf (at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+        return -1;
+    static const long ticks = ::sysconf (_SC_CLK_TCK);
+    return ticks > 0 ? (long) ((utime + stime) * 1000ULL / (unsigned long long) ticks) : -1;
+}
+
+long cpuMsOf (const rusage& usage)
+{
+    return (long) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+           + (long) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// A launcher may have left SIGCHLD ignored (it is inherited across exec): the system would
+// then reap the child itself and its status would be lost. A handler of its own is kept.
+void restoreChildSignal()
+{
+    struct sigaction now
+    {
+    };
+    if (::sigaction (SIGCHLD, nullptr, &now) != 0)
+        return;
+    const bool ignored = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+    if (! ignored && (now.sa_flags & SA_NOCLDWAIT) == 0)
+        return;
+    struct sigaction standard
+    {
+    };
+    standard.sa_handler = SIG_DFL;
+    sigemptyset (&standard.sa_mask);
+    ::sigaction (SIGCHLD, &standard, nullptr);
+}
+
+bool isNoRoom (int error) { return error == ENOSPC || error == EDQUOT; }
+
+// A folder of the trial's own for its save, in the first place where one can be made and a
+// file really written (permissions do not bind the superuser, and a full file system may
+// still make a folder): its name carries this process's id. Else why not.
+std::optional<juce::File> makeScratchFolder (juce::String& whyNot)
+{
+    juce::StringArray reasons, places;
+    bool allNoRoom = true;
+    for (const auto& place : scratchPlaces())
+    {
+        auto pattern =
+            place.getChildFile (kFolderPrefix + juce::String (::getpid()) + "-XXXXXX").getFullPathName().toStdString();
+        int error = 0;
+        if (::mkdtemp (pattern.data()) == nullptr)
+            error = errno;
+        else
+        {
+            const juce::File folder (juce::String::fromUTF8 (pattern.c_str()));
+            const auto probe = folder.getChildFile ("probe").getFullPathName();
+            const int fd = ::open (probe.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                error = errno;
+            else
+            {
+                static const std::string bytes (kProbeBytes, 'p');
+                error = writeFully (fd, bytes.data(), bytes.size());
+                if (::close (fd) != 0 && error == 0)
+                    error = errno;
+                ::unlink (probe.toRawUTF8());
+            }
+            if (error == 0)
+                return folder;
+            ::rmdir (pattern.c_str());
+        }
+        allNoRoom = allNoRoom && isNoRoom (error);
+        places.add (place.getFullPathName());
+        reasons.add (place.getFullPathName() + ": " + errorText (error));
+    }
+    if (places.isEmpty())
+        whyNot = "no place for its scratch folder";
+    else if (allNoRoom)
+        whyNot = "no room for its scratch folder in " + places.joinIntoString (", ");
+    else
+        whyNot = "no scratch folder could be made (" + reasons.joinIntoString ("; ") + ")";
+    return std::nullopt;
+}
+
+// The name "slingrev-trial-<pid>-XXXXXX": the owner's id, or 0 for an older version's
+// "slingrev-trial-XXXXXX"; nullopt for any other name.
+std::optional<pid_t> ownerOf (const juce::String& name)
+{
+    if (! name.startsWith (kFolderPrefix))
+        return std::nullopt;
+    const auto rest = name.substring ((int) std::strlen (kFolderPrefix));
+    auto isSuffix = [] (const juce::String& s)
+    { return s.length() == 6 && s.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"); };
+    if (isSuffix (rest))
+        return 0;
+    const int dash = rest.indexOfChar ('-');
+    const auto number = rest.substring (0, dash);
+    if (dash <= 0 || dash > 9 || ! number.containsOnly ("0123456789") || ! isSuffix (rest.substring (dash + 1)))
+        return std::nullopt;
+    return (pid_t) number.getIntValue();
+}
+
+bool isGone (pid_t pid) { return pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH; }
 } // namespace
+
+TrialLimits trialLimits()
+{
+    const std::lock_guard<std::mutex> guard (settingsLock);
+    if (limitsOverride().has_value())
+        return *limitsOverride();
+    return { SLG4_TRIAL_SANITIZED ? 4 * kCpuBudgetMs : kCpuBudgetMs, kBackstopMs };
+}
+
+void useTrialLimits (std::optional<TrialLimits> limits)
+{
+    const std::lock_guard<std::mutex> guard (settingsLock);
+    limitsOverride() = limits;
+}
 
 RunningTrial::~RunningTrial()
 {
-    // A verdict nobody asked for: the child is ended rather than waited for.
+    // A result nobody asked for: the child is ended rather than waited for.
     if (! finished && pid > 0)
         endChild (pid);
     if (! finished)
-        finish (TrialVerdict::unavailable);
+        finish (TrialVerdict::notJudged, "its trial was abandoned");
 }
 
-void RunningTrial::finish (TrialVerdict v)
+TrialResult RunningTrial::finish (TrialVerdict v, const juce::String& why)
 {
     finished = true;
-    result = v;
+    outcome = { v, why, false };
     if (scratch != juce::File())
         scratch.deleteRecursively();
+    return outcome;
 }
 
-TrialVerdict RunningTrial::verdict()
+TrialResult RunningTrial::judge (int status, long cpuMs)
 {
-    if (finished)
-        return result;
-    int status = 0;
-    for (;;)
+    using namespace trial;
+    const auto budget = seconds (limits.cpuBudgetMs);
+    const auto pastTheBudget = "JUCE used up the trial's CPU budget of " + budget + " on it";
+    const auto tooLarge =
+        "what the application would save from it grows past " + juce::String ((int) (kWriteLimitBytes >> 20)) + " MiB";
+    if (cpuMs > limits.cpuBudgetMs)
+        return finish (TrialVerdict::refused, pastTheBudget);
+    if (WIFEXITED (status))
     {
-        const auto done = ::waitpid (pid, &status, WNOHANG);
+        const int code = WEXITSTATUS (status);
+        switch (code)
+        {
+            case kTaken: return finish (TrialVerdict::taken, {});
+            case kNotSettings: return finish (TrialVerdict::refused, "JUCE reads no settings from it");
+            case kSaveTooSlow:
+                return finish (TrialVerdict::refused, "what the application would save from it takes JUCE over "
+                                                          + seconds (limits.cpuBudgetMs / kSaveCycleShareDivisor)
+                                                          + " of CPU time to read and save again");
+            case kSaveTooLarge: return finish (TrialVerdict::refused, tooLarge);
+            case kNoRoom:
+                return finish (TrialVerdict::notJudged,
+                               "no room for its scratch in " + scratch.getParentDirectory().getFullPathName());
+            case kCouldNotTry:
+                return finish (TrialVerdict::notJudged,
+                               "the trial program could not read it or set its own limits (status 11)");
+            default: break;
+        }
+        if (code == 126 || code == 127) // as the shell and the dynamic loader end a program they cannot start
+            return finish (TrialVerdict::notJudged,
+                           "the trial program could not run (status " + juce::String (code) + ")");
+        return finish (TrialVerdict::notJudged, "the trial program ended with status " + juce::String (code)
+                                                    + ", which the trial does not define");
+    }
+    if (WIFSIGNALED (status))
+    {
+        const int signal = WTERMSIG (status);
+        switch (signal)
+        {
+            case SIGSEGV:
+            case SIGBUS:
+            case SIGILL:
+            case SIGFPE: return finish (TrialVerdict::refused, "JUCE crashed on it (" + signalName (signal) + ")");
+            case SIGABRT:
+                return finish (TrialVerdict::refused,
+                               "JUCE aborted on it (SIGABRT: an uncaught exception, or out of memory)");
+            case SIGXCPU: return finish (TrialVerdict::refused, pastTheBudget);
+            case SIGXFSZ: return finish (TrialVerdict::refused, tooLarge);
+            default: break;
+        }
+        return finish (TrialVerdict::notJudged, "the trial program was ended by " + signalName (signal));
+    }
+    return finish (TrialVerdict::notJudged, "the trial program ended in a way the trial does not define");
+}
+
+TrialResult RunningTrial::result()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    if (finished)
+        return outcome;
+    int status = 0;
+    rusage usage {};
+    for (int look = 0;; ++look)
+    {
+        const auto done = ::wait4 (pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
         if (done < 0 && errno != EINTR)
         {
-            finish (TrialVerdict::unavailable);
-            return result;
+            // Reaped by another (its id may belong to another process by now): never signalled again.
+            const int error = errno;
+            pid = -1;
+            return finish (TrialVerdict::notJudged, "its trial could not be waited for (" + errorText (error) + ")");
         }
-        if (nowMs() >= deadlineMs)
+        // Its own CPU time, every 10 ms: past the budget, JUCE loops or works far beyond
+        // any real file.
+        if (look % 10 == 0)
+            if (const auto cpu = cpuMsOf (pid); cpu > limits.cpuBudgetMs)
+            {
+                endChild (pid);
+                pid = -1;
+                return finish (TrialVerdict::refused,
+                               "JUCE used up the trial's CPU budget of " + seconds (limits.cpuBudgetMs) + " on it");
+            }
+        if (nowMs() - startedMs >= limits.backstopMs)
         {
-            // Past its time: the reading hangs or costs more than any real file.
-            endChild (pid, &status);
-            finish (TrialVerdict::refused);
-            return result;
+            const auto cpu = cpuMsOf (pid);
+            endChild (pid);
+            pid = -1;
+            return finish (TrialVerdict::notJudged, "its trial got " + seconds (std::max (0L, cpu)) + " of CPU time in "
+                                                        + seconds (limits.backstopMs) + ", not enough to finish");
         }
         pause (1000000);
     }
-    if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-        finish (TrialVerdict::taken);
-    else if (WIFEXITED (status) && WEXITSTATUS (status) == trial::kCouldNotTry)
-        finish (TrialVerdict::unavailable);
-    else
-        finish (TrialVerdict::refused); // it crashed, threw, ran out of memory or read nothing
-    return result;
+    pid = -1;
+    return judge (status, cpuMsOf (usage));
 }
-
-int trialTimeLimitMs() { return SLG4_TRIAL_SANITIZED ? 4 * kTrialTimeLimitMs : kTrialTimeLimitMs; }
 
 std::unique_ptr<RunningTrial> startTrial (const juce::File& file, SettingsKind kind)
 {
+    static std::once_flag cleaned;
+    std::call_once (cleaned, [] { removeAbandonedTrialFolders(); });
+
     std::unique_ptr<RunningTrial> trial (new RunningTrial());
+    trial->limits = trialLimits();
     const auto program = settingsTrialProgram();
     if (! program.existsAsFile())
     {
-        trial->finish (TrialVerdict::unavailable);
+        trial->finish (TrialVerdict::notJudged, "there is no trial program at " + program.getFullPathName());
         return trial;
     }
 
-    // A folder of the trial's own for its save, gone with it: in memory where the
-    // session has such a place (a save's flush to disk costs the start time).
-    auto pattern = scratchParent().getChildFile ("slingrev-trial-XXXXXX").getFullPathName().toStdString();
-    if (::mkdtemp (pattern.data()) == nullptr)
+    juce::String whyNot;
+    const auto scratch = makeScratchFolder (whyNot);
+    if (! scratch.has_value())
     {
-        trial->finish (TrialVerdict::unavailable);
+        trial->finish (TrialVerdict::notJudged, whyNot);
         return trial;
     }
-    trial->scratch = juce::File (juce::String::fromUTF8 (pattern.c_str()));
+    trial->scratch = *scratch;
 
     const auto programPath = program.getFullPathName().toStdString();
     const auto filePath = file.getFullPathName().toStdString();
+    const auto scratchPath = scratch->getFullPathName().toStdString();
+    const auto budget = std::to_string (trial->limits.cpuBudgetMs);
     std::string kindName = kind == SettingsKind::window ? "window" : "language";
-    char* argv[] = { const_cast<char*> (programPath.c_str()), kindName.data(), const_cast<char*> (filePath.c_str()),
-                     pattern.data(), nullptr };
+    char* argv[] = { const_cast<char*> (programPath.c_str()), kindName.data(),
+                     const_cast<char*> (filePath.c_str()),    const_cast<char*> (scratchPath.c_str()),
+                     const_cast<char*> (budget.c_str()),      nullptr };
 
     // Nothing of the child reaches the application's terminal: its verdict is its status.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     for (int fd : { 0, 1, 2 })
         posix_spawn_file_actions_addopen (&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    // The child starts with every signal at its default action and none blocked, whatever
+    // the application inherited: its limits end it by their signals.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t all, none;
+    sigfillset (&all);
+    sigemptyset (&none);
+    posix_spawnattr_setsigdefault (&attributes, &all);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    restoreChildSignal();
     pid_t pid = -1;
-    const int spawned = ::posix_spawn (&pid, programPath.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = ::posix_spawn (&pid, programPath.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     if (spawned != 0)
     {
-        trial->finish (TrialVerdict::unavailable);
+        trial->finish (TrialVerdict::notJudged, "the trial program could not run (" + errorText (spawned) + ")");
         return trial;
     }
     trial->pid = pid;
-    trial->deadlineMs = nowMs() + trialTimeLimitMs();
+    trial->startedMs = nowMs();
     return trial;
 }
 
-TrialVerdict trySettingsFile (const juce::File& file, SettingsKind kind)
+TrialResult trySettingsFile (const juce::File& file, SettingsKind kind)
 {
     const auto path = file.getFullPathName();
     const auto identity = identityOf (file);
     std::shared_ptr<RunningTrial> running;
     {
-        const std::lock_guard<std::mutex> lock (knownLock);
+        const std::lock_guard<std::mutex> guard (knownLock);
         const auto it = known().find (path);
-        if (it != known().end() && identity.has_value() && it->second.identity == *identity)
+        if (it != known().end() && identity.has_value() && it->second.identity == *identity && it->second.current())
         {
-            if (it->second.verdict.has_value())
-                return *it->second.verdict;
+            if (it->second.result.has_value())
+            {
+                auto remembered = *it->second.result;
+                remembered.remembered = true;
+                return remembered;
+            }
             running = it->second.running;
         }
     }
     if (running == nullptr)
         running = startTrial (file, kind);
-    const auto verdict = running->verdict();
-    // A verdict counts for the file as it was when the trial began.
-    const std::lock_guard<std::mutex> lock (knownLock);
-    if (identity.has_value() && verdict != TrialVerdict::unavailable)
-        known()[path] = Known { *identity, verdict, nullptr };
+    const auto result = running->result();
+    // A result counts for the file as it was when the trial began.
+    const std::lock_guard<std::mutex> guard (knownLock);
+    if (identity.has_value())
+        known()[path] = Known { *identity, result, nullptr, nowMs() };
     else
         known().erase (path);
-    return verdict;
+    return result;
 }
 
 void tryInAdvance (const juce::File& file, SettingsKind kind)
@@ -235,38 +486,106 @@ void tryInAdvance (const juce::File& file, SettingsKind kind)
     const auto identity = identityOf (file);
     if (! identity.has_value())
         return;
-    std::shared_ptr<RunningTrial> running = startTrial (file, kind);
-    const std::lock_guard<std::mutex> lock (knownLock);
-    known()[file.getFullPathName()] = Known { *identity, std::nullopt, std::move (running) };
+    const std::lock_guard<std::mutex> guard (knownLock);
+    const auto it = known().find (file.getFullPathName());
+    if (it != known().end() && it->second.identity == *identity && it->second.current())
+        return;
+    known()[file.getFullPathName()] = Known { *identity, std::nullopt, startTrial (file, kind), nowMs() };
+}
+
+bool resultIsKnown (const juce::File& file)
+{
+    const auto identity = identityOf (file);
+    const std::lock_guard<std::mutex> guard (knownLock);
+    const auto it = known().find (file.getFullPathName());
+    return identity.has_value() && it != known().end() && it->second.identity == *identity
+           && it->second.result.has_value() && it->second.current();
 }
 
 void rememberAsTaken (const juce::File& file)
 {
     const auto identity = identityOf (file);
-    const std::lock_guard<std::mutex> lock (knownLock);
+    const std::lock_guard<std::mutex> guard (knownLock);
     if (identity.has_value())
-        known()[file.getFullPathName()] = Known { *identity, TrialVerdict::taken, nullptr };
+        known()[file.getFullPathName()] =
+            Known { *identity, TrialResult { TrialVerdict::taken, {}, true }, nullptr, nowMs() };
 }
 
 juce::File settingsTrialProgram()
 {
-    if (programOverride() != juce::File())
-        return programOverride();
-    const auto beside =
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (kProgramName);
-    if (beside.existsAsFile())
-        return beside;
-#ifdef SLINGREV_SETTINGS_TRIAL_BUILT_AT
-    return juce::File (SLINGREV_SETTINGS_TRIAL_BUILT_AT);
-#else
-    return beside;
-#endif
+    {
+        const std::lock_guard<std::mutex> guard (settingsLock);
+        if (programOverride() != juce::File())
+            return programOverride();
+    }
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (kProgramName);
 }
 
 void useSettingsTrialProgram (const juce::File& program)
 {
-    programOverride() = program;
-    const std::lock_guard<std::mutex> lock (knownLock);
+    {
+        const std::lock_guard<std::mutex> guard (settingsLock);
+        programOverride() = program;
+    }
+    const std::lock_guard<std::mutex> guard (knownLock);
     known().clear();
+}
+
+juce::Array<juce::File> scratchPlaces()
+{
+    {
+        const std::lock_guard<std::mutex> guard (settingsLock);
+        if (! placesOverride().isEmpty())
+            return placesOverride();
+    }
+    juce::Array<juce::File> places;
+    auto fromEnvironment = [] (const char* name)
+    {
+        const char* value = std::getenv (name);
+        return value != nullptr && juce::File::isAbsolutePath (value) ? juce::File (value) : juce::File();
+    };
+    if (const auto runtime = fromEnvironment ("XDG_RUNTIME_DIR"); runtime != juce::File())
+        places.add (runtime);
+    places.add (juce::File ("/dev/shm"));
+    const auto temporary = fromEnvironment ("TMPDIR");
+    places.add (temporary != juce::File() ? temporary : juce::File ("/tmp"));
+    return places;
+}
+
+void useScratchPlaces (const juce::Array<juce::File>& places)
+{
+    const std::lock_guard<std::mutex> guard (settingsLock);
+    placesOverride() = places;
+}
+
+int removeAbandonedTrialFolders()
+{
+    int removed = 0;
+    const auto now = std::time (nullptr);
+    for (const auto& place : scratchPlaces())
+    {
+        DIR* folder = ::opendir (place.getFullPathName().toRawUTF8());
+        if (folder == nullptr)
+            continue;
+        while (const dirent* entry = ::readdir (folder))
+        {
+            const auto name = juce::String::fromUTF8 (entry->d_name);
+            const auto owner = ownerOf (name);
+            if (! owner.has_value())
+                continue;
+            const auto path = place.getChildFile (name);
+            struct stat st
+            {
+            };
+            if (::lstat (path.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISDIR (st.st_mode)
+                || st.st_uid != ::geteuid())
+                continue;
+            const bool abandoned = *owner == 0 ? now - st.st_mtime >= kLeftoverAgeSeconds : isGone (*owner);
+            if (abandoned && path.deleteRecursively (false))
+                ++removed;
+        }
+        ::closedir (folder);
+    }
+    return removed;
 }
 } // namespace slg4

@@ -1,18 +1,40 @@
 #pragma once
 
-// What the settings trial program and the application that runs it agree on: its exit
-// statuses and its memory limit.
+// What the settings trial program and the application that runs it agree on: how it is
+// called, its exit statuses and its limits.
+//
+//   slingrev-settings-trial <window|language> <settings file> <scratch folder> <CPU budget in ms>
+//
+// Its ending is the verdict. The file is refused only for its own fault: status
+// kNotSettings or kSaveTooSlow, a fault signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT:
+// a crash, an uncaught exception, an allocation beyond the memory limit), its CPU budget
+// used up (SIGXCPU, or the application ending it once its CPU time passed the budget), or
+// a save past the write limit (kSaveTooLarge, or SIGXFSZ). Every other ending (0 aside)
+// means the trial could not judge the file, which is then left as it is.
 namespace slg4::trial
 {
-inline constexpr int kNotSettings = 10; // JUCE reads no settings from the file
-inline constexpr int kCouldNotTry = 11; // the trial itself could not run
+inline constexpr int kTaken = 0;
+inline constexpr int kNotSettings = 10;  // JUCE reads no settings from the file, or from its own save of them
+inline constexpr int kCouldNotTry = 11;  // the trial itself could not run (arguments, the file cannot be opened,
+                                         // lower limits inherited than its own)
+inline constexpr int kNoRoom = 12;       // its scratch folder had no room for the save (ENOSPC, EDQUOT)
+inline constexpr int kSaveTooSlow = 13;  // reading, decoding and saving its own save took over its share of the budget
+inline constexpr int kSaveTooLarge = 14; // its save grew past kWriteLimitBytes (EFBIG)
 
 inline constexpr unsigned long long kMemoryLimitBytes = 1ull << 30;
-// A backstop for a trial whose application is gone: far beyond its time limit.
-inline constexpr unsigned long kCpuLimitSeconds = 60;
+
+// The most one file of the save may hold: some nine times the largest file this
+// application writes (a stored sound at the state block's limit, some 7 MB), bounding what
+// a trial puts into the memory-backed scratch folder.
+inline constexpr unsigned long long kWriteLimitBytes = 64ull << 20;
+
+// Of the CPU budget, the share that the cycle on the trial's own save (reading it as a
+// fresh file, decoding it, saving it and reading that save again) may take: half, so that
+// the next start's whole trial of what the application writes fits with room to spare.
+inline constexpr int kSaveCycleShareDivisor = 2;
 } // namespace slg4::trial
 
-// The same limit as text, for the sanitizers' options.
+// The same memory limit as text, for the sanitizers' options.
 #define SLG4_TRIAL_MEMORY_LIMIT_MB "1024"
 
 // Whether this build runs under a sanitizer that reserves its own address space.

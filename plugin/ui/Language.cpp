@@ -1,9 +1,11 @@
 #include "Language.h"
 
 #include "SettingsFile.h"
+#include "SettingsInBackground.h"
 #include "SettingsTrial.h"
 #include "SettingsWriting.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
 
@@ -166,16 +168,43 @@ juce::String lasSprak (const juce::File& fil)
 
 namespace
 {
-bool& vantarPaSparning()
+std::atomic<bool>& vantarPaSparning()
 {
-    static bool vantar = false;
+    static std::atomic<bool> vantar { false };
     return vantar;
+}
+
+// The choice on its way to the file off the message thread: the latest one is saved.
+std::atomic<bool>& onskatEngelskt()
+{
+    static std::atomic<bool> engelskt { false };
+    return engelskt;
+}
+std::atomic<bool>& sparasIBakgrunden()
+{
+    static std::atomic<bool> sparas { false };
+    return sparas;
 }
 } // namespace
 
 bool sparaSprak (bool engelskt)
 {
-    const bool sparat = sparaSprak (installningsFil(), engelskt);
+    // The window never waits on a trial: a file that another program changed is tried,
+    // and the choice saved, off the message thread (after any save still on its way).
+    const auto fil = installningsFil();
+    if (slg4::backgroundWorkPending() || slg4::openingWaitsOnATrial (fil))
+    {
+        onskatEngelskt() = engelskt;
+        if (! sparasIBakgrunden().exchange (true))
+            slg4::inTheBackground (
+                [fil]
+                {
+                    sparasIBakgrunden() = false;
+                    vantarPaSparning() = ! sparaSprak (fil, onskatEngelskt());
+                });
+        return false;
+    }
+    const bool sparat = sparaSprak (fil, engelskt);
     vantarPaSparning() = ! sparat;
     return sparat;
 }
@@ -200,7 +229,20 @@ bool sparaSprak (const juce::File& fil, bool engelskt)
     return true;
 }
 
-void laddaSprak() { laddaSprak (lasSprak(), processMiljo()); }
+void laddaSprak()
+{
+    // A later editor (the language is loaded already) never waits on a trial: it keeps
+    // the language in use while a file that another program changed is tried in the
+    // background, for the editor after it.
+    const auto fil = installningsFil();
+    if (laddat() && (slg4::backgroundWorkPending() || slg4::openingWaitsOnATrial (fil)))
+    {
+        if (! slg4::backgroundWorkPending())
+            slg4::inTheBackground ([fil] { slg4::trySettingsFile (fil, slg4::SettingsKind::language); });
+        return;
+    }
+    laddaSprak (lasSprak (fil), processMiljo());
+}
 
 void laddaSprak (const juce::String& lagrat, const Miljo& miljo)
 {

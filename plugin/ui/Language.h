@@ -79,7 +79,9 @@ juce::String lasSprak (const juce::File& fil);
 
 // Stores "en" or "sv" under "sprak" at once, keeping every other key of a valid file
 // (a damaged one is set aside first). Returns whether the file now holds the value; a
-// failure changes nothing else.
+// failure changes nothing else. Without a file: the language file, and when it must be
+// tried first (another program changed it), the save goes off the message thread and
+// this returns false at once; sprakVantarPaSparning tells how it ended.
 bool sparaSprak (bool engelskt);
 bool sparaSprak (const juce::File& fil, bool engelskt);
 
@@ -88,7 +90,9 @@ bool sparaSprak (const juce::File& fil, bool engelskt);
 bool sprakVantarPaSparning();
 
 // The editor's start: reads the stored choice ("en" exactly means English, any other
-// non-empty value Swedish, none means !svenskDator()) and sets both flags.
+// non-empty value Swedish, none means !svenskDator()) and sets both flags. Once the
+// language is loaded, a later editor never waits on a trial of the file: while it must
+// be tried, the language in use stays and the trial runs in the background.
 void laddaSprak();
 void laddaSprak (const juce::String& lagrat, const Miljo& miljo);
 

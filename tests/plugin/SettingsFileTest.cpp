@@ -223,7 +223,10 @@ TEST_P (HostileSettingsFile, LanguageReadsAsNoValue)
     if (hostile().kind == Kind::regularFile)
     {
         EXPECT_FALSE (file.exists());
-        EXPECT_TRUE (said.size() == 1 && said[0].contains ("could not be read; it is kept as"))
+        EXPECT_TRUE (said.size() == 1 && said[0].contains ("could not be read (")
+                     && said[0].contains ("); it is kept as "
+                                          + folder.getChildFile ("SLINGREV.settings.damaged").getFullPathName()
+                                          + " and default settings are used"))
             << said.joinIntoString ("\n");
     }
     else
@@ -251,8 +254,9 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
         HangGuard guard (hostile().name);
         const auto start = std::chrono::steady_clock::now();
         settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
+        // Its CPU budget, however busy the machine, and never past the backstop.
         EXPECT_LT (std::chrono::steady_clock::now() - start,
-                   std::chrono::milliseconds (slg4::trialTimeLimitMs() + 5000))
+                   std::chrono::milliseconds (slg4::trialLimits().backstopMs + 5000))
             << "the trial's time limit was not kept";
     }
     EXPECT_EQ (state, expectedState());
@@ -277,6 +281,62 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
 INSTANTIATE_TEST_SUITE_P (Hostile, HostileSettingsFile, ::testing::ValuesIn (hostileIndices()),
                           [] (const ::testing::TestParamInfo<size_t>& info)
                           { return hostileFiles()[info.param].name; });
+// A second hostile file, after the first was set aside and the application wrote its
+// defaults, gets a copy of its own: the first copy, usually the player's own settings, is
+// never replaced. Past the last copy a hostile file stays in place, unread and unwritten.
+TEST_F (TemporaryFolder, EveryFileSetAsideKeepsItsOwnCopy)
+{
+    const std::string hostile[] = { "<PROPERTIES>&#x", "<PROPERTIES><?x?>t</PROPERTIES>", "<PROPERTIES a=\"&#x" };
+    for (size_t i = 0; i < std::size (hostile); ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_TRUE (file.replaceWithData (hostile[i].data(), hostile[i].size()));
+        juce::StringArray said;
+        slg4::reportSettingsTo ([&said] (const juce::String& line) { said.add (line); });
+        auto state = SettingsFileState::valid;
+        auto settings =
+            slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
+        slg4::reportSettingsTo (nullptr);
+        EXPECT_EQ (state, SettingsFileState::setAside);
+        const auto copy = slg4::damagedFileFor (file, (int) i + 1);
+        EXPECT_EQ (copy.getFileName(),
+                   i == 0 ? "SLINGREV.settings.damaged" : "SLINGREV.settings.damaged-" + juce::String (i + 1));
+        ASSERT_EQ (said.size(), 1);
+        EXPECT_TRUE (said[0].contains ("it is kept as " + copy.getFullPathName())) << said[0];
+        // The defaults are written in its place.
+        settings->setValue ("windowX", 40);
+        ASSERT_TRUE (slg4::writeSettingsFileIfNeeded (*settings));
+        for (size_t earlier = 0; earlier <= i; ++earlier)
+            EXPECT_TRUE (damagedBytes ((int) earlier + 1) == hostile[earlier]);
+    }
+}
+
+TEST_F (TemporaryFolder, PastTheLastCopyAHostileFileStaysInPlaceUnread)
+{
+    for (int copy = 1; copy <= slg4::kDamagedCopies; ++copy)
+        ASSERT_TRUE (slg4::damagedFileFor (file, copy).replaceWithText ("copy " + juce::String (copy)));
+    const std::string hostile = "<PROPERTIES>&#x";
+    ASSERT_TRUE (file.replaceWithData (hostile.data(), hostile.size()));
+    juce::StringArray said;
+    slg4::reportSettingsTo ([&said] (const juce::String& line) { said.add (line); });
+    auto state = SettingsFileState::valid;
+    auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
+    slg4::reportSettingsTo (nullptr);
+    EXPECT_EQ (state, SettingsFileState::leftAlone);
+    EXPECT_EQ (settings->getAllProperties().size(), 0);
+    settings->setValue ("windowX", 40);
+    EXPECT_FALSE (slg4::writeSettingsFileIfNeeded (*settings));
+    settings.reset();
+    EXPECT_EQ (bytesOf (file), hostile);
+    for (int copy = 1; copy <= slg4::kDamagedCopies; ++copy)
+        EXPECT_EQ (slg4::damagedFileFor (file, copy).loadFileAsString(), "copy " + juce::String (copy));
+    EXPECT_FALSE (slg4::damagedFileFor (file, slg4::kDamagedCopies + 1).exists());
+    ASSERT_EQ (said.size(), 1);
+    EXPECT_TRUE (said[0].contains ("is left in place, unread: SLINGREV.settings.damaged to SLINGREV.settings.damaged-10"
+                                   " already hold earlier files"))
+        << said[0];
+}
+
 // The window's settings as JUCE's standalone window writes them, a few keys of another
 // version beside them, and a language when one is given.
 juce::StringPairArray writeGoodSettings (const juce::File& file, const char* language)

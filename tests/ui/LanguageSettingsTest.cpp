@@ -1,8 +1,13 @@
 // The language settings file: its options and place, the guarded read and the write.
+#include "LanguageButton.h"
 #include "LanguageTestSupport.h"
+#include "SettingsInBackground.h"
+#include "SettingsTrial.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -241,5 +246,48 @@ TEST_F (LanguageSettings, UnreadableFileAndUnwritableFolder)
     ASSERT_EQ (::chmod (fil.getParentDirectory().getFullPathName().toRawUTF8(), 0500), 0);
     EXPECT_FALSE (sprak::sparaSprak (fil, true));
     EXPECT_EQ (sprak::lasSprak (fil), "sv");
+}
+
+// Once the window shows it never waits on a trial. The language file changed by another
+// program while the window is open must be tried before it is read or written: a new
+// editor keeps the language in use meanwhile, and the button's save goes off the message
+// thread. Here the trial takes two seconds (the real program behind a pause).
+TEST (LanguageDuringTheSession, NeitherTheButtonNorANewEditorWaitsOnATrial)
+{
+    using Clock = std::chrono::steady_clock;
+    const LanguageScope restoredAfterwards (false);
+    const auto fil = sprak::installningsFil();
+    ASSERT_TRUE (fil.getParentDirectory().createDirectory());
+    {
+        juce::PropertiesFile annan (fil, sprak::installningar());
+        annan.setValue ("sprak", "sv");
+        annan.setValue ("annat", "kvar");
+        ASSERT_TRUE (annan.saveIfNeeded());
+    }
+    TestFolder temporary ("slingrev-slow-trial-");
+    const auto program = temporary.get().getChildFile ("trial.sh");
+    ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\nsleep 2\nexec '" SLINGREV_TEST_SETTINGS_TRIAL "' \"$@\"\n", false,
+                                          false, "\n"));
+    ASSERT_TRUE (program.setExecutePermission (true));
+    slg4::useSettingsTrialProgram (program);
+
+    auto start = Clock::now();
+    sprak::laddaSprak(); // a new editor
+    EXPECT_LT (Clock::now() - start, std::chrono::milliseconds (500));
+    EXPECT_FALSE (sprak::engelska());
+
+    start = Clock::now();
+    sprak::vaxlaSprak (nullptr); // the language button
+    EXPECT_LT (Clock::now() - start, std::chrono::milliseconds (500));
+    EXPECT_TRUE (sprak::engelska());
+
+    slg4::finishBackgroundWork();
+    const juce::PropertiesFile efter (fil, sprak::installningar());
+    EXPECT_EQ (efter.getValue ("sprak"), "en");
+    EXPECT_EQ (efter.getValue ("annat"), "kvar");
+    EXPECT_FALSE (sprak::sprakVantarPaSparning());
+
+    slg4::useSettingsTrialProgram (juce::File (SLINGREV_TEST_SETTINGS_TRIAL));
+    fil.deleteFile();
 }
 } // namespace

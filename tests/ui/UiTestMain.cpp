@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include "SettingsTrial.h"
+
 namespace
 {
 // Outside a standalone application JUCE installs no X error handler, and a harmless
@@ -27,6 +29,9 @@ int main (int argc, char** argv)
     int result = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juce;
+        // The trial program this build made: the code under test runs only the one
+        // beside the application.
+        slg4::useSettingsTrialProgram (juce::File (SLINGREV_TEST_SETTINGS_TRIAL));
         result = RUN_ALL_TESTS();
     }
     settings.deleteRecursively();

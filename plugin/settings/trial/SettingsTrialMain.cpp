@@ -1,57 +1,115 @@
-// slingrev-settings-trial <window|language> <settings file> <scratch folder>
+// slingrev-settings-trial <window|language> <settings file> <scratch folder> <CPU budget in ms>
 //
-// Reads a settings file with JUCE exactly as the application will, away from it: JUCE's
-// PropertiesFile reads a copy of it, the values are decoded as the standalone window (the
-// stored sound, the window's place, the audio setup as the device manager reads it) or the
-// language lookup decode them, the settings are saved once as the application would save
-// them, and that save is read and decoded again. The application
-// runs this before it lets JUCE near a file, under a time limit, and sets the file aside
-// when this program crashes, fails or does not finish: whatever JUCE's reader and writer
-// cost or break on, it does so here. The file itself is never written.
+// Reads a settings file with JUCE exactly as the application will, away from it, and
+// tries what the application would write from it as the next start will. Two cycles:
+//   1. JUCE's PropertiesFile reads the file where it lies (read-only: it is never
+//      written, nor copied), the values are decoded as the standalone window (the stored
+//      sound, the window's place, the audio setup as the device manager reads it) or the
+//      language lookup decode them, and the settings are saved into the scratch folder as
+//      the application saves them (settingsFileText through the whole-file writer, every
+//      write checked);
+//   2. that save is read as a fresh file, decoded, saved again and that save read once
+//      more. This cycle must take at most a share of the CPU budget, so that the next
+//      start takes what the application writes however loaded the machine is.
+// Whatever JUCE's reader and writer crash, loop or run out of memory on, they do so here,
+// and the application sets the file aside; the statuses are in SettingsTrialProtocol.h.
 //
-// Exit status: 0 the file reads and saves; kNotSettings JUCE reads no settings from it;
-// kCouldNotTry the trial itself could not run (arguments, the scratch folder). A crash,
-// an exception or an allocation beyond the memory limit ends it with another status.
-// Nothing here posts a message or starts a timer (no value is set, the one save is
-// called directly), so no message manager is started: the trial stays a few milliseconds.
+// Limits: 1 GiB of address space, the CPU budget (RLIMIT_CPU, whole seconds; the
+// application watches the child's CPU time more finely), kWriteLimitBytes per file
+// written, no core file. It dies with the thread that started it.
+// Nothing here posts a message or starts a timer (no value is set, nothing saves itself),
+// so no message manager is started: the trial stays a few milliseconds.
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "SettingsTrialProtocol.h"
+#include "SettingsWriting.h"
+#include "WholeFileWriter.h"
 
 namespace
 {
-using slg4::trial::kCouldNotTry;
-using slg4::trial::kNotSettings;
+using namespace slg4::trial;
 
-// The address space this program may take. A real settings file costs JUCE a few times
-// its size (at most some ten megabytes); a length JUCE trusts can ask for gigabytes, and
-// here that ends in an exception instead of a machine out of memory. The sanitizers
-// reserve terabytes of address space for their own bookkeeping, so their builds limit
-// allocations through their own options instead (below).
-void limitMemory()
+// Ends the program with its verdict at once: nothing is torn down, so that no leak report
+// or destructor at exit can turn a verdict into another status.
+[[noreturn]] void end (int status)
 {
-#if ! SLG4_TRIAL_SANITIZED
-    const rlimit limit { slg4::trial::kMemoryLimitBytes, slg4::trial::kMemoryLimitBytes };
-    ::setrlimit (RLIMIT_AS, &limit);
-#endif
+    std::fflush (nullptr);
+    std::_Exit (status);
 }
 
-// The application ends a trial past its time; should the application itself be gone
-// first, the trial goes with it, and in any case it never spins for more than this.
-void neverOutliveTheApplication()
+// Sets a limit of the trial's own. A lower hard limit inherited from the application
+// would end the trial before its own limit, blaming the file for the trial's
+// circumstances: the trial cannot judge then.
+void limit (int resource, rlim_t soft, rlim_t hard)
 {
+    rlimit now {};
+    if (::getrlimit (resource, &now) != 0)
+        end (kCouldNotTry);
+    if (now.rlim_max != RLIM_INFINITY && now.rlim_max < soft)
+        end (kCouldNotTry);
+    if (now.rlim_max != RLIM_INFINITY && now.rlim_max < hard)
+        hard = now.rlim_max;
+    const rlimit wanted { soft, hard };
+    if (::setrlimit (resource, &wanted) != 0)
+        end (kCouldNotTry);
+}
+
+void setLimits (long budgetMs)
+{
+    // A real settings file costs JUCE a few times its size (at most some ten megabytes);
+    // a length JUCE trusts can ask for gigabytes, and here that ends in an exception
+    // instead of a machine out of memory. The sanitizers reserve terabytes of address
+    // space for their own bookkeeping, so their builds limit allocations through their
+    // own options instead (below).
+#if ! SLG4_TRIAL_SANITIZED
+    limit (RLIMIT_AS, kMemoryLimitBytes, kMemoryLimitBytes);
+#endif
+    // SIGXCPU once the CPU time passes the budget, SIGKILL a second later.
+    const auto seconds = (rlim_t) ((budgetMs + 999) / 1000);
+    limit (RLIMIT_CPU, seconds, seconds + 1);
+    // A write past the limit fails with EFBIG, which the status says, instead of a signal.
+    limit (RLIMIT_FSIZE, kWriteLimitBytes, kWriteLimitBytes);
+    ::signal (SIGXFSZ, SIG_IGN);
+    // A file that crashes JUCE leaves no core file behind.
+    const rlimit noCore { 0, 0 };
+    ::setrlimit (RLIMIT_CORE, &noCore);
+    // Should the application be gone first, the trial goes with it.
     ::prctl (PR_SET_PDEATHSIG, SIGKILL);
-    const rlimit cpu { slg4::trial::kCpuLimitSeconds, slg4::trial::kCpuLimitSeconds + 1 };
-    ::setrlimit (RLIMIT_CPU, &cpu);
+}
+
+long cpuMs()
+{
+    timespec t {};
+    ::clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (long) t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// The file opens for reading and is a regular file: else the trial cannot judge it.
+bool canRead (const juce::File& file)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    const bool regular = ::fstat (fd, &st) == 0 && S_ISREG (st.st_mode);
+    ::close (fd);
+    return regular;
 }
 
 // The stored sound, the window's place and the audio setup, each as JUCE's standalone
@@ -89,61 +147,88 @@ void decode (const juce::PropertiesFile& settings, bool window)
         (void) settings.getValue ("sprak");
 }
 
+// As the application opens its settings: JUCE never saves them itself.
 juce::PropertiesFile::Options readOnly()
 {
     juce::PropertiesFile::Options options;
     options.doNotSave = true;
     return options;
 }
+
+// What a failed write of the save means: no room is the scratch folder's fault, a save
+// past the write limit the file's.
+int statusOfWriteError (int error)
+{
+    switch (error)
+    {
+        case 0: return kTaken;
+        case ENOSPC:
+        case EDQUOT: return kNoRoom;
+        case EFBIG: return kSaveTooLarge;
+        default: return kCouldNotTry;
+    }
+}
+
+// JUCE reads the settings at `from` and decodes them; they are saved to `to` as the
+// application saves them. A status other than kTaken ends the trial.
+int readDecodeAndSave (const juce::File& from, const juce::File& to, bool window)
+{
+    juce::PropertiesFile settings (from, readOnly());
+    if (! settings.isValidFile())
+        return kNotSettings;
+    decode (settings, window);
+    return statusOfWriteError (slg4::writeWholeFile (to, slg4::settingsFileText (settings)).error);
+}
 } // namespace
 
 #if SLG4_TRIAL_SANITIZED
 // Under AddressSanitizer an allocation beyond the limit ends the program as one beyond
-// the address space does in the shipped build.
+// the address space does in the shipped build, and every report of a sanitizer ends it
+// with SIGABRT, as a crash of the shipped build does: the same verdicts.
 extern "C" const char* __asan_default_options()
 {
     return "max_allocation_size_mb=" SLG4_TRIAL_MEMORY_LIMIT_MB
-           ":allocator_may_return_null=0:hard_rss_limit_mb=" SLG4_TRIAL_MEMORY_LIMIT_MB;
+           ":allocator_may_return_null=0:hard_rss_limit_mb=" SLG4_TRIAL_MEMORY_LIMIT_MB ":abort_on_error=1";
 }
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1"; }
 #endif
 
 int main (int argc, char* argv[])
 {
-    limitMemory();
-    neverOutliveTheApplication();
-    if (argc != 4 || (std::strcmp (argv[1], "window") != 0 && std::strcmp (argv[1], "language") != 0))
+    char* budgetEnd = nullptr;
+    const long budgetMs = argc == 5 ? std::strtol (argv[4], &budgetEnd, 10) : 0;
+    if (argc != 5 || (std::strcmp (argv[1], "window") != 0 && std::strcmp (argv[1], "language") != 0)
+        || budgetEnd == argv[4] || *budgetEnd != '\0' || budgetMs <= 0)
     {
-        std::fputs ("usage: slingrev-settings-trial <window|language> <settings file> <scratch folder>\n", stderr);
-        return kCouldNotTry;
+        std::fputs ("usage: slingrev-settings-trial <window|language> <settings file> <scratch folder>"
+                    " <CPU budget in ms>\n",
+                    stderr);
+        end (kCouldNotTry);
     }
+    setLimits (budgetMs);
     const bool window = std::strcmp (argv[1], "window") == 0;
     const juce::File file (juce::String::fromUTF8 (argv[2]));
     const juce::File scratch (juce::String::fromUTF8 (argv[3]));
-    if (! scratch.isDirectory())
-        return kCouldNotTry;
+    if (! scratch.isDirectory() || ! canRead (file))
+        end (kCouldNotTry);
 
-    // The file's bytes as they are now, in a copy of the trial's own: JUCE reads the copy,
-    // saves it as the application would save its settings, and reads that save again.
-    // The file itself is never opened for writing.
-    const auto copy = scratch.getChildFile ("tried.settings");
-    if (! file.copyFileTo (copy))
-        return kCouldNotTry;
+    // 1. The file itself, read where it lies; only the save goes to the scratch folder.
+    const auto saved = scratch.getChildFile ("saved.settings");
+    if (const int status = readDecodeAndSave (file, saved, window); status != kTaken)
+        end (status);
+
+    // 2. The save, as the next start will meet it: read, decoded, saved and read again,
+    // within its share of the budget.
+    const long started = cpuMs();
+    if (const int status = readDecodeAndSave (saved, saved, window); status != kTaken)
+        end (status);
     {
-        juce::PropertiesFile settings (copy, juce::PropertiesFile::Options());
-        if (! settings.isValidFile())
-            return kNotSettings;
-        decode (settings, window);
-        settings.setNeedsToBeSaved (true);
-        if (! settings.save())
-            return kCouldNotTry;
+        const juce::PropertiesFile reread (saved, readOnly());
+        if (! reread.isValidFile())
+            end (kNotSettings);
+        decode (reread, window);
     }
-    const juce::PropertiesFile reread (copy, readOnly());
-    if (! reread.isValidFile())
-        return kNotSettings;
-    decode (reread, window);
-
-    // Nothing is torn down: the verdict is all that counts, and a leak report at exit
-    // must not turn a good file into a failed trial.
-    std::fflush (nullptr);
-    std::_Exit (0);
+    if (cpuMs() - started > budgetMs / kSaveCycleShareDivisor)
+        end (kSaveTooSlow);
+    end (kTaken);
 }
