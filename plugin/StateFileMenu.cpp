@@ -136,29 +136,25 @@ StateFileMenu::StateFileMenu (CurrentProcessor p, juce::PropertySet* s, ShowMess
 
 void StateFileMenu::askToSave()
 {
-    chooser = std::make_unique<juce::FileChooser> (TRANS ("Save current state"), lastFile(), juce::String());
-    chooser->launchAsync (kSaveFlags,
-                          [this] (const juce::FileChooser& fc)
-                          {
-                              const auto file = fc.getResult();
-                              if (file == juce::File())
-                                  return;
-                              rememberFile (file);
-                              save (file);
-                          });
+    choose (TRANS ("Save current state"), kSaveFlags, [this] (const juce::File& file) { save (file); });
 }
 
 void StateFileMenu::askToLoad()
 {
-    chooser = std::make_unique<juce::FileChooser> (TRANS ("Load a saved state"), lastFile(), juce::String());
-    chooser->launchAsync (kLoadFlags,
-                          [this] (const juce::FileChooser& fc)
+    choose (TRANS ("Load a saved state"), kLoadFlags, [this] (const juce::File& file) { load (file); });
+}
+
+void StateFileMenu::choose (const juce::String& title, int flags, std::function<void (const juce::File&)> then)
+{
+    chooser = std::make_unique<juce::FileChooser> (title, lastFile(), juce::String());
+    chooser->launchAsync (flags,
+                          [this, then = std::move (then)] (const juce::FileChooser& fc)
                           {
                               const auto file = fc.getResult();
                               if (file == juce::File())
                                   return;
                               rememberFile (file);
-                              load (file);
+                              then (file);
                           });
 }
 

@@ -88,6 +88,8 @@ public:
     StateFileLoad load (const juce::File& file);
 
 private:
+    // JUCE's chooser from the last file used; `then` gets the file chosen, if any.
+    void choose (const juce::String& title, int flags, std::function<void (const juce::File&)> then);
     juce::File lastFile() const;
     void rememberFile (const juce::File& file);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ProcessorFixture.h"
+#include "StateBlockFrame.h"
 
 namespace slg4test
 {
@@ -16,24 +17,9 @@ inline juce::MemoryBlock blockOf (SlingrevProcessor& p)
     return block;
 }
 
-inline juce::String textOf (const juce::MemoryBlock& block)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
-}
+inline juce::String textOf (const juce::MemoryBlock& block) { return stateTextOf (block); }
 
-inline juce::MemoryBlock blockFromText (const juce::String& xmlText)
-{
-    const auto utf8 = xmlText.toStdString();
-    juce::MemoryBlock block;
-    const juce::uint32 length = (juce::uint32) utf8.size();
-    block.append ("VC2!", 4);
-    const juce::uint8 le[4] = { (juce::uint8) length, (juce::uint8) (length >> 8), (juce::uint8) (length >> 16),
-                                (juce::uint8) (length >> 24) };
-    block.append (le, 4);
-    block.append (utf8.data(), utf8.size());
-    block.append ("", 1);
-    return block;
-}
+inline juce::MemoryBlock blockFromText (const juce::String& xmlText) { return framedStateText (xmlText.toStdString()); }
 
 // Everything a state block can change.
 struct Snapshot

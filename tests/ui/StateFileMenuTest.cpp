@@ -5,6 +5,7 @@
 #include "LanguageTestSupport.h"
 #include "PluginProcessor.h"
 #include "SmallTmpfs.h"
+#include "StateBlockFrame.h"
 #include "StateFileMenu.h"
 #include "TestFolder.h"
 
@@ -51,22 +52,12 @@ juce::MemoryBlock widenedState (size_t textSize)
     SlingrevProcessor other;
     other.applyFactory (7);
     const auto block = stateOf (other);
-    auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9)
-                    .toStdString();
+    auto text = slg4test::stateTextOf (block).toStdString();
     const auto end = text.rfind ("</");
     if (end == std::string::npos || text.size() > textSize)
         return {};
     text.insert (end, textSize - text.size(), ' ');
-
-    juce::MemoryBlock widened;
-    const auto length = (juce::uint32) text.size();
-    widened.append ("VC2!", 4);
-    const juce::uint8 le[4] = { (juce::uint8) length, (juce::uint8) (length >> 8), (juce::uint8) (length >> 16),
-                                (juce::uint8) (length >> 24) };
-    widened.append (le, 4);
-    widened.append (text.data(), text.size());
-    widened.append ("", 1);
-    return widened;
+    return slg4test::framedStateText (text);
 }
 
 // Whether anything read the file while `action` ran: every read(2) of it raises inotify's
