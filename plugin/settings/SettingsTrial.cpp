@@ -254,6 +254,11 @@ std::optional<pid_t> ownerOf (const juce::String& name)
 }
 
 bool isGone (pid_t pid) { return pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH; }
+
+juce::String pastTheBudget (const TrialLimits& limits)
+{
+    return "JUCE used up the trial's CPU budget of " + seconds (limits.cpuBudgetMs) + " on it";
+}
 } // namespace
 
 TrialLimits trialLimits()
@@ -291,12 +296,10 @@ TrialResult RunningTrial::finish (TrialVerdict v, const juce::String& why)
 TrialResult RunningTrial::judge (int status, long cpuMs)
 {
     using namespace trial;
-    const auto budget = seconds (limits.cpuBudgetMs);
-    const auto pastTheBudget = "JUCE used up the trial's CPU budget of " + budget + " on it";
     const auto tooLarge =
         "what the application would save from it grows past " + juce::String ((int) (kWriteLimitBytes >> 20)) + " MiB";
     if (cpuMs > limits.cpuBudgetMs)
-        return finish (TrialVerdict::refused, pastTheBudget);
+        return finish (TrialVerdict::refused, pastTheBudget (limits));
     if (WIFEXITED (status))
     {
         const int code = WEXITSTATUS (status);
@@ -335,7 +338,7 @@ TrialResult RunningTrial::judge (int status, long cpuMs)
             case SIGABRT:
                 return finish (TrialVerdict::refused,
                                "JUCE aborted on it (SIGABRT: an uncaught exception, or out of memory)");
-            case SIGXCPU: return finish (TrialVerdict::refused, pastTheBudget);
+            case SIGXCPU: return finish (TrialVerdict::refused, pastTheBudget (limits));
             case SIGXFSZ: return finish (TrialVerdict::refused, tooLarge);
             default: break;
         }
@@ -370,8 +373,7 @@ TrialResult RunningTrial::result()
             {
                 endChild (pid);
                 pid = -1;
-                return finish (TrialVerdict::refused,
-                               "JUCE used up the trial's CPU budget of " + seconds (limits.cpuBudgetMs) + " on it");
+                return finish (TrialVerdict::refused, pastTheBudget (limits));
             }
         if (nowMs() - startedMs >= limits.backstopMs)
         {

@@ -147,14 +147,6 @@ void decode (const juce::PropertiesFile& settings, bool window)
         (void) settings.getValue ("sprak");
 }
 
-// As the application opens its settings: JUCE never saves them itself.
-juce::PropertiesFile::Options readOnly()
-{
-    juce::PropertiesFile::Options options;
-    options.doNotSave = true;
-    return options;
-}
-
 // What a failed write of the save means: no room is the scratch folder's fault, a save
 // past the write limit the file's.
 int statusOfWriteError (int error)
@@ -173,7 +165,7 @@ int statusOfWriteError (int error)
 // application saves them. A status other than kTaken ends the trial.
 int readDecodeAndSave (const juce::File& from, const juce::File& to, bool window)
 {
-    juce::PropertiesFile settings (from, readOnly());
+    juce::PropertiesFile settings (from, slg4::withoutJuceSaving ({}));
     if (! settings.isValidFile())
         return kNotSettings;
     decode (settings, window);
@@ -223,7 +215,7 @@ int main (int argc, char* argv[])
     if (const int status = readDecodeAndSave (saved, saved, window); status != kTaken)
         end (status);
     {
-        const juce::PropertiesFile reread (saved, readOnly());
+        const juce::PropertiesFile reread (saved, slg4::withoutJuceSaving ({}));
         if (! reread.isValidFile())
             end (kNotSettings);
         decode (reread, window);
