@@ -15,5 +15,5 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLINGREV_A
 # plugin_race_tests is left out: its sources are all in plugin_tests, which runs them here.
 cmake --build build-asan --parallel "$jobs" --target engine_tests factory_tests plugin_tests ui_tests \
     ui_race_tests SlingrevPlugin_Standalone control_map
-xvfb-run -a -s '-screen 0 1280x1024x24' \
+under_xvfb \
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 900 "$@"

@@ -14,5 +14,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build --parallel "$jobs" --target engine_bench plugin_bench ui_bench
 for bench in build/bench/engine_bench build/bench/plugin/plugin_bench build/bench/ui/ui_bench; do
     echo "== $bench"
-    xvfb-run -a -s '-screen 0 1280x1024x24' "$bench" "$@"
+    under_xvfb "$bench" "$@"
 done

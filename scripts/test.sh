@@ -9,5 +9,5 @@ scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
 # The plugin tests build editors and windows: give them a virtual X server.
-xvfb-run -a -s '-screen 0 1280x1024x24' \
+under_xvfb \
     ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 900

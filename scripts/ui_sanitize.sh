@@ -22,4 +22,4 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLINGREV_APP=O
     -DSLINGREV_SANITIZE="$sanitize" > /dev/null
 cmake --build "$dir" --parallel "$jobs" --target ui_race_tests
 
-xvfb-run -a -s '-screen 0 1280x1024x24' "$dir/tests/ui/ui_race_tests" --gtest_filter="$tests"
+under_xvfb "$dir/tests/ui/ui_race_tests" --gtest_filter="$tests"

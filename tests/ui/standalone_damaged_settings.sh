@@ -69,11 +69,18 @@ launch()
     started=$SECONDS
 }
 
+# Why a wait for the window ended without it: its time ran out (timeout's status 124), or
+# xdotool itself gave up (no X server to talk to, say).
+no_window()
+{
+    if [ "$2" -eq 124 ]; then echo "no window within $1 s"; else echo "no window: xdotool ended with status $2"; fi
+}
+
 # Waits for the window (at most the seconds given, default 30).
 window_shows()
 {
     timeout "${1:-30}" xdotool search --sync --onlyvisible --pid "$pid" --name '^SLINGREV$' > /dev/null \
-        || fail "$what: no window within ${1:-30} s"
+        || fail "$what: $(no_window "${1:-30}" $?)"
 }
 
 # Quits as a logout does: the settings are saved on the way out.
@@ -160,8 +167,9 @@ start_placed()
 
     env HOME="$work/home" XDG_CONFIG_HOME="$work/config" JACK_NO_START_SERVER=1 "$app" > /dev/null 2> "$work/err.log" &
     pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^SLINGREV$' | head -n1)
-    [ -n "$window" ] || fail "stored at ($x, $y): no window within 30 s"
+    local status=0
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^SLINGREV$' | head -n1; exit "${PIPESTATUS[0]}") || status=$?
+    [ -n "$window" ] || fail "stored at ($x, $y): $(no_window 30 "$status")"
     eval "$(xdotool getdisplaygeometry --shell)"
     local screen_w=$WIDTH screen_h=$HEIGHT whole=""
     # The window is moved onto the screen once its frame and editor have their size.
