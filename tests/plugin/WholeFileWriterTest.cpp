@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <ostream>
 #include <string>
 
 #include <unistd.h>
@@ -71,6 +72,9 @@ struct WriteCase
     int fsyncError;
     int expectedError; // 0: the new file is in place whole
 };
+
+// gtest shows a case by its name, not its bytes.
+void PrintTo (const WriteCase& c, std::ostream* out) { *out << c.name; }
 
 class WholeFileWriterCase : public ::testing::TestWithParam<WriteCase>
 {
