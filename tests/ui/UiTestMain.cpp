@@ -21,9 +21,17 @@ int main (int argc, char** argv)
     XSetErrorHandler (ignoreXError);
 
     // No test reads or writes the user's real settings: the language file (and any
-    // other settings under XDG_CONFIG_HOME) lives in a fresh folder for this run.
-    const auto settings = juce::File::createTempFile ("slingrev-ui-tests");
-    settings.createDirectory();
+    // other settings under XDG_CONFIG_HOME) lives in a fresh folder for this run. A
+    // death test's re-run of this program ends without coming back here, so it uses
+    // the folder of the run that started it, which removes it.
+    const char* inherited = std::getenv ("SLINGREV_UI_TESTS_SETTINGS");
+    const bool ownsFolder = inherited == nullptr;
+    const auto settings = ownsFolder ? juce::File::createTempFile ("slingrev-ui-tests") : juce::File (inherited);
+    if (ownsFolder)
+    {
+        settings.createDirectory();
+        setenv ("SLINGREV_UI_TESTS_SETTINGS", settings.getFullPathName().toRawUTF8(), 1);
+    }
     setenv ("XDG_CONFIG_HOME", settings.getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
@@ -34,6 +42,7 @@ int main (int argc, char** argv)
         slg4::useSettingsTrialProgram (juce::File (SLINGREV_TEST_SETTINGS_TRIAL));
         result = RUN_ALL_TESTS();
     }
-    settings.deleteRecursively();
+    if (ownsFolder)
+        settings.deleteRecursively();
     return result;
 }
