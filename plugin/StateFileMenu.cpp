@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileToLookAt.h"
 #include "Language.h"
 #include "PluginProcessor.h"
 
@@ -14,23 +13,6 @@ namespace slg4
 {
 namespace
 {
-// Closes a file descriptor when it goes.
-struct OpenFile
-{
-    explicit OpenFile (int d)
-        : fd (d)
-    {
-    }
-    ~OpenFile()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-    OpenFile (const OpenFile&) = delete;
-    OpenFile& operator= (const OpenFile&) = delete;
-    const int fd;
-};
-
 StateFileLoadResult refused (StateFileLoad outcome, int error = 0) { return { outcome, error }; }
 
 // The texts are Swedish, put into English by the language table while English is active.
@@ -54,19 +36,13 @@ constexpr int kLoadFlags = juce::FileBrowserComponent::openMode | juce::FileBrow
 
 StateFileLoadResult loadStateFile (const juce::File& file, SlingrevProcessor& processor)
 {
-    // Opening reads nothing; a named pipe opens at once and is refused below as not a
-    // plain file.
-    const OpenFile in (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (in.fd < 0)
-        return refused (StateFileLoad::unreadable, errno);
-    struct stat info
-    {
-    };
-    if (::fstat (in.fd, &info) != 0)
-        return refused (StateFileLoad::unreadable, errno);
-    if (! S_ISREG (info.st_mode))
-        return refused (StateFileLoad::unreadable, S_ISDIR (info.st_mode) ? EISDIR : EINVAL);
-    if ((juce::int64) info.st_size > kMaxStateFileSize)
+    // Opening reads nothing; a named pipe opens at once and is refused as not a plain file.
+    const FileToLookAt in (file);
+    if (in.failure() != 0)
+        return refused (StateFileLoad::unreadable, in.failure());
+    if (! in.isRegular())
+        return refused (StateFileLoad::unreadable, in.isFolder() ? EISDIR : EINVAL);
+    if (in.size() > kMaxStateFileSize)
         return refused (StateFileLoad::tooLarge);
 
     // One byte more than the limit is asked for, so that a file grown since fstat shows.
@@ -74,7 +50,7 @@ StateFileLoadResult loadStateFile (const juce::File& file, SlingrevProcessor& pr
     size_t size = 0;
     while (size <= (size_t) kMaxStateFileSize)
     {
-        const auto got = ::read (in.fd, data.get() + size, (size_t) kMaxStateFileSize + 1 - size);
+        const auto got = ::read (in.descriptor(), data.get() + size, (size_t) kMaxStateFileSize + 1 - size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -21,20 +21,9 @@ int syncFolder (const juce::File& folder)
     ::close (fd);
     return error;
 }
-} // namespace
 
-FileWriteCalls FileWriteCalls::system()
-{
-    FileWriteCalls calls;
-    calls.write = ::write;
-    calls.fsync = ::fsync;
-    calls.close = ::close;
-    calls.rename = ::rename;
-    return calls;
-}
-
-juce::String FileWriteResult::reason() const { return ok() ? juce::String() : juce::String (std::strerror (error)); }
-
+// Writes all of `size` bytes to `fd`, repeating a short write; a write of nothing or an
+// error ends it. errno's value, or 0 once every byte is written.
 int writeFully (int fd, const void* data, size_t size, const FileWriteCalls& calls)
 {
     auto* bytes = static_cast<const char*> (data);
@@ -52,6 +41,19 @@ int writeFully (int fd, const void* data, size_t size, const FileWriteCalls& cal
     }
     return 0;
 }
+} // namespace
+
+FileWriteCalls FileWriteCalls::system()
+{
+    FileWriteCalls calls;
+    calls.write = ::write;
+    calls.fsync = ::fsync;
+    calls.close = ::close;
+    calls.rename = ::rename;
+    return calls;
+}
+
+juce::String FileWriteResult::reason() const { return ok() ? juce::String() : juce::String (std::strerror (error)); }
 
 FileWriteResult writeWholeFile (const juce::File& target, const void* data, size_t size, const FileWriteCalls& calls)
 {
@@ -61,24 +63,31 @@ FileWriteResult writeWholeFile (const juce::File& target, const void* data, size
     // Named as JUCE's own temporary files are: a save cut short by a kill leaves a file the
     // next start's cleaning knows. The name object never creates the file itself.
     const auto temporary = juce::TemporaryFile (target).getFile().getFullPathName();
-    const int fd = ::open (temporary.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return { errno };
+    if (const int error = writeNewFile (temporary, data, size, calls); error != 0)
+        return { error };
+    if (calls.rename (temporary.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        const int error = errno;
+        ::unlink (temporary.toRawUTF8());
+        return { error };
+    }
+    return { syncFolder (target.getParentDirectory()) };
+}
 
+int writeNewFile (const juce::String& path, const void* data, size_t size, const FileWriteCalls& calls)
+{
+    const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
     int error = writeFully (fd, data, size, calls);
     // A full disk or a quota may show only when the data goes to it.
     if (error == 0 && calls.fsync (fd) != 0)
         error = errno;
     if (calls.close (fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && calls.rename (temporary.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        error = errno;
     if (error != 0)
-    {
-        ::unlink (temporary.toRawUTF8());
-        return { error };
-    }
-    return { syncFolder (target.getParentDirectory()) };
+        ::unlink (path.toRawUTF8());
+    return error;
 }
 
 FileWriteResult writeWholeFile (const juce::File& target, const juce::String& text, const FileWriteCalls& calls)

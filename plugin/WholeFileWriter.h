@@ -46,7 +46,11 @@ FileWriteResult writeWholeFile (const juce::File& target, const void* data, size
 FileWriteResult writeWholeFile (const juce::File& target, const juce::String& text,
                                 const FileWriteCalls& calls = FileWriteCalls::system());
 
-// Writes all of `size` bytes to `fd`, repeating a short write; a write of nothing or an
-// error ends it. errno's value, or 0 once every byte is written.
-int writeFully (int fd, const void* data, size_t size, const FileWriteCalls& calls = FileWriteCalls::system());
+// Creates the file at `path` (never over one that is there) holding exactly these bytes,
+// written to the end, synced and closed: 0, or the errno of the step that failed, and
+// then nothing is left at `path` of it. The writer's first half; also what shows whether
+// a folder really takes a file (permissions do not bind the superuser, and a full file
+// system may still make names).
+int writeNewFile (const juce::String& path, const void* data, size_t size,
+                  const FileWriteCalls& calls = FileWriteCalls::system());
 } // namespace slg4

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace slg4
@@ -21,18 +20,11 @@ int tryWriting (const juce::File& beside)
     // Named as the save's temporary file: if this process dies right here, the next
     // start's cleaning takes the trial file as one of the save's leftovers.
     const auto trial = juce::TemporaryFile (beside).getFile().getFullPathName();
-    const int fd = ::open (trial.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
     char block[16384];
     std::memset (block, ' ', sizeof (block));
-    int error = writeFully (fd, block, sizeof (block));
-    // A full disk or quota may only show when the data goes to it.
-    if (error == 0 && ::fsync (fd) != 0)
-        error = errno;
-    if (::close (fd) != 0 && error == 0)
-        error = errno;
-    ::unlink (trial.toRawUTF8());
+    const int error = writeNewFile (trial, block, sizeof (block));
+    if (error == 0)
+        ::unlink (trial.toRawUTF8());
     return error;
 }
 } // namespace

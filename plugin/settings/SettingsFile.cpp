@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileToLookAt.h"
 #include "SettingsRules.h"
 #include "SettingsTrial.h"
 #include "SettingsWriting.h"
@@ -23,26 +23,18 @@ enum class Found
     unusable, // a folder, a pipe, a device, or unreadable
 };
 
-struct FileCloser
-{
-    int fd;
-    ~FileCloser() { ::close (fd); }
-};
-
-// What lies at the path, judged by what opens there. It is opened without blocking, so
-// that a pipe in its place cannot wait for a writer for ever.
+// What lies at the path, judged by what opens there.
 Found inspect (const juce::File& file)
 {
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Found::nothing : Found::unusable;
-    const FileCloser closer { fd };
-    struct stat st
+    const FileToLookAt found (file);
+    if (! found.opened())
     {
-    };
-    if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        const int error = found.failure();
+        return error == ENOENT || error == ENOTDIR || error == ELOOP ? Found::nothing : Found::unusable;
+    }
+    if (! found.isRegular())
         return Found::unusable;
-    return st.st_size == 0 ? Found::nothing : Found::regular;
+    return found.size() == 0 ? Found::nothing : Found::regular;
 }
 
 Say& reporter()

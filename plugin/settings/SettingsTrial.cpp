@@ -92,6 +92,16 @@ std::map<juce::String, Known>& known()
     return files;
 }
 
+// What is known of the file as it is now (its trial running or its result current), or
+// nullptr. Under knownLock.
+Known* knownNow (const juce::String& path, const std::optional<FileIdentity>& identity)
+{
+    const auto it = known().find (path);
+    if (! identity.has_value() || it == known().end() || ! (it->second.identity == *identity) || ! it->second.current())
+        return nullptr;
+    return &it->second;
+}
+
 std::mutex settingsLock;
 juce::File& programOverride()
 {
@@ -207,19 +217,13 @@ std::optional<juce::File> makeScratchFolder (juce::String& whyNot)
         {
             const juce::File folder (juce::String::fromUTF8 (pattern.c_str()));
             const auto probe = folder.getChildFile ("probe").getFullPathName();
-            const int fd = ::open (probe.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0)
-                error = errno;
-            else
-            {
-                static const std::string bytes (kProbeBytes, 'p');
-                error = writeFully (fd, bytes.data(), bytes.size());
-                if (::close (fd) != 0 && error == 0)
-                    error = errno;
-                ::unlink (probe.toRawUTF8());
-            }
+            static const std::string bytes (kProbeBytes, 'p');
+            error = writeNewFile (probe, bytes.data(), bytes.size());
             if (error == 0)
+            {
+                ::unlink (probe.toRawUTF8());
                 return folder;
+            }
             ::rmdir (pattern.c_str());
         }
         allNoRoom = allNoRoom && isNoRoom (error);
@@ -459,16 +463,15 @@ TrialResult trySettingsFile (const juce::File& file, SettingsKind kind)
     std::shared_ptr<RunningTrial> running;
     {
         const std::lock_guard<std::mutex> guard (knownLock);
-        const auto it = known().find (path);
-        if (it != known().end() && identity.has_value() && it->second.identity == *identity && it->second.current())
+        if (const auto* now = knownNow (path, identity))
         {
-            if (it->second.result.has_value())
+            if (now->result.has_value())
             {
-                auto remembered = *it->second.result;
+                auto remembered = *now->result;
                 remembered.remembered = true;
                 return remembered;
             }
-            running = it->second.running;
+            running = now->running;
         }
     }
     if (running == nullptr)
@@ -489,8 +492,7 @@ void tryInAdvance (const juce::File& file, SettingsKind kind)
     if (! identity.has_value())
         return;
     const std::lock_guard<std::mutex> guard (knownLock);
-    const auto it = known().find (file.getFullPathName());
-    if (it != known().end() && it->second.identity == *identity && it->second.current())
+    if (knownNow (file.getFullPathName(), identity) != nullptr)
         return;
     known()[file.getFullPathName()] = Known { *identity, std::nullopt, startTrial (file, kind), nowMs() };
 }
@@ -499,9 +501,8 @@ bool resultIsKnown (const juce::File& file)
 {
     const auto identity = identityOf (file);
     const std::lock_guard<std::mutex> guard (knownLock);
-    const auto it = known().find (file.getFullPathName());
-    return identity.has_value() && it != known().end() && it->second.identity == *identity
-           && it->second.result.has_value() && it->second.current();
+    const auto* now = knownNow (file.getFullPathName(), identity);
+    return now != nullptr && now->result.has_value();
 }
 
 void rememberAsTaken (const juce::File& file)

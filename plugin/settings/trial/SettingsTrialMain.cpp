@@ -28,13 +28,12 @@
 #include <cstring>
 #include <ctime>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileToLookAt.h"
 #include "SettingsTrialProtocol.h"
 #include "SettingsWriting.h"
 #include "WholeFileWriter.h"
@@ -99,18 +98,7 @@ long cpuMs()
 }
 
 // The file opens for reading and is a regular file: else the trial cannot judge it.
-bool canRead (const juce::File& file)
-{
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st
-    {
-    };
-    const bool regular = ::fstat (fd, &st) == 0 && S_ISREG (st.st_mode);
-    ::close (fd);
-    return regular;
-}
+bool canRead (const juce::File& file) { return slg4::FileToLookAt (file).isRegular(); }
 
 // The stored sound, the window's place and the audio setup, each as JUCE's standalone
 // window and its device manager decode them when they start.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace slg4
+{
+// A file opened for reading so as to look at it before anything reads it: without
+// blocking (a named pipe in its place opens at once instead of waiting for a writer for
+// ever), with what fstat says of what opened. Closed when it goes.
+class FileToLookAt
+{
+public:
+    explicit FileToLookAt (const juce::File& file)
+        : fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
+    {
+        if (fd < 0 || ::fstat (fd, &info) != 0)
+            error = errno;
+    }
+    ~FileToLookAt()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    FileToLookAt (const FileToLookAt&) = delete;
+    FileToLookAt& operator= (const FileToLookAt&) = delete;
+
+    bool opened() const { return fd >= 0; }
+    // The errno of the open or of the fstat; 0 when both worked.
+    int failure() const { return error; }
+    bool isRegular() const { return error == 0 && S_ISREG (info.st_mode); }
+    bool isFolder() const { return error == 0 && S_ISDIR (info.st_mode); }
+    juce::int64 size() const { return error == 0 ? (juce::int64) info.st_size : 0; }
+    int descriptor() const { return fd; }
+
+private:
+    const int fd;
+    int error = 0;
+    struct stat info
+    {
+    };
+};
+} // namespace slg4
