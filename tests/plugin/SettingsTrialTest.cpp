@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "Language.h"
+#include "ScopedEnvironment.h"
 #include "SettingsFile.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTrial.h"
@@ -37,30 +38,6 @@ using slg4::SettingsFileState;
 using slg4::SettingsKind;
 using slg4::TrialVerdict;
 using Clock = std::chrono::steady_clock;
-
-// An environment variable set for one test, as it was afterwards.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* variable, const juce::String& value)
-        : name (variable)
-    {
-        if (const char* old = std::getenv (name))
-            before = old;
-        ::setenv (name, value.toRawUTF8(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (before.has_value())
-            ::setenv (name, before->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> before;
-};
 
 // A folder nothing can be written in, the superuser included: a read-only bind mount of
 // itself for root, its permissions for anyone else.

@@ -2,13 +2,11 @@
 #include "EditorTestKit.h"
 #include "LanguageButton.h"
 #include "LanguageTestSupport.h"
+#include "ScopedEnvironment.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <optional>
 #include <vector>
 
 using namespace sprak::test;
@@ -19,29 +17,11 @@ namespace
 class SettingsInTempFolder
 {
 public:
-    SettingsInTempFolder()
-    {
-        if (const char* v = std::getenv ("XDG_CONFIG_HOME"))
-            tidigare = std::string (v);
-        rot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("slingrev-vaxla-" + juce::String (::getpid()), {}, false);
-        rot.createDirectory();
-        ::setenv ("XDG_CONFIG_HOME", rot.getFullPathName().toRawUTF8(), 1);
-    }
-    ~SettingsInTempFolder()
-    {
-        if (tidigare)
-            ::setenv ("XDG_CONFIG_HOME", tidigare->c_str(), 1);
-        else
-            ::unsetenv ("XDG_CONFIG_HOME");
-        rot.deleteRecursively();
-    }
-    juce::File fil() const { return rot.getChildFile ("Krumelstad/GJUTERIBODEN.settings"); }
-
-    juce::File rot;
+    juce::File fil() const { return rot.get().getChildFile ("Krumelstad/GJUTERIBODEN.settings"); }
 
 private:
-    std::optional<std::string> tidigare;
+    TestFolder rot { "slingrev-vaxla-" };
+    ScopedEnvironment config { "XDG_CONFIG_HOME", rot.get().getFullPathName() };
 };
 
 // Stands in for the editor: records every rebuild and the language it ran in.

@@ -133,6 +133,16 @@ struct CountedSettings final : juce::PropertySet
     int changes = 0;
     void propertyChanged() override { ++changes; }
 };
+
+// Stores `text` as both coordinates of the window's place, then brings the place within
+// reach: the changes counted are the bringing's alone.
+void bringWithinReach (CountedSettings& settings, const char* text)
+{
+    settings.setValue ("windowX", text);
+    settings.setValue ("windowY", text);
+    settings.changes = 0;
+    slg4::bringStoredPlaceWithinReach (settings);
+}
 } // namespace
 
 TEST (WindowPlacement, AStoredPlaceNearTheIntegerLimitsIsBroughtWithinReachAndOpensWhole)
@@ -148,10 +158,7 @@ TEST (WindowPlacement, AStoredPlaceNearTheIntegerLimitsIsBroughtWithinReachAndOp
         for (const auto& [text, side] : stored)
         {
             CountedSettings settings;
-            settings.setValue ("windowX", text);
-            settings.setValue ("windowY", text);
-            settings.changes = 0;
-            slg4::bringStoredPlaceWithinReach (settings);
+            bringWithinReach (settings, text);
             EXPECT_EQ (settings.changes, 2) << text;
             const int x = settings.getIntValue ("windowX");
             const int y = settings.getIntValue ("windowY");
@@ -184,10 +191,7 @@ TEST (WindowPlacement, AStoredPlaceWithinReachOrNoneIsLeftAsItIs)
     for (const auto* text : places)
     {
         CountedSettings settings;
-        settings.setValue ("windowX", text);
-        settings.setValue ("windowY", text);
-        settings.changes = 0;
-        slg4::bringStoredPlaceWithinReach (settings);
+        bringWithinReach (settings, text);
         EXPECT_EQ (settings.changes, 0) << text;
         EXPECT_EQ (settings.getValue ("windowX"), juce::String (text));
         EXPECT_EQ (settings.getValue ("windowY"), juce::String (text));
