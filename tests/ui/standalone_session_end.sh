@@ -119,26 +119,44 @@ restarts_as_played "X server gone 3 s after the last click"
 # SIGTERM as soon as the window has taken the new size, well before the saver's quiet time
 # of half a second has passed: only the quit can store it. Then a start with leftovers of
 # killed saves beside both settings files among other files.
-fresh_settings
-launch_app
-sleep 1.5
-click_control nextButton
-sleep 0.3
-click_control nextButton
-sleep 2.5
-[ -s "$(window_file)" ] || fail "SIGTERM: the first changes were not saved within 2.5 s"
-saved_before=$(md5sum < "$(window_file)")
-full_width=$(window_width)
-clicked_at=$(date +%s%N)
-click_control sizeButton
-for _ in $(seq 40); do [ "$(window_width)" -ne "$full_width" ] && break; sleep 0.01; done
-[ "$(window_width)" -ne "$full_width" ] || fail "SIGTERM: the size button did not change the window"
-[ "$(md5sum < "$(window_file)")" = "$saved_before" ] || fail "SIGTERM: the last change was saved before the signal"
-kill -TERM "$app_pid"
-waited_ms=$((($(date +%s%N) - clicked_at) / 1000000))
-[ "$waited_ms" -lt 450 ] || fail "SIGTERM: sent $waited_ms ms after the click, too late to show that the quit saves"
-gone "SIGTERM"
-ended_in_order "SIGTERM $waited_ms ms after the last click"
+#
+# One try: 0 when SIGTERM came in time, 1 (with the reason in `missed`) when the machine
+# was too slow to show it (the window took the new size late, the saver's quiet time
+# passed first, or the signal went late). Such a try proves nothing either way: it is
+# ended and made again, and three misses fail.
+term_right_after_the_last_click()
+{
+    fresh_settings
+    launch_app
+    sleep 1.5
+    click_control nextButton
+    sleep 0.3
+    click_control nextButton
+    sleep 2.5
+    [ -s "$(window_file)" ] || fail "SIGTERM: the first changes were not saved within 2.5 s"
+    local saved_before full_width clicked_at
+    saved_before=$(md5sum < "$(window_file)")
+    full_width=$(window_width)
+    clicked_at=$(date +%s%N)
+    click_control sizeButton
+    for _ in $(seq 40); do [ "$(window_width)" -ne "$full_width" ] && break; sleep 0.01; done
+    missed=""
+    [ "$(window_width)" -ne "$full_width" ] || missed="the size button did not change the window within 0.4 s"
+    [ -n "$missed" ] || [ "$(md5sum < "$(window_file)")" = "$saved_before" ] \
+        || missed="the last change was saved before the signal"
+    kill -TERM "$app_pid"
+    waited_ms=$((($(date +%s%N) - clicked_at) / 1000000))
+    [ -n "$missed" ] || [ "$waited_ms" -lt 450 ] \
+        || missed="sent $waited_ms ms after the click, too late to show that the quit saves"
+    gone "SIGTERM"
+    ended_in_order "SIGTERM $waited_ms ms after the last click"
+    [ -z "$missed" ]
+}
+for try in 1 2 3; do
+    term_right_after_the_last_click && break
+    echo "$script: try $try of SIGTERM right after the last click proves nothing: $missed"
+    [ "$try" -lt 3 ] || fail "SIGTERM: on every try, $missed"
+done
 leftovers=("$work/home/.config/SLINGREV_temp1a2b3c4d.settings" "$work/home/.config/SLINGREV_temp9_2.settings"
     "$work/config/Krumelstad/GJUTERIBODEN_tempc0ffee.settings")
 others=("$work/home/.config/SLINGREV_temp1a2b3c4d.settings.bak" "$work/home/.config/other_temp1a2b.settings"
