@@ -176,12 +176,12 @@ bool SessionSaver::save (juce::uint32 nowMs)
     {
         pending = false;
         if (settingsSaves.succeeded())
-            say ("SLINGREV: the settings are saved to " + settings.getFile().getFullPathName() + " again");
+            say ("SLINGREV: the settings are saved to " + settingsFileOf (settings).getFullPathName() + " again");
         return true;
     }
     pending = true;
     if (settingsSaves.failed (nowMs))
-        reportFailure (settings.getFile(), written.reason());
+        reportFailure (settingsFileOf (settings), written.reason());
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "WholeFileWriter.h"
 
+#include "SystemErrorText.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -53,7 +55,7 @@ FileWriteCalls FileWriteCalls::system()
     return calls;
 }
 
-juce::String FileWriteResult::reason() const { return ok() ? juce::String() : juce::String (std::strerror (error)); }
+juce::String FileWriteResult::reason() const { return ok() ? juce::String() : systemErrorText (error); }
 
 FileWriteResult writeWholeFile (const juce::File& target, const void* data, size_t size, const FileWriteCalls& calls)
 {
