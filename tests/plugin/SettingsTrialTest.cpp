@@ -537,34 +537,43 @@ TEST_F (SettingsTrial, AFileTheTrialCannotJudgeIsLeftAsItIsAtEveryStart)
 // leaves the file unjudged, naming the limit. The real program, under each limit.
 TEST_F (SettingsTrial, ALowerLimitInheritedIsUsedAsItStands)
 {
+    auto withValueOf = [] (size_t bytes)
+    {
+        return "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><VALUE name=\"anotherProgram\" val=\""
+               + std::string (bytes, 'x') + "\"/></PROPERTIES>";
+    };
     // Some 200 KB, and its save as much: past a file size limit of 64 KiB, far within the
     // trial's own.
-    const auto large = "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><VALUE name=\"anotherProgram\" val=\""
-                       + std::string (200000, 'x') + "\"/></PROPERTIES>";
+    const auto large = withValueOf (200000);
+    // Some 30 MB: JUCE needs more than 60 MB of address space for it, far less than the
+    // trial's own 1 GiB.
+    const auto huge = withValueOf (30000000);
     struct Case
     {
         const char* lower;
-        bool largeFile;
+        const std::string& bytes;
         TrialVerdict verdict;
         const char* why;
     };
     const Case cases[] = {
-        { "ulimit -f 20000", false, TrialVerdict::taken, "" },
-        { "ulimit -f 1024", false, TrialVerdict::taken, "" },
-        { "ulimit -t 1", false, TrialVerdict::taken, "" },
-        { "ulimit -v 1000000", false, TrialVerdict::taken, "" },
-        { "ulimit -v 500000", false, TrialVerdict::taken, "" },
-        { "ulimit -f 64", true, TrialVerdict::notJudged, "the file size limit the application was started under (ulimit -f" },
+        { "ulimit -f 20000", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -f 1024", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -t 1", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -v 1000000", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -v 500000", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -f 64", large, TrialVerdict::notJudged,
+          "the file size limit the application was started under (ulimit -f" },
+        { "true", large, TrialVerdict::taken, "" },
+        { "ulimit -v 60000", huge, TrialVerdict::notJudged,
+          "the address space the application was started under (ulimit -v" },
+        { ":", huge, TrialVerdict::taken, "" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.lower);
         if (SLG4_TRIAL_SANITIZED && juce::String (c.lower).startsWith ("ulimit -v"))
             continue; // a sanitizer reserves terabytes of address space: it cannot start under any -v
-        if (c.largeFile)
-            ASSERT_TRUE (file.replaceWithData (large.data(), large.size()));
-        else
-            ASSERT_TRUE (file.replaceWithData (playersSettings().data(), playersSettings().size()));
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
         useProgram (juce::String (c.lower) + "\nexec '" + builtTrialProgram().getFullPathName() + "' \"$@\"");
         const auto result = slg4::startTrial (file, SettingsKind::window)->result();
         EXPECT_EQ (result.verdict, c.verdict) << result.why;
