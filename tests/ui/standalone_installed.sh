@@ -26,6 +26,8 @@ pids=()
 swapper=""
 cleanup()
 {
+    # Only the script itself: a child forked from it (before its exec) carries the trap.
+    [ "$BASHPID" = "$$" ] || return 0
     for p in "${pids[@]}"; do kill -9 "$p" 2> /dev/null && wait "$p" 2> /dev/null; done
     [ -n "$swapper" ] && kill "$swapper" 2> /dev/null
     rm -rf "$work"
@@ -131,14 +133,17 @@ fresh
 player
 cp "$window_file" "$work/good"
 printf '%s' '<PROPERTIES><?x?>t</PROPERTIES>' > "$work/looping"
-(
-    while :; do
-        cp "$work/good" "$work/home/.config/swap-a" && mv "$work/home/.config/swap-a" "$window_file"
-        sleep 0.003
-        cp "$work/looping" "$work/home/.config/swap-b" && mv "$work/home/.config/swap-b" "$window_file"
-        sleep 0.003
-    done
-) &
+# A new file renamed over the name every 3 ms, as a save does.
+python3 - "$work/good" "$work/looping" "$window_file" << 'EOF' &
+import sys, os, time
+texts = [open(f, "rb").read() for f in sys.argv[1:3]]
+name = sys.argv[3]
+for n in range(1000000):
+    with open(name + ".swap", "wb") as swap:
+        swap.write(texts[n % 2])
+    os.rename(name + ".swap", name)
+    time.sleep(0.003)
+EOF
 swapper=$!
 for round in 1 2 3 4 5; do
     start "$work/bin"
