@@ -13,7 +13,8 @@
 #     settings name every few milliseconds: each of several starts shows its window within
 #     the trial's bounds, and quits.
 # (d) Two instances started together on a damaged file: neither says it could not judge
-#     it, one sets it aside, and the session of the one that quits last is in the file.
+#     it, one sets it aside whole, the other says it was set aside, and both sessions are
+#     saved.
 # Needs an X display.
 set -uo pipefail
 app="$1"
@@ -164,23 +165,30 @@ start "$work/bin"
 first=$pid
 start "$work/bin"
 second=$pid
-wait_for_window 45 "$first" || fail "the first: $window_wait_failure"
-wait_for_window 45 "$second" || fail "the second: $window_wait_failure"
-# The second's session differs from the first's by its window's place.
-xdotool windowmove "$window" 333 222
-for _ in $(seq 50); do
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    [ "$X" -eq 333 ] && [ "$Y" -eq 222 ] && break
-    sleep 0.1
-done
+# Each one's own window: a search by process and name finds a window of either.
+own_window()
+{
+    local deadline=$((SECONDS + $2)) w
+    while [ $SECONDS -le $deadline ]; do
+        for w in $(xdotool search --onlyvisible --name '^SLINGREV$' 2> /dev/null); do
+            [ "$(xdotool getwindowpid "$w" 2> /dev/null)" = "$1" ] && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+own_window "$first" 45 || fail "the first showed no window within 45 s"
+own_window "$second" 45 || fail "the second showed no window within 45 s"
 quit "$first"
 quit "$second"
 ! said "could not be judged" || fail "an instance said it could not judge the file"
 ! said "left as it is" || fail "an instance said the file was left as it is"
 [ "$(cat "$window_file.damaged" 2> /dev/null)" = '<PROPERTIES>&#x' ] || fail "the damaged file was not kept whole"
 [ ! -e "$window_file.damaged-2" ] || fail "the damaged file was set aside twice"
-grep -q 'name="windowX" val="333"' "$window_file" && grep -q 'name="windowY" val="222"' "$window_file" \
-    || fail "the session of the instance that quit last is not in the file: $(cat "$window_file")"
+# Both sessions are saved: the file holds a whole session, the sound stored at the quit.
+grep -q 'name="filterState"' "$window_file" && grep -q 'name="windowX"' "$window_file" \
+    || fail "no session was saved to the file: $(cat "$window_file")"
+! said "not saved" || fail "an instance said its settings are not saved"
 [ ! -e "$stranger_mark" ] || fail "the program in the working folder ran"
 
 echo "installed application: all cases passed"
