@@ -243,9 +243,18 @@ public:
         return *find<juce::Button> (*dialog, [&] (juce::Button& b) { return b.getButtonText() == text; });
     }
 
-    void click (juce::Component& c)
+    void click (juce::Component& c) { click (c, c.getLocalBounds()); }
+
+    // The list's row that is highlighted now.
+    void clickHighlightedRow()
     {
-        const auto at = dialog->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+        auto* list = find<juce::ListBox> (*browser);
+        click (*list, list->getRowPosition (list->getSelectedRow(), true));
+    }
+
+    void click (juce::Component& c, juce::Rectangle<int> area)
+    {
+        const auto at = dialog->getLocalPoint (&c, area.getCentre()).toFloat();
         juce::Desktop::setMousePosition (dialog->localPointToGlobal (at).roundToInt());
         for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
         {
@@ -288,10 +297,22 @@ private:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-// After a save the dialog opens on that file, highlighted; the player types another
-// file's path, presses Return and clicks Open: the typed file is loaded, never the one
-// highlighted.
-TEST_F (StateFileMenuTest, ALoadWithATypedPathLoadsTheTypedFile)
+// What the player does in the dialog to name `typed`.
+struct TypedLoadCase
+{
+    const char* name;
+    std::function<void (OpenDialogPlayer&, const juce::File& typed)> play;
+};
+
+void PrintTo (const TypedLoadCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedLoad : public StateFileMenuTest, public ::testing::WithParamInterface<TypedLoadCase>
+{
+};
+
+// After a save the dialog opens on that file, highlighted; whatever the player types into
+// the name box before clicking Open is the file loaded, never the one highlighted.
+TEST_P (TypedLoad, LoadsTheFileTypedNotTheOneHighlighted)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "the system's own file dialog is used here";
@@ -313,9 +334,7 @@ TEST_F (StateFileMenuTest, ALoadWithATypedPathLoadsTheTypedFile)
     ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
     ASSERT_EQ (player.files().getHighlightedFile(), highlighted);
 
-    player.click (player.nameBox());
-    player.type (typed.getFullPathName());
-    player.press (juce::KeyPress::returnKey);
+    GetParam().play (player, typed);
     player.click (player.button (TRANS ("Open")));
     kit::pump (100);
 
@@ -324,6 +343,30 @@ TEST_F (StateFileMenuTest, ALoadWithATypedPathLoadsTheTypedFile)
     EXPECT_EQ (processor.presetIndex, 5) << "loaded another file than the one typed";
     EXPECT_EQ (remembered.getValue ("lastStateFile"), typed.getFullPathName());
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    StateFileMenu, TypedLoad,
+    ::testing::Values (TypedLoadCase { "PathAndReturn",
+                                       [] (OpenDialogPlayer& player, const juce::File& typed)
+                                       {
+                                           player.click (player.nameBox());
+                                           player.type (typed.getFullPathName());
+                                           player.press (juce::KeyPress::returnKey);
+                                       } },
+                       TypedLoadCase { "PathOnly",
+                                       [] (OpenDialogPlayer& player, const juce::File& typed)
+                                       {
+                                           player.click (player.nameBox());
+                                           player.type (typed.getFullPathName());
+                                       } },
+                       TypedLoadCase { "ListClickedThenNameTyped",
+                                       [] (OpenDialogPlayer& player, const juce::File& typed)
+                                       {
+                                           player.clickHighlightedRow();
+                                           player.click (player.nameBox());
+                                           player.type (typed.getFileName());
+                                       } }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (StateFileMenuTest, TheMessagesAreInTheWindowsLanguage)
 {
