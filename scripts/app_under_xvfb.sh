@@ -61,8 +61,7 @@ launch_app()
 {
     env HOME="$work/home" XDG_CONFIG_HOME="$work/config" "$@" JACK_NO_START_SERVER=1 "$app" >> "$work/app.log" 2>&1 &
     app_pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^SLINGREV$' | head -n1) \
-        || fail "no window within 30 s"
+    wait_for_window 30 "$app_pid" || fail "$window_wait_failure"
 }
 
 # The window's controls, "id x y w h" in design units, one a line, into $work/controls:

@@ -16,3 +16,41 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # whenever its last client leaves, and a client that connects during the reset is turned
 # away ("Can't open display"), which tests starting and ending in parallel meet at random.
 under_xvfb() { xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' "$@"; }
+
+# Waits at most SECONDS for a visible window named SLINGREV (of process PID, when given)
+# and sets `window` to its id. xdotool's search walks the window tree and then asks each
+# window for its attributes: a window destroyed in between (JUCE makes and drops
+# short-lived windows while it starts) fails the question with BadWindow, and Xlib's
+# default handler ends xdotool at once. So a failed search is asked again, every
+# `window_poll_seconds` (default 0.1), and only the deadline ends the wait. On failure it
+# returns 1 with `window_wait_failure` saying which it was: no window by the deadline, or
+# xdotool failing at every try (with its last error).
+wait_for_window()
+{
+    local seconds="$1" pid="${2:-}" output ids errors last_error="" failed_every_try=true
+    local deadline_ns=$(($(date +%s%N) + seconds * 1000000000))
+    local query=(--onlyvisible --name '^SLINGREV$')
+    [ -n "$pid" ] && query=(--pid "$pid" "${query[@]}")
+    window=""
+    window_wait_failure=""
+    while :; do
+        # Found windows print their ids; anything else xdotool prints is its error. A search
+        # that simply finds nothing ends with status 1 and prints nothing.
+        output=$(xdotool search "${query[@]}" 2>&1)
+        ids=$(grep -E '^[0-9]+$' <<< "$output" || true)
+        errors=$(grep -vE '^[0-9]+$' <<< "$output" | grep -v '^$' || true)
+        if [ -n "$ids" ]; then
+            window=$(head -n1 <<< "$ids")
+            return 0
+        fi
+        if [ -n "$errors" ]; then last_error=$(tr '\n' ' ' <<< "$errors"); else failed_every_try=false; fi
+        [ "$(date +%s%N)" -lt "$deadline_ns" ] || break
+        sleep "${window_poll_seconds:-0.1}"
+    done
+    if $failed_every_try && [ -n "$last_error" ]; then
+        window_wait_failure="xdotool failed at every try for $seconds s (last: ${last_error% })"
+    else
+        window_wait_failure="no window within $seconds s"
+    fi
+    return 1
+}

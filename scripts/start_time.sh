@@ -34,10 +34,7 @@ for _ in $(seq "$runs"); do
     started=$(date +%s%N)
     env HOME="$work/home" XDG_CONFIG_HOME="$work/config" JACK_NO_START_SERVER=1 "$app" >> "$work/app.log" 2>&1 &
     app_pid=$!
-    until xdotool search --onlyvisible --name '^SLINGREV$' > /dev/null 2>&1; do
-        [ $((($(date +%s%N) - started) / 1000000)) -lt 30000 ] || fail "no window within 30 s"
-        sleep 0.005
-    done
+    window_poll_seconds=0.005 wait_for_window 30 "$app_pid" || fail "$window_wait_failure"
     times+=($((($(date +%s%N) - started) / 1000000)))
     kill -TERM "$app_pid"
     wait "$app_pid" 2> /dev/null || true

@@ -24,6 +24,7 @@ control_map="${2:-}"
 [ -x "$app" ] || { echo "no application at $app" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || { echo "no X display (run under xvfb-run)" >&2; exit 1; }
 trial="$(dirname "$app")/slingrev-settings-trial"
+source "$(dirname "$0")/../../scripts/common.sh"
 
 work=$(mktemp -d)
 pid=""
@@ -69,18 +70,10 @@ launch()
     started=$SECONDS
 }
 
-# Why a wait for the window ended without it: its time ran out (timeout's status 124), or
-# xdotool itself gave up (no X server to talk to, say).
-no_window()
-{
-    if [ "$2" -eq 124 ]; then echo "no window within $1 s"; else echo "no window: xdotool ended with status $2"; fi
-}
-
-# Waits for the window (at most the seconds given, default 30).
+# Waits for the window (at most the seconds given, default 30) and sets `window`.
 window_shows()
 {
-    timeout "${1:-30}" xdotool search --sync --onlyvisible --pid "$pid" --name '^SLINGREV$' > /dev/null \
-        || fail "$what: $(no_window "${1:-30}" $?)"
+    wait_for_window "${1:-30}" "$pid" || fail "$what: $window_wait_failure"
 }
 
 # Quits as a logout does: the settings are saved on the way out.
@@ -167,9 +160,7 @@ start_placed()
 
     env HOME="$work/home" XDG_CONFIG_HOME="$work/config" JACK_NO_START_SERVER=1 "$app" > /dev/null 2> "$work/err.log" &
     pid=$!
-    local status=0
-    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^SLINGREV$' | head -n1; exit "${PIPESTATUS[0]}") || status=$?
-    [ -n "$window" ] || fail "stored at ($x, $y): $(no_window 30 "$status")"
+    wait_for_window 30 "$pid" || fail "stored at ($x, $y): $window_wait_failure"
     eval "$(xdotool getdisplaygeometry --shell)"
     local screen_w=$WIDTH screen_h=$HEIGHT whole=""
     # The window is moved onto the screen once its frame and editor have their size.
@@ -423,7 +414,6 @@ if [ -x "$control_map" ]; then
     player
     launch
     window_shows
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^SLINGREV$' | head -n1)
     # Clicks the centre of a control where the window shows it now: the editor lies in a
     # 4-pixel border at the window's bottom, scaled from its design size of 1280 x 820.
     click()
