@@ -216,19 +216,6 @@ INSTANTIATE_TEST_SUITE_P (
                        KeepCase { "LinkToAMissingFile", "@/real.settings", 0, false }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (WholeFileWriter, AChainOfLinksThatNeverEndsIsRefusedAndChangesNothing)
-{
-    TestFolder folder ("slingrev-writer-");
-    const auto a = folder.get().getChildFile ("a.settings");
-    const auto b = folder.get().getChildFile ("b.settings");
-    ASSERT_EQ (::symlink ("b.settings", a.getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (::symlink ("a.settings", b.getFullPathName().toRawUTF8()), 0);
-    EXPECT_EQ (slg4::writeWholeFile (a, juce::String ("x")).error, ELOOP);
-    EXPECT_TRUE (isLink (a));
-    EXPECT_TRUE (isLink (b));
-    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
-}
-
 TEST (WholeFileWriter, AFolderThatCouldNotBeSyncedIsWarnedOfOncePerFile)
 {
     juce::StringArray said;

@@ -254,6 +254,7 @@ public:
 
     void click (juce::Component& c, juce::Rectangle<int> area)
     {
+        holdFocus();
         const auto at = dialog->getLocalPoint (&c, area.getCentre()).toFloat();
         juce::Desktop::setMousePosition (dialog->localPointToGlobal (at).roundToInt());
         for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
@@ -265,20 +266,41 @@ public:
         kit::pump (30);
     }
 
+    // Types `text` into the name box in place of what it shows.
     void type (const juce::String& text)
     {
-        for (auto c : text)
-            dialog->getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
-        kit::pump (20);
+        // Keys go where the focus is: typed again when another window took it meanwhile.
+        for (int attempt = 0; attempt < 5 && nameBox().getText() != text; ++attempt)
+        {
+            if (! nameBox().hasKeyboardFocus (false))
+                click (nameBox());
+            holdFocus();
+            dialog->getPeer()->handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+            for (auto c : text)
+                dialog->getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+            kit::pump (20);
+        }
     }
 
     void press (int keyCode)
     {
+        holdFocus();
         dialog->getPeer()->handleKeyPress (juce::KeyPress (keyCode));
         kit::pump (30);
     }
 
 private:
+    // Other tests' windows on the same X server may take the keyboard focus: the dialog
+    // takes it back, as a player's click on it would.
+    void holdFocus()
+    {
+        for (int waited = 0; waited < 2000 && ! dialog->getPeer()->isFocused(); waited += 20)
+        {
+            dialog->getPeer()->grabFocus();
+            kit::pump (20);
+        }
+    }
+
     template <typename Kind>
     static Kind* find (juce::Component& in, const std::function<bool (Kind&)>& wanted = {})
     {
