@@ -76,8 +76,7 @@ public:
     void tick (juce::uint32 nowMs);
 
     // Stores the sound, the window's place and the audio setup and writes the file if
-    // anything changed: the application's last save as it quits. Whether the file holds
-    // them now.
+    // anything changed, now. Whether the file holds them now.
     bool saveNow();
 
     // The application's last save as it quits: saveNow(), and a language switch that waits
