@@ -39,8 +39,8 @@ OpenFileDialog::OpenFileDialog (const juce::String& title, const juce::File& sta
                                 std::function<void (const juce::File&)> chosen)
     : browser (std::make_unique<Browser> (start))
 {
-    box = std::make_unique<juce::FileChooserDialogBox> (
-        title, juce::String(), *browser, false, browser->findColour (juce::AlertWindow::backgroundColourId));
+    box = std::make_unique<juce::FileChooserDialogBox> (title, juce::String(), *browser, false,
+                                                        browser->findColour (juce::AlertWindow::backgroundColourId));
     box->centreWithDefaultSize (nullptr);
     const juce::Component::SafePointer<Browser> alive (browser.get());
     box->enterModalState (true,

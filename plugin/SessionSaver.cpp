@@ -232,8 +232,8 @@ juce::String whyNotSaved (const juce::File& file, const juce::String& writeError
 
 void SessionSaver::reportFailure (const juce::File& file, const juce::String& writeError)
 {
-    say ("SLINGREV: the settings cannot be saved to " + file.getFullPathName() + " ("
-         + whyNotSaved (file, writeError) + "); the application tries again every few seconds");
+    say ("SLINGREV: the settings cannot be saved to " + file.getFullPathName() + " (" + whyNotSaved (file, writeError)
+         + "); the application tries again every few seconds");
 }
 
 void SessionSaver::reportLost (const juce::File& file, const juce::String& writeError)

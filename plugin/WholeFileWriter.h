@@ -55,8 +55,7 @@ struct FileWriteResult
 
 // Said once per file on the error output (or to `say`) when a save's folder could not be
 // synced: the save itself went through.
-void warnIfFolderNotSynced (const juce::File& file, const FileWriteResult& result,
-                            const Say& say = sayOnErrorOutput);
+void warnIfFolderNotSynced (const juce::File& file, const FileWriteResult& result, const Say& say = sayOnErrorOutput);
 
 // Replaces `target` with exactly these bytes, or leaves it as it was. The folder must
 // exist.
