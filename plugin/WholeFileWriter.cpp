@@ -131,8 +131,12 @@ FileWriteResult writeWholeFile (const juce::File& name, const void* data, size_t
 int writeNewFile (const juce::String& path, const void* data, size_t size, const FileWriteCalls& calls,
                   const FileKeeps* keeps)
 {
-    // JUCE's FileOutputStream makes new files 0644, the umask taking away from that.
-    const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // JUCE's FileOutputStream makes new files 0644, the umask taking away from that. A
+    // file that replaces one is made with no more than the old one's bits from the start:
+    // a private file's bytes are never readable by others through this one, not even by
+    // someone who opened it before its mode was set.
+    const mode_t createdMode = keeps != nullptr ? (keeps->mode & 0600) : 0644;
+    const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createdMode);
     if (fd < 0)
         return errno;
     int error = keeps != nullptr ? takeKeeps (fd, *keeps) : 0;
