@@ -146,6 +146,16 @@ void SessionSaver::tick (juce::uint32 nowMs)
 
 bool SessionSaver::saveNow() { return save (lastTick); }
 
+bool SessionSaver::saveAtQuit()
+{
+    quitting = true;
+    const bool saved = saveNow();
+    if (! language.waiting || ! language.save || ! language.waiting() || language.save())
+        return saved;
+    reportLost (language.file, {});
+    return false;
+}
+
 bool SessionSaver::save (juce::uint32 nowMs)
 {
     followProcessor();
@@ -180,7 +190,9 @@ bool SessionSaver::save (juce::uint32 nowMs)
         return true;
     }
     pending = true;
-    if (settingsSaves.failed (nowMs))
+    if (quitting)
+        reportLost (settingsFileOf (settings), written.reason());
+    else if (settingsSaves.failed (nowMs))
         reportFailure (settingsFileOf (settings), written.reason());
     return false;
 }
@@ -205,17 +217,29 @@ void SessionSaver::retryLanguage (juce::uint32 nowMs)
         reportFailure (language.file, {});
 }
 
-void SessionSaver::reportFailure (const juce::File& file, const juce::String& writeError)
+namespace
+{
+juce::String whyNotSaved (const juce::File& file, const juce::String& writeError)
 {
     // The probe names what stands in the way (a file where the folder should be); the
     // write's own error is the fallback when the trouble has passed by then.
     auto why = whyUnwritable (file);
     if (why.isEmpty())
         why = writeError;
-    if (why.isEmpty())
-        why = "the reason is unknown";
-    say ("SLINGREV: the settings cannot be saved to " + file.getFullPathName() + " (" + why
+    return why.isEmpty() ? juce::String ("the reason is unknown") : why;
+}
+} // namespace
+
+void SessionSaver::reportFailure (const juce::File& file, const juce::String& writeError)
+{
+    say ("SLINGREV: the settings cannot be saved to " + file.getFullPathName() + " (" + whyNotSaved (file, writeError)
          + "); the application tries again every few seconds");
+}
+
+void SessionSaver::reportLost (const juce::File& file, const juce::String& writeError)
+{
+    say ("SLINGREV: the settings could not be saved to " + file.getFullPathName() + " before the quit ("
+         + whyNotSaved (file, writeError) + "); the changes since the last save are lost");
 }
 
 void SessionSaver::timerCallback() { tick (juce::Time::getMillisecondCounter()); }

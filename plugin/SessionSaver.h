@@ -26,7 +26,7 @@
 //
 // A save that fails stays due and is tried again, less and less often up to a few seconds
 // apart; the error output says once which file cannot be written and why, and once more
-// when it can again.
+// when it can again. What cannot be written by the quit is said to be lost.
 namespace slg4
 {
 // Where JUCE's standalone holder keeps the audio setup: its device manager and its
@@ -76,9 +76,14 @@ public:
     void tick (juce::uint32 nowMs);
 
     // Stores the sound, the window's place and the audio setup and writes the file if
-    // anything changed: the application's last save as it quits. Whether the file holds
-    // them now.
+    // anything changed, now. Whether the file holds them now.
     bool saveNow();
+
+    // The application's last save as it quits: saveNow(), and a language switch that waits
+    // is tried once more. What still cannot be written is lost, and the error output says
+    // so, once for each file, with its reason, whatever was said before. Whether both
+    // files hold what the player set.
+    bool saveAtQuit();
 
     // How many times a write of the file was tried.
     int writesTried() const { return tries; }
@@ -132,6 +137,7 @@ private:
         bool succeeded();
     };
     void reportFailure (const juce::File& file, const juce::String& writeError);
+    void reportLost (const juce::File& file, const juce::String& writeError);
 
     juce::PropertiesFile& settings;
     juce::ResizableWindow& window;
@@ -158,6 +164,7 @@ private:
     SessionLanguage language;
     FailedSaves settingsSaves, languageSaves;
     int tries = 0;
+    bool quitting = false;
 
     JUCE_DECLARE_NON_COPYABLE (SessionSaver)
 };

@@ -116,9 +116,9 @@ public:
         // A language choice on its way to its file (tried first, off the message thread) gets there.
         slg4::finishBackgroundWork();
         // Every way to quit keeps the sound, not only the close button; the saver's own
-        // save says so when the file cannot be written.
+        // save says what is lost when a file cannot be written.
         if (saver != nullptr)
-            saver->saveNow();
+            saver->saveAtQuit();
         else if (window != nullptr)
             window->pluginHolder->savePluginState();
         saver = nullptr;

@@ -26,6 +26,7 @@ constexpr const char* kSaveFailed = "Kunde inte skriva till den valda filen!";
 constexpr const char* kTooLarge = "Filen \xc3\xa4r f\xc3\xb6r stor f\xc3\xb6r att vara ett SLINGREV-tillst\xc3\xa5nd.";
 constexpr const char* kUnreadable = "Filen kan inte l\xc3\xa4sas.";
 constexpr const char* kNotAState = "Filen \xc3\xa4r inte ett SLINGREV-tillst\xc3\xa5nd.";
+constexpr const char* kNotAFile = "Det valda \xc3\xa4r inte en fil.";
 
 // The chooser's flags as JUCE's own items set them.
 constexpr int kSaveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -39,8 +40,11 @@ StateFileLoadResult loadStateFile (const juce::File& file, SlingrevProcessor& pr
     const FileToLookAt in (file);
     if (in.failure() != 0)
         return refused (StateFileLoad::unreadable, in.failure());
+    if (in.isFolder())
+        return refused (StateFileLoad::unreadable, EISDIR);
+    // A device or a pipe: the system's word for it would name no fault the player made.
     if (! in.isRegular())
-        return refused (StateFileLoad::unreadable, in.isFolder() ? EISDIR : EINVAL);
+        return refused (StateFileLoad::notAFile);
     if (in.size() > kMaxStateFileSize)
         return refused (StateFileLoad::tooLarge);
 
@@ -85,6 +89,7 @@ StateFileMessage loadRefusedMessage (const juce::File& file, const StateFileLoad
         case StateFileLoad::tooLarge: message = text (kTooLarge); break;
         case StateFileLoad::unreadable: message = text (kUnreadable); break;
         case StateFileLoad::notAState: message = text (kNotAState); break;
+        case StateFileLoad::notAFile: message = text (kNotAFile); break;
         case StateFileLoad::loaded: break;
     }
     message << "\n\n" << file.getFullPathName();
@@ -111,25 +116,37 @@ StateFileMenu::StateFileMenu (CurrentProcessor p, juce::PropertySet* s, ShowMess
 
 void StateFileMenu::askToSave()
 {
-    choose (TRANS ("Save current state"), kSaveFlags, [this] (const juce::File& file) { save (file); });
+    choose (TRANS ("Save current state"), kSaveFlags,
+            [this] (const juce::File& file)
+            {
+                rememberFile (file);
+                save (file);
+            });
 }
 
 void StateFileMenu::askToLoad()
 {
-    choose (TRANS ("Load a saved state"), kLoadFlags, [this] (const juce::File& file) { load (file); });
+    const auto then = [this] (const juce::File& file)
+    {
+        rememberFile (file);
+        load (file);
+    };
+    // The system's own dialog takes the name typed; JUCE's browser needs the one that keeps it.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        return choose (TRANS ("Load a saved state"), kLoadFlags, then);
+    chooser = nullptr;
+    opening = std::make_unique<OpenFileDialog> (TRANS ("Load a saved state"), lastFile(), then);
 }
 
 void StateFileMenu::choose (const juce::String& title, int flags, std::function<void (const juce::File&)> then)
 {
+    opening = nullptr;
     chooser = std::make_unique<juce::FileChooser> (title, lastFile(), juce::String());
     chooser->launchAsync (flags,
                           [this, then = std::move (then)] (const juce::FileChooser& fc)
                           {
-                              const auto file = fc.getResult();
-                              if (file == juce::File())
-                                  return;
-                              rememberFile (file);
-                              then (file);
+                              if (const auto file = fc.getResult(); file != juce::File())
+                                  then (file);
                           });
 }
 
@@ -139,6 +156,7 @@ bool StateFileMenu::save (const juce::File& file)
     if (p == nullptr)
         return false;
     const auto result = saveStateFile (file, *p);
+    warnIfFolderNotSynced (file, result);
     if (! result.ok() && show)
     {
         const auto message = saveFailedMessage (file, result);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "OpenFileDialog.h"
 #include "StateBlockReader.h"
 #include "WholeFileWriter.h"
 
@@ -29,7 +30,8 @@ enum class StateFileLoad
 {
     loaded,     // the processor took the state
     tooLarge,   // larger than kMaxStateFileSize: refused unread
-    unreadable, // missing, not a plain file, or the system refused to open or read it
+    unreadable, // missing, a folder, or the system refused to open or read it
+    notAFile,   // a device, a pipe or a socket: refused unread
     notAState   // read, and refused by the processor's state reader: nothing changed
 };
 
@@ -66,7 +68,7 @@ StateFileMessage saveFailedMessage (const juce::File& file, const FileWriteResul
 // The two menu items of one window. The file choosers are JUCE's as its own items show
 // them: the last file chosen is kept in the settings as "lastStateFile" (the documents
 // folder before any), a save warns before it replaces a file, and no file pattern limits
-// the choice.
+// the choice. The load loads the file the player named (OpenFileDialog.h).
 class StateFileMenu
 {
 public:
@@ -88,7 +90,8 @@ public:
     StateFileLoad load (const juce::File& file);
 
 private:
-    // JUCE's chooser from the last file used; `then` gets the file chosen, if any.
+    // JUCE's chooser from the last file used; `then` gets the file chosen, if any. One
+    // dialog at a time: a new one replaces the one open.
     void choose (const juce::String& title, int flags, std::function<void (const juce::File&)> then);
     juce::File lastFile() const;
     void rememberFile (const juce::File& file);
@@ -97,5 +100,6 @@ private:
     juce::PropertySet* settings;
     ShowMessage show;
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<OpenFileDialog> opening;
 };
 } // namespace slg4

@@ -3,9 +3,14 @@
 #include "SystemErrorText.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace slg4
@@ -14,14 +19,57 @@ namespace
 {
 // The folder's own sync makes the rename last through a power cut. Some file systems
 // cannot sync a folder at all (EINVAL): the file is in place whole all the same.
-int syncFolder (const juce::File& folder)
+int syncFolder (const juce::File& folder, const FileWriteCalls& calls)
 {
     const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return 0;
-    const int error = ::fsync (fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    const int error = calls.fsyncFolder (fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
     ::close (fd);
     return error;
+}
+
+// The file a name finally stands for: the name itself, or the end of its chain of links,
+// which need not exist yet. Each link's text is taken as the system takes it, relative to
+// the folder the link lies in. A chain that never ends (or cannot be read) leads to no
+// file: then the name itself is replaced, as any unreadable settings file is.
+juce::File followLinks (const juce::File& name)
+{
+    std::string path = name.getFullPathName().toStdString();
+    for (int hops = 0; hops < 40; ++hops) // the system's own limit
+    {
+        struct stat info;
+        if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return juce::File (juce::String::fromUTF8 (path.c_str()));
+        char text[PATH_MAX];
+        const auto length = ::readlink (path.c_str(), text, sizeof (text));
+        if (length <= 0 || (size_t) length >= sizeof (text))
+            break;
+        const std::string link (text, (size_t) length);
+        path = link.front() == '/' ? link : path.substr (0, path.rfind ('/') + 1) + link;
+    }
+    return name;
+}
+
+// What the file in place now has that the player may have set: nothing when there is no
+// plain file yet.
+bool keepsOf (const juce::File& file, FileKeeps& keeps)
+{
+    struct stat info;
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+    keeps = { info.st_mode & 07777, info.st_uid, info.st_gid };
+    return true;
+}
+
+// Gives a new file what the old one had. The owner is kept only where the process may
+// set it (the superuser, or a group the user is in); the mode always.
+int takeKeeps (int fd, const FileKeeps& keeps)
+{
+    // Before the mode: a change of owner clears set-id bits.
+    if (::fchown (fd, keeps.owner, keeps.group) != 0 && errno != EPERM)
+        return errno;
+    return ::fchmod (fd, keeps.mode) == 0 ? 0 : errno;
 }
 
 // Writes all of `size` bytes to `fd`, repeating a short write; a write of nothing or an
@@ -52,20 +100,26 @@ FileWriteCalls FileWriteCalls::system()
     calls.fsync = ::fsync;
     calls.close = ::close;
     calls.rename = ::rename;
+    calls.fsyncFolder = ::fsync;
     return calls;
 }
 
 juce::String FileWriteResult::reason() const { return ok() ? juce::String() : systemErrorText (error); }
 
-FileWriteResult writeWholeFile (const juce::File& target, const void* data, size_t size, const FileWriteCalls& calls)
+FileWriteResult writeWholeFile (const juce::File& name, const void* data, size_t size, const FileWriteCalls& calls)
 {
-    if (target == juce::File())
+    if (name == juce::File())
         return { ENOENT };
+    // A rename over a link would put a plain file in its place and leave the file it points
+    // to as it was.
+    const auto target = followLinks (name);
+    FileKeeps keeps;
+    const bool keep = keepsOf (target, keeps);
 
     // Named as JUCE's own temporary files are: a save cut short by a kill leaves a file the
     // next start's cleaning knows. The name object never creates the file itself.
     const auto temporary = juce::TemporaryFile (target).getFile().getFullPathName();
-    if (const int error = writeNewFile (temporary, data, size, calls); error != 0)
+    if (const int error = writeNewFile (temporary, data, size, calls, keep ? &keeps : nullptr); error != 0)
         return { error };
     if (calls.rename (temporary.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
@@ -73,15 +127,23 @@ FileWriteResult writeWholeFile (const juce::File& target, const void* data, size
         ::unlink (temporary.toRawUTF8());
         return { error };
     }
-    return { syncFolder (target.getParentDirectory()) };
+    return { 0, syncFolder (target.getParentDirectory(), calls) };
 }
 
-int writeNewFile (const juce::String& path, const void* data, size_t size, const FileWriteCalls& calls)
+int writeNewFile (const juce::String& path, const void* data, size_t size, const FileWriteCalls& calls,
+                  const FileKeeps* keeps)
 {
-    const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // JUCE's FileOutputStream makes new files 0644, the umask taking away from that. A
+    // file that replaces one is made with no more than the old one's bits from the start:
+    // a private file's bytes are never readable by others through this one, not even by
+    // someone who opened it before its mode was set.
+    const mode_t createdMode = keeps != nullptr ? (keeps->mode & 0600) : 0644;
+    const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createdMode);
     if (fd < 0)
         return errno;
-    int error = writeFully (fd, data, size, calls);
+    int error = keeps != nullptr ? takeKeeps (fd, *keeps) : 0;
+    if (error == 0)
+        error = writeFully (fd, data, size, calls);
     // A full disk or a quota may show only when the data goes to it.
     if (error == 0 && calls.fsync (fd) != 0)
         error = errno;
@@ -95,5 +157,21 @@ int writeNewFile (const juce::String& path, const void* data, size_t size, const
 FileWriteResult writeWholeFile (const juce::File& target, const juce::String& text, const FileWriteCalls& calls)
 {
     return writeWholeFile (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), calls);
+}
+
+void warnIfFolderNotSynced (const juce::File& file, const FileWriteResult& result, const Say& say)
+{
+    if (result.folderSyncError == 0 || ! say)
+        return;
+    // A folder that cannot be synced usually stays so: each file is warned of once.
+    static std::mutex lock;
+    static std::set<juce::String> warned;
+    {
+        const std::scoped_lock guard (lock);
+        if (! warned.insert (file.getFullPathName()).second)
+            return;
+    }
+    say ("SLINGREV: warning: " + file.getFullPathName() + " is saved, but its folder could not be synced ("
+         + FileWriteResult { result.folderSyncError }.reason() + "); a power cut may still undo the save");
 }
 } // namespace slg4

@@ -114,3 +114,14 @@ click_control()
     xdotool mousemove $(awk -v x="$CX" -v y="$CY" -v w="$CW" -v h="$CH" -v s="$S" -v x0="$X0" -v y0="$Y0" \
         'BEGIN { printf "%d %d", x0 + (x + w / 2) * s, y0 + (y + h / 2) * s }') click 1
 }
+
+# The start of a script that ctest runs with the application and the control_map tool as
+# its arguments: checks both, reads the window's controls and starts the virtual X server.
+start_with_tools()
+{
+    control_map="$1"
+    [ -x "$app" ] || fail "no application at $app"
+    [ -x "$control_map" ] || fail "no control_map tool at $control_map"
+    read_controls
+    start_xvfb
+}

@@ -49,6 +49,7 @@ FileWriteResult writeSettingsFile (juce::PropertiesFile& settings)
     const auto result = writeWholeFile (file, settingsFileText (settings));
     if (result.ok())
         settings.setNeedsToBeSaved (false);
+    warnIfFolderNotSynced (file, result);
     return result;
 }
 

@@ -34,7 +34,8 @@ juce::File settingsFileOf (const juce::PropertiesFile& settings);
 juce::String settingsFileText (juce::PropertiesFile& settings);
 
 // Writes the settings to their file (settingsFileOf) through the whole-file writer; on success they no
-// longer need saving. A PropertiesFile without a file (settings kept in memory only) is
+// longer need saving (a folder that could not be synced after it is warned of on the
+// error output, once). A PropertiesFile without a file (settings kept in memory only) is
 // never written.
 FileWriteResult writeSettingsFile (juce::PropertiesFile& settings);
 

@@ -10,6 +10,9 @@
 #include <ostream>
 #include <string>
 
+#include <cstring>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "SettingsWriting.h"
@@ -29,6 +32,7 @@ struct WriteStep
 
 std::deque<WriteStep> writeScript;
 int fsyncError = 0;
+int fsyncFolderError = 0;
 
 ssize_t scriptedWrite (int fd, const void* data, size_t size)
 {
@@ -57,11 +61,22 @@ int scriptedFsync (int fd)
     return ::fsync (fd);
 }
 
+int scriptedFsyncFolder (int fd)
+{
+    if (fsyncFolderError != 0)
+    {
+        errno = fsyncFolderError;
+        return -1;
+    }
+    return ::fsync (fd);
+}
+
 slg4::FileWriteCalls scriptedCalls()
 {
     auto calls = slg4::FileWriteCalls::system();
     calls.write = scriptedWrite;
     calls.fsync = scriptedFsync;
+    calls.fsyncFolder = scriptedFsyncFolder;
     return calls;
 }
 
@@ -71,6 +86,7 @@ struct WriteCase
     std::deque<WriteStep> writes;
     int fsyncError;
     int expectedError; // 0: the new file is in place whole
+    int fsyncFolderError = 0;
 };
 
 // gtest shows a case by its name, not its bytes.
@@ -92,11 +108,15 @@ TEST_P (WholeFileWriterCase, EndsWithTheWholeNewFileOrTheOldOneAndSaysWhich)
 
     writeScript = c.writes;
     fsyncError = c.fsyncError;
+    fsyncFolderError = c.fsyncFolderError;
     const auto result = slg4::writeWholeFile (target, text, scriptedCalls());
     writeScript.clear();
     fsyncError = 0;
+    fsyncFolderError = 0;
 
     EXPECT_EQ (result.error, c.expectedError) << result.reason();
+    // The folder is synced only after the rename: its failure is a warning beside a save.
+    EXPECT_EQ (result.folderSyncError, c.expectedError == 0 ? c.fsyncFolderError : 0);
     EXPECT_EQ (target.loadFileAsString(), c.expectedError == 0 ? text : before);
     // Nothing is left beside it: neither a cut temporary file nor another copy.
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
@@ -111,8 +131,106 @@ INSTANTIATE_TEST_SUITE_P (
                        WriteCase { "NoSpaceAtOnce", { { 0, ENOSPC } }, 0, ENOSPC },
                        WriteCase { "NothingTakenWithoutAReason", { { 4096, 0 }, { 0, 0 } }, 0, ENOSPC },
                        WriteCase { "FailedSync", {}, EIO, EIO },
-                       WriteCase { "QuotaOnlyAtTheSync", { { 4096, 0 }, { -1, 0 } }, EDQUOT, EDQUOT }),
+                       WriteCase { "QuotaOnlyAtTheSync", { { 4096, 0 }, { -1, 0 } }, EDQUOT, EDQUOT },
+                       WriteCase { "FolderSyncFailsAfterTheRename", {}, 0, 0, EIO }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// What the player set on the file stays: a link stays a link and its target gets the
+// bytes; the permission bits stay.
+struct KeepCase
+{
+    const char* name;
+    // How the name the save is given comes to be: "" a plain file, "missing" no file, or
+    // the text of a link at the name leading into the other folder ("@" stands for it).
+    const char* link;
+    mode_t mode;       // the file's mode before (the link's target's, for a link)
+    bool targetExists; // for a link: whether what it points to exists
+};
+
+void PrintTo (const KeepCase& c, std::ostream* out) { *out << c.name; }
+
+class WholeFileWriterKeeps : public ::testing::TestWithParam<KeepCase>
+{
+protected:
+    TestFolder folder { "slingrev-writer-" };
+    TestFolder elsewhere { "slingrev-writer-target-" };
+};
+
+mode_t newFileMode()
+{
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    return 0644 & ~mask;
+}
+
+mode_t modeOf (const juce::File& file)
+{
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool isLink (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+TEST_P (WholeFileWriterKeeps, TheNameStaysAsItWasAndTheFileItStandsForGetsTheBytes)
+{
+    const auto& c = GetParam();
+    const auto name = folder.get().getChildFile ("target.settings");
+    const auto real = elsewhere.get().getChildFile ("real.settings");
+    const juce::String linkText = juce::String (c.link).replace ("@", elsewhere.get().getFullPathName());
+    const bool linked = linkText.isNotEmpty() && linkText != "missing";
+    // A link's folder beside the link, so that a relative link text resolves as written.
+    ASSERT_EQ (::symlink (elsewhere.get().getFullPathName().toRawUTF8(),
+                          folder.get().getChildFile ("up").getFullPathName().toRawUTF8()),
+               0);
+    const auto file = linked ? real : name;
+    if ((linked && c.targetExists) || linkText.isEmpty())
+    {
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), c.mode), 0);
+    }
+    if (linked)
+        ASSERT_EQ (::symlink (linkText.toRawUTF8(), name.getFullPathName().toRawUTF8()), 0);
+
+    const auto result = slg4::writeWholeFile (name, juce::String ("new"));
+
+    ASSERT_TRUE (result.ok()) << result.reason();
+    EXPECT_EQ (file.loadFileAsString(), "new");
+    EXPECT_EQ (isLink (name), linked);
+    EXPECT_EQ (modeOf (file), c.targetExists ? c.mode : newFileMode());
+    // No temporary file is left in either folder.
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    EXPECT_EQ (elsewhere.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), linked ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    FilesAsThePlayerSetThem, WholeFileWriterKeeps,
+    ::testing::Values (KeepCase { "PrivateFile", "", 0600, true },
+                       KeepCase { "ReadOnlyFile", "", 0444, true },
+                       KeepCase { "NewFile", "missing", 0, false },
+                       KeepCase { "LinkIntoAnotherFolder", "@/real.settings", 0600, true },
+                       KeepCase { "RelativeLinkThroughALinkedFolder", "up/real.settings", 0640, true },
+                       KeepCase { "LinkToAMissingFile", "@/real.settings", 0, false }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (WholeFileWriter, AFolderThatCouldNotBeSyncedIsWarnedOfOncePerFile)
+{
+    juce::StringArray said;
+    const slg4::Say listen = [&] (const juce::String& line) { said.add (line); };
+    TestFolder folder ("slingrev-writer-");
+    const auto file = folder.get().getChildFile ("a.settings");
+    slg4::warnIfFolderNotSynced (file, { 0, 0 }, listen);
+    slg4::warnIfFolderNotSynced (file, { ENOSPC, 0 }, listen);
+    EXPECT_TRUE (said.isEmpty());
+    slg4::warnIfFolderNotSynced (file, { 0, EIO }, listen);
+    slg4::warnIfFolderNotSynced (file, { 0, EIO }, listen);
+    ASSERT_EQ (said.size(), 1);
+    EXPECT_TRUE (said[0].contains (file.getFullPathName()));
+    EXPECT_TRUE (said[0].contains (std::strerror (EIO)));
+}
 
 TEST (WholeFileWriter, AFileWithoutANameOrFolderFailsAndWritesNothing)
 {

@@ -106,9 +106,9 @@ TEST (LanguageTr, TranslatingTwiceGivesTheSameText)
 
 TEST (LanguageTable, HoldsTheDesignRowsAndTheStoryOnceEach)
 {
-    // 110 rows of the vocabulary, five of the About card's story and six of the window's
+    // 110 rows of the vocabulary, five of the About card's story and seven of the window's
     // state file messages.
-    EXPECT_EQ (sprak::kOrdlistaAntal, 121u);
+    EXPECT_EQ (sprak::kOrdlistaAntal, 122u);
 
     std::set<std::string> nycklar;
     for (std::size_t i = 0; i < sprak::kOrdlistaAntal; ++i)

@@ -414,3 +414,34 @@ TEST_F (SessionSaverTest, TheAudioSetupReachesTheFileAsTheSoundDoes)
     EXPECT_EQ (setup.sampleRate, 96000.0);
     saver = nullptr;
 }
+
+// A quit while the saves fail (a full disk) loses the changes since the last save: that is
+// said at the quit, once, with the file and the reason, even when the failure was said before.
+TEST_F (SessionSaverTest, AQuitWhileSavesFailSaysOnceWhatIsLost)
+{
+    const auto folder = temporary.get().getChildFile ("config");
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    startSaver (folder.getChildFile ("SLINGREV.settings"));
+    processor->setParam (slg4::pid::cutoff, 640.0f);
+    ticks (1000, 5000);
+    ASSERT_EQ (said.size(), 1u);
+
+    EXPECT_FALSE (saver->saveAtQuit());
+    ASSERT_EQ (said.size(), 2u);
+    EXPECT_TRUE (said[1].contains (file.getFullPathName())) << said[1];
+    EXPECT_TRUE (said[1].contains (std::strerror (ENOTDIR))) << said[1];
+    EXPECT_TRUE (said[1].contains ("lost")) << said[1];
+}
+
+TEST_F (SessionSaverTest, AQuitWithALanguageChoiceUnsavedSaysItIsLost)
+{
+    const auto languageFile = temporary.get().getChildFile ("Krumelstad").getChildFile ("GJUTERIBODEN.settings");
+    startSaver (file, {}, slg4::SessionLanguage { languageFile, [] { return true; }, [] { return false; } });
+    processor->setParam (slg4::pid::cutoff, 640.0f);
+
+    EXPECT_FALSE (saver->saveAtQuit());
+    EXPECT_NE (storedSound(), nullptr) << "the sound's own file was writable";
+    ASSERT_EQ (said.size(), 1u);
+    EXPECT_TRUE (said[0].contains (languageFile.getFullPathName())) << said[0];
+    EXPECT_TRUE (said[0].contains ("lost")) << said[0];
+}

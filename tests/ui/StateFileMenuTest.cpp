@@ -2,6 +2,7 @@
 // larger than any state is refused before it is read, every refusal is shown and says
 // which it is, a state the application saved loads, and a save on a full disk leaves the
 // old file as it was and shows the failure.
+#include "EditorTestKit.h"
 #include "LanguageTestSupport.h"
 #include "PluginProcessor.h"
 #include "SmallTmpfs.h"
@@ -181,13 +182,20 @@ TEST_F (StateFileMenuTest, AFileThatCannotBeReadIsSaidWithTheSystemsWord)
     }
 }
 
-TEST_F (StateFileMenuTest, ANamedPipeIsRefusedAtOnce)
+// A pipe or a device is refused at once, unread, in words the player understands rather
+// than the system's.
+TEST_F (StateFileMenuTest, APipeOrADeviceIsRefusedAtOnceAsNotAFile)
 {
     const auto pipe = file ("pipe.state");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0) << std::strerror (errno);
-    EXPECT_EQ (menu.load (pipe), StateFileLoad::unreadable);
-    ASSERT_EQ (shown.size(), 1u);
-    EXPECT_TRUE (shown[0].text.startsWith ("The file cannot be read.")) << shown[0].text;
+    for (const auto& notAFile : { pipe, juce::File ("/dev/zero"), juce::File ("/dev/null") })
+    {
+        SCOPED_TRACE (notAFile.getFullPathName());
+        shown.clear();
+        EXPECT_EQ (menu.load (notAFile), StateFileLoad::notAFile);
+        ASSERT_EQ (shown.size(), 1u);
+        EXPECT_EQ (shown[0].text, "The chosen item is not a file.\n\n" + notAFile.getFullPathName());
+    }
 }
 
 TEST_F (StateFileMenuTest, AStateTheApplicationSavedLoads)
@@ -209,6 +217,179 @@ TEST_F (StateFileMenuTest, AStateTheApplicationSavedLoads)
     EXPECT_EQ (processor.presetIndex, 42);
 }
 
+// The dialog as the player meets it: JUCE's own file browser on the desktop, driven through
+// its window's real mouse and keyboard input.
+class OpenDialogPlayer
+{
+public:
+    // The dialog the menu opened, once its list shows the folder's files.
+    bool findDialog()
+    {
+        for (int waited = 0; waited < 5000; waited += 20)
+        {
+            kit::pump (20);
+            dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+            browser = dialog != nullptr ? find<juce::FileBrowserComponent> (*dialog) : nullptr;
+            if (browser != nullptr && browser->getHighlightedFile() != juce::File())
+                return dialog->getPeer() != nullptr;
+        }
+        return false;
+    }
+
+    juce::FileBrowserComponent& files() { return *browser; }
+    juce::TextEditor& nameBox() { return *find<juce::TextEditor> (*browser); }
+    juce::Button& button (const juce::String& text)
+    {
+        return *find<juce::Button> (*dialog, [&] (juce::Button& b) { return b.getButtonText() == text; });
+    }
+
+    void click (juce::Component& c) { click (c, c.getLocalBounds()); }
+
+    // The list's row that is highlighted now.
+    void clickHighlightedRow()
+    {
+        auto* list = find<juce::ListBox> (*browser);
+        click (*list, list->getRowPosition (list->getSelectedRow(), true));
+    }
+
+    void click (juce::Component& c, juce::Rectangle<int> area)
+    {
+        holdFocus();
+        const auto at = dialog->getLocalPoint (&c, area.getCentre()).toFloat();
+        juce::Desktop::setMousePosition (dialog->localPointToGlobal (at).roundToInt());
+        for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        {
+            juce::ModifierKeys::currentModifiers = mods;
+            dialog->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                                 juce::MouseInputSource::defaultPressure, 0.0f, time += 10);
+        }
+        kit::pump (30);
+    }
+
+    // Types `text` into the name box in place of what it shows.
+    void type (const juce::String& text)
+    {
+        // Keys go where the focus is: typed again when another window took it meanwhile.
+        for (int attempt = 0; attempt < 5 && nameBox().getText() != text; ++attempt)
+        {
+            if (! nameBox().hasKeyboardFocus (false))
+                click (nameBox());
+            holdFocus();
+            dialog->getPeer()->handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+            for (auto c : text)
+                dialog->getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+            kit::pump (20);
+        }
+    }
+
+    void press (int keyCode)
+    {
+        holdFocus();
+        dialog->getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+        kit::pump (30);
+    }
+
+private:
+    // Other tests' windows on the same X server may take the keyboard focus: the dialog
+    // takes it back, as a player's click on it would.
+    void holdFocus()
+    {
+        for (int waited = 0; waited < 2000 && ! dialog->getPeer()->isFocused(); waited += 20)
+        {
+            dialog->getPeer()->grabFocus();
+            kit::pump (20);
+        }
+    }
+
+    template <typename Kind>
+    static Kind* find (juce::Component& in, const std::function<bool (Kind&)>& wanted = {})
+    {
+        for (auto* child : in.getChildren())
+        {
+            if (auto* k = dynamic_cast<Kind*> (child); k != nullptr && (! wanted || wanted (*k)))
+                return k;
+            if (auto* deeper = find<Kind> (*child, wanted))
+                return deeper;
+        }
+        return nullptr;
+    }
+
+    juce::FileChooserDialogBox* dialog = nullptr;
+    juce::FileBrowserComponent* browser = nullptr;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+// What the player does in the dialog to name `typed`.
+struct TypedLoadCase
+{
+    const char* name;
+    std::function<void (OpenDialogPlayer&, const juce::File& typed)> play;
+};
+
+void PrintTo (const TypedLoadCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedLoad : public StateFileMenuTest, public ::testing::WithParamInterface<TypedLoadCase>
+{
+};
+
+// After a save the dialog opens on that file, highlighted; whatever the player types into
+// the name box before clicking Open is the file loaded, never the one highlighted.
+TEST_P (TypedLoad, LoadsTheFileTypedNotTheOneHighlighted)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file dialog is used here";
+    juce::PropertySet remembered;
+    slg4::StateFileMenu windowsMenu { [this] { return &processor; }, &remembered,
+                                      [this] (const juce::String& title, const juce::String& text) {
+                                          shown.push_back ({ title, text });
+                                      } };
+    const auto typed = file ("a.state"), highlighted = file ("b.state");
+    processor.applyFactory (5);
+    ASSERT_TRUE (windowsMenu.save (typed));
+    processor.applyFactory (9);
+    ASSERT_TRUE (windowsMenu.save (highlighted));
+    remembered.setValue ("lastStateFile", highlighted.getFullPathName());
+    processor.applyFactory (1);
+
+    windowsMenu.askToLoad();
+    OpenDialogPlayer player;
+    ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
+    ASSERT_EQ (player.files().getHighlightedFile(), highlighted);
+
+    GetParam().play (player, typed);
+    player.click (player.button (TRANS ("Open")));
+    kit::pump (100);
+
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "the dialog is still open";
+    EXPECT_TRUE (shown.empty());
+    EXPECT_EQ (processor.presetIndex, 5) << "loaded another file than the one typed";
+    EXPECT_EQ (remembered.getValue ("lastStateFile"), typed.getFullPathName());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    StateFileMenu, TypedLoad,
+    ::testing::Values (TypedLoadCase { "PathAndReturn",
+                                       [] (OpenDialogPlayer& player, const juce::File& typed)
+                                       {
+                                           player.click (player.nameBox());
+                                           player.type (typed.getFullPathName());
+                                           player.press (juce::KeyPress::returnKey);
+                                       } },
+                       TypedLoadCase { "PathOnly",
+                                       [] (OpenDialogPlayer& player, const juce::File& typed)
+                                       {
+                                           player.click (player.nameBox());
+                                           player.type (typed.getFullPathName());
+                                       } },
+                       TypedLoadCase { "ListClickedThenNameTyped",
+                                       [] (OpenDialogPlayer& player, const juce::File& typed)
+                                       {
+                                           player.clickHighlightedRow();
+                                           player.click (player.nameBox());
+                                           player.type (typed.getFileName());
+                                       } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
 TEST_F (StateFileMenuTest, TheMessagesAreInTheWindowsLanguage)
 {
     language.svenska();
@@ -222,7 +403,8 @@ TEST_F (StateFileMenuTest, TheMessagesAreInTheWindowsLanguage)
     // Each text said has its English pair.
     const slg4::StateFileLoadResult refusals[] = { { StateFileLoad::tooLarge, 0 },
                                                    { StateFileLoad::unreadable, ENOENT },
-                                                   { StateFileLoad::notAState, 0 } };
+                                                   { StateFileLoad::notAState, 0 },
+                                                   { StateFileLoad::notAFile, 0 } };
     std::vector<slg4::StateFileMessage> swedish, english;
     for (const auto& r : refusals)
         swedish.push_back (slg4::loadRefusedMessage (notes, r));

@@ -5,7 +5,8 @@
 # file, shared with another program that keeps a long value in it: one page left, and the
 # player presses the language button. Each time the file stays whole and unchanged, the
 # error output says once that it cannot be saved, and once there is room again the change
-# reaches the file whole with every other key, and that is said.
+# reaches the file whole with every other key, and that is said. (c) The window's file on a
+# full disk at the quit: the quit says that the changes are lost.
 #
 # Mounting needs root: elsewhere the script skips (status 77).
 #
@@ -118,4 +119,18 @@ kill -TERM "$app_pid"
 wait "$app_pid" 2> /dev/null || true
 app_pid=""
 
-echo "ok: on a full disk both settings files stay whole and unchanged, the failure is said once, and the change arrives once there is room"
+# (c) A quit while the window's file cannot be written: the error output says at the quit,
+# once, that the changes since the last save are lost, and why.
+: > "$work/app.log"
+launch_app
+sleep 1.5
+fill_but_one_page "$window_folder"
+click_control nextButton
+said_within 6 "cannot be saved to $window_file" || fail "(c) the full disk was not said on the error output"
+kill -TERM "$app_pid"
+wait "$app_pid" 2> /dev/null || true
+app_pid=""
+[ "$(count_said "could not be saved to $window_file before the quit (No space left on device)")" -eq 1 ] \
+    || fail "(c) the quit did not say once that the changes to $window_file are lost: $(cat "$work/app.log")"
+
+echo "ok: on a full disk both settings files stay whole and unchanged, the failure is said once, the change arrives once there is room, and a quit says what is lost"

@@ -15,12 +15,7 @@ APP="$1"
 cd "$(dirname "$0")/../.."
 script=standalone_session_end
 source scripts/app_under_xvfb.sh
-control_map="$2"
-[ -x "$app" ] || fail "no application at $app"
-[ -x "$control_map" ] || fail "no control_map tool at $control_map"
-
-read_controls
-start_xvfb
+start_with_tools "$2"
 
 window_file() { echo "$work/home/.config/SLINGREV.settings"; }
 

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The real application under a virtual X server keeps what the player set on its settings
+# files. (a) The window's file and the language file are symbolic links into another
+# folder, as a dotfile manager keeps them: the player presses ">" twice and the language
+# button; both names are still links, and the files they point to hold the changes.
+# (b) The window's file is private (mode 0600): after ">" it is still 0600.
+#
+#   tests/ui/standalone_keeps_file.sh <application> <control_map tool>
+set -euo pipefail
+APP="$1"
+cd "$(dirname "$0")/../.."
+script=standalone_keeps_file
+source scripts/app_under_xvfb.sh
+start_with_tools "$2"
+
+window_file="$work/home/.config/SLINGREV.settings"
+language_file="$work/config/Krumelstad/GJUTERIBODEN.settings"
+dotfiles="$work/dotfiles"
+mkdir -p "$dotfiles" "$(dirname "$language_file")"
+
+# Waits up to the seconds given for the file's content to differ from the checksum given.
+changed_within()
+{
+    for _ in $(seq $(($1 * 10))); do
+        [ -f "$2" ] && [ "$(md5sum < "$2")" != "$3" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+quit_app()
+{
+    kill -TERM "$app_pid"
+    wait "$app_pid" 2> /dev/null || true
+    app_pid=""
+}
+
+# A first session makes the window's file.
+launch_app
+sleep 1.5
+click_control nextButton
+changed_within 8 "$window_file" "" || fail "the first session did not save the window's file"
+quit_app
+
+# (a) Both files moved into the dotfiles folder and linked back.
+mv "$window_file" "$dotfiles/window.settings"
+ln -s "$dotfiles/window.settings" "$window_file"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="sprak" val="sv"/>\n</PROPERTIES>\n' \
+    > "$dotfiles/language.settings"
+ln -s ../../dotfiles/language.settings "$language_file"
+window_before=$(md5sum < "$dotfiles/window.settings")
+language_before=$(md5sum < "$dotfiles/language.settings")
+launch_app
+sleep 1.5
+click_control nextButton
+sleep 0.3
+click_control nextButton
+changed_within 8 "$dotfiles/window.settings" "$window_before" \
+    || fail "(a) the change did not reach the file the window's link points to"
+click_control languageButton
+changed_within 8 "$dotfiles/language.settings" "$language_before" \
+    || fail "(a) the language choice did not reach the file the language link points to"
+quit_app
+[ -L "$window_file" ] || fail "(a) the window's settings file is no longer a link"
+[ -L "$language_file" ] || fail "(a) the language file is no longer a link"
+grep -q 'name="sprak" val="en"' "$dotfiles/language.settings" || fail "(a) the linked language file does not hold the choice"
+grep -q 'name="filterState"' "$dotfiles/window.settings" || fail "(a) the linked window file does not hold the sound"
+[ -z "$(find "$work/home/.config" "$(dirname "$language_file")" "$dotfiles" -name '*_temp*')" ] \
+    || fail "(a) a temporary file was left"
+
+# (b) The window's file a private plain file again.
+rm "$window_file"
+cp "$dotfiles/window.settings" "$window_file"
+chmod 600 "$window_file"
+window_before=$(md5sum < "$window_file")
+launch_app
+sleep 1.5
+click_control nextButton
+changed_within 8 "$window_file" "$window_before" || fail "(b) the change did not reach the private window file"
+quit_app
+[ ! -L "$window_file" ] || fail "(b) the window's file became a link"
+mode=$(stat -c %a "$window_file")
+[ "$mode" = 600 ] || fail "(b) the private window file is now mode $mode"
+
+echo "ok: linked settings files stay links and their targets get the changes; a private file stays 0600"
