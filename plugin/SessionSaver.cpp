@@ -186,14 +186,14 @@ bool SessionSaver::save (juce::uint32 nowMs)
     {
         pending = false;
         if (settingsSaves.succeeded())
-            say ("SLINGREV: the settings are saved to " + settings.getFile().getFullPathName() + " again");
+            say ("SLINGREV: the settings are saved to " + settingsFileOf (settings).getFullPathName() + " again");
         return true;
     }
     pending = true;
     if (quitting)
-        reportLost (settings.getFile(), written.reason());
+        reportLost (settingsFileOf (settings), written.reason());
     else if (settingsSaves.failed (nowMs))
-        reportFailure (settings.getFile(), written.reason());
+        reportFailure (settingsFileOf (settings), written.reason());
     return false;
 }
 

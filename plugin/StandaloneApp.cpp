@@ -102,7 +102,7 @@ public:
         window->setVisible (true);
         placeOnScreen (*window);
 
-        if (state != slg4::SettingsFileState::leftAlone)
+        if (! slg4::leavesTheFileAlone (state))
             saver = std::make_unique<slg4::SessionSaver> (
                 *settings, *window, [w = window.get()] { return w->getAudioProcessor(); },
                 slg4::SessionAudio { &window->getDeviceManager(), window->pluginHolder->getMuteInputValue() },

@@ -8,6 +8,7 @@
 #include "FileToLookAt.h"
 #include "Language.h"
 #include "PluginProcessor.h"
+#include "SystemErrorText.h"
 
 namespace slg4
 {
@@ -17,8 +18,6 @@ StateFileLoadResult refused (StateFileLoad outcome, int error = 0) { return { ou
 
 // The texts are Swedish, put into English by the language table while English is active.
 juce::String text (const char* swedishUtf8) { return sprak::tr (juce::String::fromUTF8 (swedishUtf8)); }
-
-juce::String systemWord (int error) { return juce::String (std::strerror (error)); }
 
 // What JUCE's own items showed (the titles and the save's text are JUCE's, in our table).
 constexpr const char* kLoadTitle = "Fel vid inl\xc3\xa4sning";
@@ -95,7 +94,7 @@ StateFileMessage loadRefusedMessage (const juce::File& file, const StateFileLoad
     }
     message << "\n\n" << file.getFullPathName();
     if (result.outcome == StateFileLoad::unreadable && result.error != 0)
-        message << "\n" << systemWord (result.error);
+        message << "\n" << systemErrorText (result.error);
     return { text (kLoadTitle), message };
 }
 

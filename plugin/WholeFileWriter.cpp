@@ -1,5 +1,7 @@
 #include "WholeFileWriter.h"
 
+#include "SystemErrorText.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -102,7 +104,7 @@ FileWriteCalls FileWriteCalls::system()
     return calls;
 }
 
-juce::String FileWriteResult::reason() const { return ok() ? juce::String() : juce::String (std::strerror (error)); }
+juce::String FileWriteResult::reason() const { return ok() ? juce::String() : systemErrorText (error); }
 
 FileWriteResult writeWholeFile (const juce::File& name, const void* data, size_t size, const FileWriteCalls& calls)
 {

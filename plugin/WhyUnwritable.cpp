@@ -1,5 +1,6 @@
 #include "WhyUnwritable.h"
 
+#include "SystemErrorText.h"
 #include "WholeFileWriter.h"
 
 #include <cerrno>
@@ -11,8 +12,6 @@ namespace slg4
 {
 namespace
 {
-juce::String errnoText (int error) { return juce::String (std::strerror (error)); }
-
 // What writing a file of about a settings file's size beside `beside` meets: the errno of the
 // first step that fails, or 0.
 int tryWriting (const juce::File& beside)
@@ -41,7 +40,7 @@ juce::String whyUnwritable (const juce::File& file)
     while (! existing.exists() && existing.getParentDirectory() != existing)
         existing = existing.getParentDirectory();
     if (! existing.isDirectory())
-        return errnoText (ENOTDIR) + ": " + existing.getFullPathName();
+        return systemErrorText (ENOTDIR) + ": " + existing.getFullPathName();
     const auto folder = file.getParentDirectory();
     if (! folder.exists())
     {
@@ -50,6 +49,6 @@ juce::String whyUnwritable (const juce::File& file)
             return made.getErrorMessage();
     }
     const int error = tryWriting (file);
-    return error != 0 ? errnoText (error) : juce::String();
+    return error != 0 ? systemErrorText (error) : juce::String();
 }
 } // namespace slg4

@@ -13,15 +13,34 @@
 // set aside whole as "<name>.damaged" (or "<name>.damaged-2" and on, never over an
 // earlier copy) and the settings start from their defaults. A file the trial could not
 // judge stays as it is, neither read nor written.
+//
+// The file is opened once for each look at it, and that open file is what the trial
+// judges and what JUCE reads: a verdict holds for that file only, unchanged since its
+// trial began. A file replaced or rewritten meanwhile is looked at again, as it is then.
 namespace slg4
 {
 enum class SettingsFileState
 {
-    missing,   // nothing to read there (no file, an empty one, a link leading nowhere)
-    valid,     // a regular file that JUCE reads in time and that meets the rules
-    setAside,  // it failed and now lies beside as a copy (damagedFileFor); a write starts afresh
-    leftAlone, // not a regular file, not judged, or failed but cannot be moved: never read nor written
+    missing,       // nothing to read there (no file, an empty one, a link leading nowhere)
+    read,          // a regular file that JUCE read as tried and that meets the rules
+    setAside,      // it failed and now lies beside as a copy (damagedFileFor); a write starts afresh
+    goneMeanwhile, // a file was there and went while it was looked at (another instance set it
+                   // aside, or it was removed): as missing, a write starts afresh
+
+    // Left alone: neither read nor written; the settings are held in memory only.
+    notAFile,         // a folder, a pipe, a device, or unreadable
+    notJudged,        // the trial could not judge it
+    cannotBeSetAside, // it failed, but cannot be moved (a read-only folder, every copy's name taken)
+    keptChanging,     // it changed through every look (kLooksAtAChangingFile)
 };
+
+// Whether the settings file stays as it is: nothing of the settings is written to it.
+bool leavesTheFileAlone (SettingsFileState state);
+
+// How many times a file is looked at, and tried, when it changes while it is looked at.
+// Another program's save changes it once; a file that still changes after that many
+// looks is neither read nor set aside this time.
+inline constexpr int kLooksAtAChangingFile = 5;
 
 // How many set-aside copies a settings file may have. Past them a file that fails is left
 // in place, unread.
@@ -37,7 +56,7 @@ bool openingWaitsOnATrial (const juce::File& file);
 
 // The settings after the checks: read from the file, or, when the file is left alone,
 // held in memory only. They never save themselves: writeSettingsFile (SettingsWriting.h)
-// writes them. A file set aside or left alone is said on the error output.
+// writes them. Every outcome but a file read or missing is said on the error output, once.
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
                                                         const juce::PropertiesFile::Options& options, SettingsKind kind,
                                                         SettingsFileState* state = nullptr);

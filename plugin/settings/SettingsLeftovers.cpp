@@ -43,15 +43,13 @@ bool isTemporaryNumber (const juce::String& s)
     }
     return false;
 }
+} // namespace
 
-// No save can still be writing a file left untouched for that long. Modified in the
-// future is no proof of age: the clock may have been set back since.
-bool oldEnough (const struct stat& st)
+bool oldEnoughToRemove (std::time_t modified)
 {
     const auto now = std::time (nullptr);
-    return st.st_mtime <= now && now - st.st_mtime >= kLeftoverAgeSeconds;
+    return modified <= now && now - modified >= kLeftoverAgeSeconds;
 }
-} // namespace
 
 bool isSaveLeftover (const juce::String& fileName, const juce::File& settingsFile)
 {
@@ -80,7 +78,7 @@ int removeSaveLeftovers (const juce::File& settingsFile)
         {
         };
         const auto path = file.getFullPathName();
-        if (::lstat (path.toRawUTF8(), &st) == 0 && S_ISREG (st.st_mode) && oldEnough (st)
+        if (::lstat (path.toRawUTF8(), &st) == 0 && S_ISREG (st.st_mode) && oldEnoughToRemove (st.st_mtime)
             && ::unlink (path.toRawUTF8()) == 0)
             ++removed;
     }

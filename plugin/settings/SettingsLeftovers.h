@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <ctime>
+
 // JUCE's PropertiesFile saves through a temporary file beside the settings file, renamed
 // over it when written: a process killed during a save leaves that temporary file behind
 // for good. Such leftovers are removed at the next start, once they are old: a temporary
@@ -22,6 +24,12 @@ bool isSaveLeftover (const juce::String& fileName, const juce::File& settingsFil
 // temporary file before its rename fails that save, or worse: JUCE then copies instead
 // of renaming, and the settings file can end up empty.
 constexpr int kLeftoverAgeSeconds = 60 * 60;
+
+// Whether something last modified at `modified` (seconds since the epoch) has been left
+// untouched for kLeftoverAgeSeconds, so that no process can still be writing it: the one
+// rule for removing what a save or a trial left behind. Modified in the future is no
+// proof of age: the clock may have been set back since.
+bool oldEnoughToRemove (std::time_t modified);
 
 // Removes the regular files beside `settingsFile` that are its save's leftovers and were
 // last modified at least kLeftoverAgeSeconds before now; returns how many went. Folders,

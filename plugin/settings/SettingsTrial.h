@@ -10,19 +10,30 @@
 
 // A settings file from outside is tried by JUCE itself before the application reads it,
 // as audio hosts scan plugins: a child process (slingrev-settings-trial, beside the
-// application) reads and decodes it where it lies, saves it into a scratch folder as the
+// running executable) reads and decodes it, saves it into a scratch folder as the
 // application would, and tries that save as the next start will (SettingsTrialProtocol.h).
 // Whatever JUCE's reader or writer would hang, crash or run out of memory on, it does so
-// there. A verdict holds for the file as it was tried (its identity: device, inode, size
-// and times); a file changed since is tried again.
+// there. The child is given the file the application opened (FileToLookAt.h), never its
+// name: it judges the very file that the application then reads. A verdict holds for the
+// file as it was when its trial began (its identity: device, inode, size and times); a
+// file changed since is tried again.
+//
+// The files, each with one purpose: TrialProgram.cpp (which program), TrialScratch.cpp
+// (the scratch folder and what killed trials left behind), TrialChild.cpp (the child's
+// run and wait), TrialVerdict.cpp (its ending as a verdict), SettingsTrial.cpp (the limits
+// and what is known of each file tried).
 //
 // A file is refused only for its own fault, judged on the CPU time the child used itself,
 // never on the clock: a busy or low-priority machine gets the verdict an idle one gets.
-// When the trial cannot judge the file (no program, a program that cannot run, no room
-// for its scratch, no CPU time within the backstop, an ending the trial does not define),
-// the file is left as it is.
+// The child lives under the limits the application was started under: a hard limit
+// lower than its own is used as it stands. When the trial cannot judge the file (no
+// program, a program that cannot run, no room for its scratch, no CPU time within the
+// backstop, an ending the trial does not define, an ending that such an inherited limit
+// caused), the file is left as it is.
 namespace slg4
 {
+class FileToLookAt;
+
 enum class TrialVerdict
 {
     taken,     // JUCE read, decoded and saved it, and took its save, within the budget
@@ -70,10 +81,9 @@ public:
     TrialVerdict verdict() { return result().verdict; }
 
 private:
-    friend std::unique_ptr<RunningTrial> startTrial (const juce::File&, SettingsKind);
+    friend std::unique_ptr<RunningTrial> startTrial (const FileToLookAt&, SettingsKind);
     RunningTrial() = default;
-    TrialResult finish (TrialVerdict v, const juce::String& why);
-    TrialResult judge (int status, long cpuMs);
+    TrialResult finish (const TrialResult& result);
 
     std::mutex lock;
     int pid = -1;
@@ -84,12 +94,16 @@ private:
     TrialResult outcome;
 };
 
-// Starts the trial program on the file; never null (a trial that cannot start is finished
-// as not judged, saying why).
+// Starts the trial program on the open file; never null (a trial that cannot start is
+// finished as not judged, saying why). The second opens the file by its name first.
+std::unique_ptr<RunningTrial> startTrial (const FileToLookAt& file, SettingsKind kind);
 std::unique_ptr<RunningTrial> startTrial (const juce::File& file, SettingsKind kind);
 
-// The result for the file as it is now: remembered from an earlier trial of the same file
-// unchanged, else tried now (or waited for, when tryInAdvance started it). Any thread.
+// The result for the open file as it was opened: remembered from an earlier trial of the
+// same file unchanged, else tried now (or waited for, when tryInAdvance started it).
+// `name` is the name it was opened by. Any thread.
+TrialResult trySettingsFile (const FileToLookAt& opened, const juce::File& name, SettingsKind kind);
+// The same for what lies at the name now.
 TrialResult trySettingsFile (const juce::File& file, SettingsKind kind);
 
 // Starts the file's trial in the background, unless one runs or is known for the file as
@@ -102,7 +116,13 @@ bool resultIsKnown (const juce::File& file);
 // The file as it is now was written by this application: taken without a trial.
 void rememberAsTaken (const juce::File& file);
 
-// The trial program: the one beside the application, and only that one.
+// Every remembered result is forgotten: the next trial of each file runs anew.
+void forgetTrialResults();
+
+// The program this process runs, from the kernel's own link to it; empty when unknown.
+juce::File runningExecutable();
+// The trial program: the one beside the running executable (whatever its name was
+// started by: a link, PATH, the working folder), and only that one.
 juce::File settingsTrialProgram();
 // Tests point the trials at another program (an empty file: the one beside again). Every
 // remembered result is forgotten.

@@ -11,15 +11,24 @@
 // used up (SIGXCPU, or the application ending it once its CPU time passed the budget), or
 // a save past the write limit (kSaveTooLarge, or SIGXFSZ). Every other ending (0 aside)
 // means the trial could not judge the file, which is then left as it is.
+//
+// A hard limit inherited from the application below the trial's own is used as it
+// stands: the trial of an ordinary file fits well within any limit the application itself
+// runs under. An ending that such a limit caused (a write past the inherited file size
+// limit that the trial's own would have let through, an allocation that failed under the
+// inherited address space) is not the file's fault: kInheritedFileSizeLimit,
+// kInheritedMemoryLimit.
 namespace slg4::trial
 {
 inline constexpr int kTaken = 0;
 inline constexpr int kNotSettings = 10;  // JUCE reads no settings from the file, or from its own save of them
 inline constexpr int kCouldNotTry = 11;  // the trial itself could not run (arguments, the file cannot be opened,
-                                         // lower limits inherited than its own)
+                                         // a limit that cannot be set)
 inline constexpr int kNoRoom = 12;       // its scratch folder had no room for the save (ENOSPC, EDQUOT)
 inline constexpr int kSaveTooSlow = 13;  // reading, decoding and saving its own save took over its share of the budget
 inline constexpr int kSaveTooLarge = 14; // its save grew past kWriteLimitBytes (EFBIG)
+inline constexpr int kInheritedFileSizeLimit = 15; // its save, within kWriteLimitBytes, met a lower inherited limit
+inline constexpr int kInheritedMemoryLimit = 16;   // an allocation failed under a lower inherited address space
 
 inline constexpr unsigned long long kMemoryLimitBytes = 1ull << 30;
 

@@ -4,6 +4,23 @@
 
 namespace slg4
 {
+NamedSettings::NamedSettings (const juce::File& nameToWrite, const juce::File& readFrom, const Options& settingsOptions)
+    : juce::PropertiesFile (juce::File(), settingsOptions)
+    , name (nameToWrite)
+{
+    if (readFrom == juce::File())
+        return;
+    juce::PropertiesFile read (readFrom, settingsOptions);
+    getAllProperties() = read.getAllProperties();
+}
+
+juce::File settingsFileOf (const juce::PropertiesFile& settings)
+{
+    if (const auto* named = dynamic_cast<const NamedSettings*> (&settings))
+        return named->name;
+    return settings.getFile();
+}
+
 juce::String settingsFileText (juce::PropertiesFile& settings)
 {
     // As PropertiesFile::saveAsXml builds its document.
@@ -24,7 +41,7 @@ juce::String settingsFileText (juce::PropertiesFile& settings)
 
 FileWriteResult writeSettingsFile (juce::PropertiesFile& settings)
 {
-    const auto& file = settings.getFile();
+    const auto file = settingsFileOf (settings);
     if (file == juce::File())
         return { ENOENT };
     // A folder that cannot be made shows as the write's own failure.

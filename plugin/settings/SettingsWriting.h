@@ -10,12 +10,30 @@
 // doNotSave); what they hold is written here in JUCE's own format, whole or not at all.
 namespace slg4
 {
+// Settings that are written to their name but were read from another file: the open file
+// that a trial judged (FileToLookAt::throughDescriptor), so that what JUCE reads is what
+// was tried, whatever lies at the name meanwhile. A PropertiesFile reads the file it is
+// made with and keeps it as its own, so these are made without one and keep their name
+// beside.
+class NamedSettings : public juce::PropertiesFile
+{
+public:
+    // `readFrom`: the file whose values they start with (empty: none).
+    NamedSettings (const juce::File& name, const juce::File& readFrom, const Options& settingsOptions);
+
+    const juce::File name;
+};
+
+// Where the settings are written: a NamedSettings' name, any other's own file; empty for
+// settings held in memory only.
+juce::File settingsFileOf (const juce::PropertiesFile& settings);
+
 // The document PropertiesFile::save writes for these settings, byte for byte: a PROPERTIES
 // element with one VALUE per key, a value that parses as XML stored as its element, any
 // other as a "val" attribute.
 juce::String settingsFileText (juce::PropertiesFile& settings);
 
-// Writes the settings to their file through the whole-file writer; on success they no
+// Writes the settings to their file (settingsFileOf) through the whole-file writer; on success they no
 // longer need saving (a folder that could not be synced after it is warned of on the
 // error output, once). A PropertiesFile without a file (settings kept in memory only) is
 // never written.

@@ -219,7 +219,7 @@ bool sparaSprak (const juce::File& fil, bool engelskt)
     // JUCE's properties file keeps every other key and writes only on a change.
     slg4::SettingsFileState tillstand;
     const auto pf = slg4::openSettingsFile (fil, installningar(), slg4::SettingsKind::language, &tillstand);
-    if (tillstand == slg4::SettingsFileState::leftAlone)
+    if (slg4::leavesTheFileAlone (tillstand))
         return false;
     pf->setValue ("sprak", engelskt ? "en" : "sv");
     if (! slg4::writeSettingsFileIfNeeded (*pf))

@@ -183,7 +183,7 @@ protected:
             case Kind::pipe:
             case Kind::folder: break;
         }
-        return SettingsFileState::leftAlone;
+        return SettingsFileState::notAFile;
     }
 
     // A regular file lies beside, whole; anything else is where it was, nothing beside.
@@ -249,7 +249,7 @@ TEST_P (HostileSettingsFile, LanguageWriteStartsAfresh)
 TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
 {
     std::unique_ptr<juce::PropertiesFile> settings;
-    auto state = SettingsFileState::valid;
+    auto state = SettingsFileState::read;
     {
         HangGuard guard (hostile().name);
         const auto start = std::chrono::steady_clock::now();
@@ -273,7 +273,7 @@ TEST_P (HostileSettingsFile, WindowSettingsStartAtTheirDefaults)
     if (writable())
     {
         settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
-        EXPECT_EQ (state, SettingsFileState::valid);
+        EXPECT_EQ (state, SettingsFileState::read);
         EXPECT_EQ (settings->getIntValue ("windowX"), 40);
     }
 }
@@ -293,7 +293,7 @@ TEST_F (TemporaryFolder, EveryFileSetAsideKeepsItsOwnCopy)
         ASSERT_TRUE (file.replaceWithData (hostile[i].data(), hostile[i].size()));
         juce::StringArray said;
         slg4::reportSettingsTo ([&said] (const juce::String& line) { said.add (line); });
-        auto state = SettingsFileState::valid;
+        auto state = SettingsFileState::read;
         auto settings =
             slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
         slg4::reportSettingsTo (nullptr);
@@ -319,10 +319,10 @@ TEST_F (TemporaryFolder, PastTheLastCopyAHostileFileStaysInPlaceUnread)
     ASSERT_TRUE (file.replaceWithData (hostile.data(), hostile.size()));
     juce::StringArray said;
     slg4::reportSettingsTo ([&said] (const juce::String& line) { said.add (line); });
-    auto state = SettingsFileState::valid;
+    auto state = SettingsFileState::read;
     auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
     slg4::reportSettingsTo (nullptr);
-    EXPECT_EQ (state, SettingsFileState::leftAlone);
+    EXPECT_EQ (state, SettingsFileState::cannotBeSetAside);
     EXPECT_EQ (settings->getAllProperties().size(), 0);
     settings->setValue ("windowX", 40);
     EXPECT_FALSE (slg4::writeSettingsFileIfNeeded (*settings));
@@ -373,7 +373,7 @@ TEST_F (TemporaryFolder, GoodWindowSettingsKeepEveryKeyThroughWrites)
         auto state = SettingsFileState::missing;
         const auto settings =
             slg4::openSettingsFile (file, slg4::windowSettingsOptions(), slg4::SettingsKind::window, &state);
-        ASSERT_EQ (state, SettingsFileState::valid);
+        ASSERT_EQ (state, SettingsFileState::read);
         EXPECT_EQ (settings->getAllProperties(), expected);
         const auto setup = settings->getXmlValue ("audioSetup");
         ASSERT_NE (setup, nullptr);

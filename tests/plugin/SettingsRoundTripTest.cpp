@@ -97,7 +97,7 @@ TEST_P (UnsafeStoredValue, SetsTheWindowsFileAsideBeforeJuceDecodesIt)
     const auto bytes = propertiesWith (value ("windowY", "40") + unsafeValues()[GetParam()].withSound());
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
 
-    auto state = SettingsFileState::valid;
+    auto state = SettingsFileState::read;
     const auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), SettingsKind::window, &state);
     EXPECT_EQ (state, SettingsFileState::setAside);
     EXPECT_EQ (settings->getAllProperties().size(), 0);
@@ -158,7 +158,7 @@ TEST_P (SafeStoredValue, KeepsTheWindowsFileAndEveryKey)
 
     auto state = SettingsFileState::missing;
     const auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), SettingsKind::window, &state);
-    EXPECT_EQ (state, SettingsFileState::valid);
+    EXPECT_EQ (state, SettingsFileState::read);
     EXPECT_EQ (settings->getAllProperties(), expected);
     EXPECT_FALSE (damagedBytes().has_value());
 }
@@ -248,7 +248,7 @@ TEST_P (OddButReadableFile, IsKeptAndItsLanguageRead)
     EXPECT_EQ (sprak::lasSprak (file), "en");
     auto state = SettingsFileState::missing;
     const auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), SettingsKind::window, &state);
-    EXPECT_EQ (state, SettingsFileState::valid);
+    EXPECT_EQ (state, SettingsFileState::read);
     EXPECT_EQ (settings->getAllProperties(), expected);
     EXPECT_FALSE (damagedBytes().has_value());
 }
@@ -270,7 +270,7 @@ TEST_F (TemporaryFolder, TheLargestFilesTheWritersMakeAreKept)
     }
     auto state = SettingsFileState::missing;
     auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), SettingsKind::window, &state);
-    EXPECT_EQ (state, SettingsFileState::valid);
+    EXPECT_EQ (state, SettingsFileState::read);
     EXPECT_EQ (settings->getIntValue ("windowX"), 12);
     settings.reset();
 
@@ -340,7 +340,7 @@ void expectWindowFileReadsBackThroughSaves (const juce::File& file)
         const auto expected = juce::PropertiesFile (file, slg4::windowSettingsOptions()).getAllProperties();
         auto state = SettingsFileState::missing;
         auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), SettingsKind::window, &state);
-        ASSERT_EQ (state, SettingsFileState::valid);
+        ASSERT_EQ (state, SettingsFileState::read);
         EXPECT_EQ (settings->getAllProperties(), expected);
         settings->setValue ("windowX", 100 + save);
         ASSERT_TRUE (slg4::writeSettingsFileIfNeeded (*settings));
@@ -418,7 +418,7 @@ TEST_F (TemporaryFolder, ManyKeysTakeTheWindowsKeys)
     {
         auto state = SettingsFileState::missing;
         auto settings = slg4::openSettingsFile (file, slg4::windowSettingsOptions(), SettingsKind::window, &state);
-        ASSERT_EQ (state, SettingsFileState::valid);
+        ASSERT_EQ (state, SettingsFileState::read);
         settings->setValue ("filterState", juce::String (realSound()));
         const auto setup = audioSetupWithControlCharacter();
         settings->setValue ("audioSetup", &setup);

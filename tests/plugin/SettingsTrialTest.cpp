@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -162,6 +163,9 @@ TEST_F (SettingsTrial, TheChildsEndIsTheVerdict)
         { "kill -ABRT $$", TrialVerdict::refused, "an uncaught exception, or out of memory" },
         { "kill -XCPU $$", TrialVerdict::refused, "CPU budget" },
         { "kill -XFSZ $$", TrialVerdict::refused, "grows past 64 MiB" },
+        // A lower limit the application was started under ended it.
+        { "exit 15", TrialVerdict::notJudged, "the file size limit the application was started under (ulimit -f" },
+        { "exit 16", TrialVerdict::notJudged, "the address space the application was started under (ulimit -v" },
         // The trial's own failures: the file is not judged.
         { "exit 11", TrialVerdict::notJudged, "could not read it or set its own limits (status 11)" },
         { "exit 12", TrialVerdict::notJudged, "no room for its scratch in " },
@@ -321,25 +325,156 @@ TEST_F (SettingsTrial, ATrialStartedInAdvanceIsTheOneWaitedFor)
     EXPECT_EQ (runCount(), 1);
 }
 
-// Another program saves the file while it is tried (a new file renamed into place): the
-// verdict on the old one is not the new one's, which is tried in its turn.
-TEST_F (SettingsTrial, AFileReplacedWhileItIsTriedIsTriedAgain)
+// Another program saves the file while it is tried (a new file renamed into place), at
+// every look but the last: each new file is tried in its turn, and what JUCE reads is one
+// that a trial judged, never the one that came after the last trial.
+TEST_F (SettingsTrial, AFileReplacedWhileItIsTriedIsTriedAgainAndNeverReadUntried)
 {
-    const auto replacement = folder.getChildFile ("replacement");
-    ASSERT_TRUE (replacement.replaceWithText ("<PROPERTIES><VALUE name=\"marker\" val=\"NEW\"/></PROPERTIES>"));
-    useProgram ("if [ -e '" + replacement.getFullPathName()
-                + "' ]; then\n"
-                  "  mv '"
-                + replacement.getFullPathName()
-                + "' \"$2\"; exit 10\n"
-                  "fi\nexit 0");
+    const auto seen = folder.getChildFile ("seen.txt");
+    const int replacements = slg4::kLooksAtAChangingFile - 1;
+    useProgram ("grep -o 'PLAYER\\|NEW[0-9]*' \"$2\" >> '" + seen.getFullPathName()
+                + "'\nn=$(wc -l < '" + runs.getFullPathName() + "')\nif [ $n -le " + juce::String (replacements)
+                + " ]; then\n  printf '<PROPERTIES><VALUE name=\"marker\" val=\"NEW%s\"/></PROPERTIES>' $n > '"
+                + folder.getChildFile ("new").getFullPathName() + "'\n  mv '" + folder.getChildFile ("new").getFullPathName()
+                + "' '" + file.getFullPathName() + "'\nfi\nexit 0");
     juce::StringArray said;
     auto state = SettingsFileState::missing;
     const auto settings = open (state, said);
-    EXPECT_EQ (state, SettingsFileState::valid) << said.joinIntoString ("\n");
-    EXPECT_EQ (settings->getValue ("marker"), "NEW");
-    EXPECT_EQ (runCount(), 2);
+    EXPECT_EQ (state, SettingsFileState::read) << said.joinIntoString ("\n");
+    const auto read = settings->getValue ("marker");
+    EXPECT_EQ (read, "NEW" + juce::String (replacements));
+    juce::StringArray tried;
+    seen.readLines (tried);
+    EXPECT_TRUE (tried.contains (read)) << read << " was read, the trials saw " << tried.joinIntoString (" ");
+    EXPECT_EQ (runCount(), replacements + 1);
     EXPECT_FALSE (damagedBytes().has_value());
+    EXPECT_TRUE (said.isEmpty()) << said.joinIntoString ("\n");
+}
+
+// A file replaced during every trial (a program saving it over and over): after the last
+// look nothing of it is read and nothing is set aside, whatever the verdicts were, and
+// the settings start from defaults that are not saved over it.
+TEST_F (SettingsTrial, AFileThatKeepsChangingIsNeitherReadNorSetAside)
+{
+    const auto fresh = folder.getChildFile ("new");
+    useProgram ("n=$(wc -l < '" + runs.getFullPathName()
+                + "')\nprintf '<PROPERTIES><VALUE name=\"marker\" val=\"NEW%s\"/></PROPERTIES>' $n > '"
+                + fresh.getFullPathName() + "'\nmv '" + fresh.getFullPathName() + "' '" + file.getFullPathName()
+                + "'\nexit $(( n % 2 == 1 ? 10 : 0 ))");
+    juce::StringArray said;
+    auto state = SettingsFileState::read;
+    auto settings = open (state, said);
+    EXPECT_EQ (state, SettingsFileState::keptChanging);
+    EXPECT_TRUE (slg4::leavesTheFileAlone (state));
+    EXPECT_EQ (settings->getAllProperties().size(), 0);
+    EXPECT_EQ (runCount(), slg4::kLooksAtAChangingFile);
+    EXPECT_FALSE (damagedBytes().has_value());
+    const auto lastWritten = bytesOf (file);
+    settings->setValue ("windowX", 300);
+    EXPECT_FALSE (slg4::writeSettingsFileIfNeeded (*settings));
+    settings.reset();
+    EXPECT_EQ (bytesOf (file), lastWritten);
+    ASSERT_EQ (said.size(), 1) << said.joinIntoString ("\n");
+    EXPECT_TRUE (said[0].contains ("changed each of the " + juce::String (slg4::kLooksAtAChangingFile) + " times"))
+        << said[0];
+}
+
+// Another instance started at the same moment sets the damaged file aside while this one
+// tries it: this one starts as on a missing file, says where the file went, and its own
+// session is saved.
+TEST_F (SettingsTrial, AFileSetAsideByAnotherInstanceMeanwhileIsAMissingFile)
+{
+    const std::string damaged = "<PROPERTIES>&#x";
+    ASSERT_TRUE (file.replaceWithData (damaged.data(), damaged.size()));
+    const auto copy = slg4::damagedFileFor (file);
+    useProgram ("mv -n '" + file.getFullPathName() + "' '" + copy.getFullPathName() + "'\nexit 10");
+    juce::StringArray said;
+    auto state = SettingsFileState::read;
+    auto settings = open (state, said);
+    EXPECT_EQ (state, SettingsFileState::goneMeanwhile);
+    EXPECT_FALSE (slg4::leavesTheFileAlone (state));
+    EXPECT_EQ (runCount(), 1);
+    ASSERT_EQ (said.size(), 1) << said.joinIntoString ("\n");
+    EXPECT_TRUE (said[0].contains ("was set aside by another instance as " + copy.getFullPathName())) << said[0];
+    EXPECT_FALSE (said[0].contains ("left as it is")) << said[0];
+    EXPECT_TRUE (damagedBytes() == damaged);
+    EXPECT_FALSE (slg4::damagedFileFor (file, 2).exists());
+    settings->setValue ("windowX", 300);
+    EXPECT_TRUE (slg4::writeSettingsFileIfNeeded (*settings));
+    EXPECT_EQ (juce::PropertiesFile (file, {}).getIntValue ("windowX"), 300);
+}
+
+// A file whose size reads 0 but that holds text (what /proc shows, a file being written
+// in place) is tried like any other, and read as tried.
+TEST_F (SettingsTrial, AFileOfSizeZeroThatHoldsTextIsTried)
+{
+    // A process whose command line is a settings text: /proc shows it as a file of size 0.
+    const char* text = "<PROPERTIES><VALUE name=\"marker\" val=\"CMDLINE\"/></PROPERTIES>";
+    const pid_t holder = ::fork();
+    if (holder == 0)
+    {
+        ::execl ("/bin/sleep", text, "30", (char*) nullptr);
+        ::_exit (127);
+    }
+    ASSERT_GT (holder, 0);
+    const auto cmdline = juce::File ("/proc/" + juce::String (holder) + "/cmdline");
+    for (int wait = 0; wait < 1000 && ! cmdline.loadFileAsString().startsWith ("<PROPERTIES>"); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (cmdline.createSymbolicLink (file, true));
+    struct stat st
+    {
+    };
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &st), 0);
+    ASSERT_EQ (st.st_size, 0);
+
+    useProgram ("exit 0");
+    juce::StringArray said;
+    auto state = SettingsFileState::missing;
+    const auto settings = open (state, said);
+    EXPECT_EQ (runCount(), 1);
+    EXPECT_EQ (state, SettingsFileState::read) << said.joinIntoString ("\n");
+    EXPECT_EQ (settings->getValue ("marker"), "CMDLINE");
+    ::kill (holder, SIGKILL);
+    ::waitpid (holder, nullptr, 0);
+}
+
+// The child holds nothing of the application's: its standard streams, and the settings
+// file it judges as descriptor 3 (read-only), however many descriptors the application
+// holds without close-on-exec.
+TEST_F (SettingsTrial, TheChildHoldsOnlyItsStreamsAndTheFileItJudges)
+{
+    // What a launcher or a library may leave open across exec.
+    int pipeEnds[2];
+    ASSERT_EQ (::pipe (pipeEnds), 0);
+    const int leftOpen = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE (leftOpen, 0);
+
+    const auto listing = folder.getChildFile ("descriptors.txt");
+    // ls reads the folder of its own descriptors through one more, which it names.
+    useProgram ("exec ls -l /proc/self/fd/ > '" + listing.getFullPathName() + "'");
+    EXPECT_EQ (slg4::trySettingsFile (file, SettingsKind::window).verdict, TrialVerdict::taken);
+    ::close (pipeEnds[0]);
+    ::close (pipeEnds[1]);
+    ::close (leftOpen);
+
+    juce::StringArray lines;
+    listing.readLines (lines);
+    std::map<int, juce::String> held;
+    for (const auto& line : lines)
+        if (const int arrow = line.indexOf (" -> "); arrow > 0)
+        {
+            const auto target = line.substring (arrow + 4);
+            const auto number = line.substring (0, arrow).fromLastOccurrenceOf (" ", false, false).getIntValue();
+            if (! (target.startsWith ("/proc/") && target.endsWith ("/fd")))
+                held[number] = target;
+        }
+    ASSERT_FALSE (held.empty()) << listing.loadFileAsString();
+    const auto realFile = file.getLinkedTarget().getFullPathName();
+    const std::map<int, juce::String> expected = {
+        { 0, "/dev/null" }, { 1, listing.getFullPathName() }, { 2, "/dev/null" }, { 3, realFile }
+    };
+    EXPECT_EQ (held, expected) << listing.loadFileAsString();
 }
 
 // A trial that cannot judge the file leaves it where it is, byte for byte, at every start:
@@ -378,9 +513,9 @@ TEST_F (SettingsTrial, AFileTheTrialCannotJudgeIsLeftAsItIsAtEveryStart)
         {
             SCOPED_TRACE (start);
             juce::StringArray said;
-            auto state = SettingsFileState::valid;
+            auto state = SettingsFileState::read;
             auto settings = open (state, said);
-            EXPECT_EQ (state, SettingsFileState::leftAlone);
+            EXPECT_EQ (state, SettingsFileState::notJudged);
             EXPECT_EQ (settings->getValue ("marker"), "");
             settings->setValue ("windowX", 300);
             EXPECT_FALSE (slg4::writeSettingsFileIfNeeded (*settings));
@@ -397,21 +532,52 @@ TEST_F (SettingsTrial, AFileTheTrialCannotJudgeIsLeftAsItIsAtEveryStart)
     }
 }
 
-// A lower limit inherited from the application (a shell's ulimit) would end the trial
-// before its own limit: the trial cannot judge the file then, rather than blaming it. The
-// real program, started under each such limit.
-TEST_F (SettingsTrial, ALowerLimitInheritedIsNotTheFilesFault)
+// A lower limit inherited from the application (a shell's ulimit) is used as it stands:
+// an ordinary file is taken under it. Only an ending that the lower limit itself caused
+// leaves the file unjudged, naming the limit. The real program, under each limit.
+TEST_F (SettingsTrial, ALowerLimitInheritedIsUsedAsItStands)
 {
-    const char* limits[] = { "ulimit -f 1024", "ulimit -t 1", "ulimit -v 500000" };
-    for (const char* lower : limits)
+    auto withValueOf = [] (size_t bytes)
     {
-        SCOPED_TRACE (lower);
-        if (SLG4_TRIAL_SANITIZED && juce::String (lower).startsWith ("ulimit -v"))
-            continue; // a sanitizer build limits its memory in its own way
-        useProgram (juce::String (lower) + "\nexec '" + builtTrialProgram().getFullPathName() + "' \"$@\"");
+        return "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><VALUE name=\"anotherProgram\" val=\""
+               + std::string (bytes, 'x') + "\"/></PROPERTIES>";
+    };
+    // Some 200 KB, and its save as much: past a file size limit of 64 KiB, far within the
+    // trial's own.
+    const auto large = withValueOf (200000);
+    // Some 30 MB: JUCE needs more than 60 MB of address space for it, far less than the
+    // trial's own 1 GiB.
+    const auto huge = withValueOf (30000000);
+    struct Case
+    {
+        const char* lower;
+        const std::string& bytes;
+        TrialVerdict verdict;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "ulimit -f 20000", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -f 1024", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -t 1", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -v 1000000", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -v 500000", playersSettings(), TrialVerdict::taken, "" },
+        { "ulimit -f 64", large, TrialVerdict::notJudged,
+          "the file size limit the application was started under (ulimit -f" },
+        { "true", large, TrialVerdict::taken, "" },
+        { "ulimit -v 60000", huge, TrialVerdict::notJudged,
+          "the address space the application was started under (ulimit -v" },
+        { ":", huge, TrialVerdict::taken, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lower);
+        if (SLG4_TRIAL_SANITIZED && juce::String (c.lower).startsWith ("ulimit -v"))
+            continue; // a sanitizer reserves terabytes of address space: it cannot start under any -v
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        useProgram (juce::String (c.lower) + "\nexec '" + builtTrialProgram().getFullPathName() + "' \"$@\"");
         const auto result = slg4::startTrial (file, SettingsKind::window)->result();
-        EXPECT_EQ (result.verdict, TrialVerdict::notJudged) << result.why;
-        EXPECT_TRUE (result.why.contains ("could not read it or set its own limits")) << result.why;
+        EXPECT_EQ (result.verdict, c.verdict) << result.why;
+        EXPECT_TRUE (result.why.contains (c.why)) << result.why;
     }
 }
 
@@ -446,7 +612,7 @@ TEST_F (SettingsTrial, AReadOnlyRuntimeFolderFallsBackAndTheSettingsAreRead)
     juce::StringArray said;
     auto state = SettingsFileState::missing;
     const auto settings = open (state, said);
-    EXPECT_EQ (state, SettingsFileState::valid) << said.joinIntoString ("\n");
+    EXPECT_EQ (state, SettingsFileState::read) << said.joinIntoString ("\n");
     EXPECT_EQ (settings->getValue ("marker"), "PLAYER");
     EXPECT_TRUE (said.isEmpty()) << said.joinIntoString ("\n");
 }
@@ -466,7 +632,7 @@ TEST_F (SettingsTrial, AFullRuntimeFolderCostsNoSettingsOverTwoStarts)
         juce::StringArray said;
         auto state = SettingsFileState::missing;
         auto settings = open (state, said);
-        EXPECT_EQ (state, SettingsFileState::valid) << said.joinIntoString ("\n");
+        EXPECT_EQ (state, SettingsFileState::read) << said.joinIntoString ("\n");
         EXPECT_EQ (settings->getValue ("marker"), "PLAYER");
         settings->setValue ("windowX", 200 + start);
         EXPECT_TRUE (slg4::writeSettingsFileIfNeeded (*settings));
@@ -504,9 +670,9 @@ TEST_F (SettingsTrial, NoRoomForTheSaveIsNotJudged)
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     slg4::useScratchPlaces ({ nearlyFull.root() });
     juce::StringArray said;
-    auto state = SettingsFileState::valid;
+    auto state = SettingsFileState::read;
     const auto settings = open (state, said, SettingsKind::language);
-    EXPECT_EQ (state, SettingsFileState::leftAlone);
+    EXPECT_EQ (state, SettingsFileState::notJudged);
     EXPECT_EQ (bytesOf (file), bytes);
     EXPECT_FALSE (damagedBytes().has_value());
     ASSERT_EQ (said.size(), 1);
@@ -533,7 +699,7 @@ TEST_F (SettingsTrial, AFileWhoseSaveGrowsPastTheLimitIsSetAsideAtFirstSight)
     const auto bytes = nested (7000);
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     juce::StringArray said;
-    auto state = SettingsFileState::valid;
+    auto state = SettingsFileState::read;
     const auto settings = open (state, said, SettingsKind::language);
     EXPECT_EQ (state, SettingsFileState::setAside);
     EXPECT_TRUE (damagedBytes() == bytes);
@@ -588,7 +754,7 @@ TEST_F (SettingsTrial, AHugeSparseFileLeavesTheScratchEmptyButForTheSave)
             }
         });
     juce::StringArray said;
-    auto state = SettingsFileState::valid;
+    auto state = SettingsFileState::read;
     const auto settings = open (state, said);
     watching = false;
     watcher.join();
@@ -680,14 +846,13 @@ TEST_F (SettingsTrial, AbandonedTrialFoldersGoAndNothingElse)
 TEST_F (SettingsTrial, TheTrialProgramIsOnlyTheOneBesideTheApplication)
 {
     slg4::useSettingsTrialProgram ({});
-    const auto beside =
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("slingrev-settings-trial");
+    const auto beside = slg4::runningExecutable().getSiblingFile ("slingrev-settings-trial");
     EXPECT_EQ (slg4::settingsTrialProgram(), beside);
     ASSERT_FALSE (beside.exists());
     juce::StringArray said;
-    auto state = SettingsFileState::valid;
+    auto state = SettingsFileState::read;
     const auto settings = open (state, said);
-    EXPECT_EQ (state, SettingsFileState::leftAlone);
+    EXPECT_EQ (state, SettingsFileState::notJudged);
     ASSERT_EQ (said.size(), 1);
     EXPECT_TRUE (said[0].contains ("there is no trial program at " + beside.getFullPathName())) << said[0];
     EXPECT_EQ (bytesOf (file), playersSettings());

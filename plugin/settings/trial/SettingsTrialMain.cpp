@@ -16,17 +16,25 @@
 //
 // Limits: 1 GiB of address space, the CPU budget (RLIMIT_CPU, whole seconds; the
 // application watches the child's CPU time more finely), kWriteLimitBytes per file
-// written, no core file. It dies with the thread that started it.
+// written, no core file; a lower hard limit inherited from the application stands. It
+// dies with the thread that started it.
+//
+// The file comes as a name that opens the application's own open file
+// (/proc/self/fd/3): whatever happens to the settings file's name meanwhile, the file
+// judged here is the one the application reads.
 // Nothing here posts a message or starts a timer (no value is set, nothing saves itself),
 // so no message manager is started: the trial stays a few milliseconds.
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <new>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -50,21 +58,51 @@ using namespace slg4::trial;
     std::_Exit (status);
 }
 
-// Sets a limit of the trial's own. A lower hard limit inherited from the application
-// would end the trial before its own limit, blaming the file for the trial's
-// circumstances: the trial cannot judge then.
-void limit (int resource, rlim_t soft, rlim_t hard)
+// Which of the trial's own limits stand lower, as inherited from the application.
+bool fileSizeInherited = false;
+bool memoryInherited = false;
+
+// Sets a limit of the trial's own, or keeps a lower hard limit inherited from the
+// application as it stands (it cannot be raised, and the application lives under it
+// too). Returns whether the inherited one stands.
+bool limit (int resource, rlim_t soft, rlim_t hard)
 {
     rlimit now {};
     if (::getrlimit (resource, &now) != 0)
         end (kCouldNotTry);
-    if (now.rlim_max != RLIM_INFINITY && now.rlim_max < soft)
-        end (kCouldNotTry);
-    if (now.rlim_max != RLIM_INFINITY && now.rlim_max < hard)
-        hard = now.rlim_max;
+    const bool inherited = now.rlim_max != RLIM_INFINITY && now.rlim_max < soft;
+    if (now.rlim_max != RLIM_INFINITY)
+    {
+        soft = std::min (soft, now.rlim_max);
+        hard = std::min (hard, now.rlim_max);
+    }
     const rlimit wanted { soft, hard };
     if (::setrlimit (resource, &wanted) != 0)
         end (kCouldNotTry);
+    return inherited;
+}
+
+// An allocation that fails ends the trial through std::terminate (JUCE catches no
+// std::bad_alloc). Under the trial's own address space that is the file's fault, and
+// aborts as a crash does; under a lower one inherited, the limit's.
+[[noreturn]] void onTerminate()
+{
+    if (memoryInherited)
+    {
+        try
+        {
+            if (const auto exception = std::current_exception())
+                std::rethrow_exception (exception);
+        }
+        catch (const std::bad_alloc&)
+        {
+            end (kInheritedMemoryLimit);
+        }
+        catch (...)
+        {
+        }
+    }
+    std::abort();
 }
 
 void setLimits (long budgetMs)
@@ -75,13 +113,14 @@ void setLimits (long budgetMs)
     // space for their own bookkeeping, so their builds limit allocations through their
     // own options instead (below).
 #if ! SLG4_TRIAL_SANITIZED
-    limit (RLIMIT_AS, kMemoryLimitBytes, kMemoryLimitBytes);
+    memoryInherited = limit (RLIMIT_AS, kMemoryLimitBytes, kMemoryLimitBytes);
+    std::set_terminate (onTerminate);
 #endif
     // SIGXCPU once the CPU time passes the budget, SIGKILL a second later.
     const auto seconds = (rlim_t) ((budgetMs + 999) / 1000);
     limit (RLIMIT_CPU, seconds, seconds + 1);
     // A write past the limit fails with EFBIG, which the status says, instead of a signal.
-    limit (RLIMIT_FSIZE, kWriteLimitBytes, kWriteLimitBytes);
+    fileSizeInherited = limit (RLIMIT_FSIZE, kWriteLimitBytes, kWriteLimitBytes);
     ::signal (SIGXFSZ, SIG_IGN);
     // A file that crashes JUCE leaves no core file behind.
     const rlimit noCore { 0, 0 };
@@ -136,15 +175,16 @@ void decode (const juce::PropertiesFile& settings, bool window)
 }
 
 // What a failed write of the save means: no room is the scratch folder's fault, a save
-// past the write limit the file's.
-int statusOfWriteError (int error)
+// past the write limit the file's, one within it that met a lower inherited limit the
+// limit's.
+int statusOfWriteError (int error, size_t bytes)
 {
     switch (error)
     {
         case 0: return kTaken;
         case ENOSPC:
         case EDQUOT: return kNoRoom;
-        case EFBIG: return kSaveTooLarge;
+        case EFBIG: return fileSizeInherited && bytes <= kWriteLimitBytes ? kInheritedFileSizeLimit : kSaveTooLarge;
         default: return kCouldNotTry;
     }
 }
@@ -157,7 +197,8 @@ int readDecodeAndSave (const juce::File& from, const juce::File& to, bool window
     if (! settings.isValidFile())
         return kNotSettings;
     decode (settings, window);
-    return statusOfWriteError (slg4::writeWholeFile (to, slg4::settingsFileText (settings)).error);
+    const auto text = slg4::settingsFileText (settings);
+    return statusOfWriteError (slg4::writeWholeFile (to, text).error, text.getNumBytesAsUTF8());
 }
 } // namespace
 
