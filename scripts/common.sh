@@ -30,7 +30,9 @@ wait_for_window()
     local seconds="$1" pid="${2:-}" output ids errors last_error="" failed_every_try=true
     local deadline_ns=$(($(date +%s%N) + seconds * 1000000000))
     local query=(--onlyvisible --name '^SLINGREV$')
-    [ -n "$pid" ] && query=(--pid "$pid" "${query[@]}")
+    # --all: by default xdotool takes a window that meets any one of the conditions, so a
+    # search by process and name would find another instance's window too.
+    [ -n "$pid" ] && query=(--all --pid "$pid" "${query[@]}")
     window=""
     window_wait_failure=""
     while :; do

@@ -10,8 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The stand-in: each call takes the next line of $work/answers ("found", "none" or
-# "badwindow"; the last line repeats) and answers as xdotool does.
+# The stand-in: each call takes the next line of $work/answers ("found", "none", "other"
+# or "badwindow"; the last line repeats) and answers as xdotool does.
 mkdir "$work/bin"
 cat > "$work/bin/xdotool" <<'STANDIN'
 #!/usr/bin/env bash
@@ -22,6 +22,8 @@ answer=$(sed -n "${calls}p" "$STANDIN_DIR/answers")
 case "$answer" in
     found) echo 4194311; exit 0 ;;
     none) exit 1 ;;
+    # Only another process has a window of that name: found when any condition will do.
+    other) if [[ " $* " == *" --all "* ]]; then exit 1; else echo 999; exit 0; fi ;;
     badwindow)
         echo 'X Error of failed request:  BadWindow (invalid Window parameter)' >&2
         echo '  Major opcode of failed request:  3 (X_GetWindowAttributes)' >&2
@@ -31,16 +33,17 @@ STANDIN
 chmod +x "$work/bin/xdotool"
 export STANDIN_DIR="$work"
 
-# case NAME SECONDS EXPECTED(found|fails) MESSAGE-PART ANSWERS...
+# case NAME SECONDS[:PID] EXPECTED(found|fails) MESSAGE-PART ANSWERS...
 case_of()
 {
-    local name="$1" seconds="$2" expected="$3" message="$4"
+    local name="$1" seconds="${2%%:*}" pid="" expected="$3" message="$4"
+    [[ "$2" == *:* ]] && pid="${2#*:}"
     shift 4
     printf '%s\n' "$@" > "$work/answers"
     rm -f "$work/calls"
     local started result=found elapsed_ms
     started=$(date +%s%N)
-    PATH="$work/bin:$PATH" window_poll_seconds=0.05 wait_for_window "$seconds" || result=fails
+    PATH="$work/bin:$PATH" window_poll_seconds=0.05 wait_for_window "$seconds" $pid || result=fails
     elapsed_ms=$((($(date +%s%N) - started) / 1000000))
     [ "$result" = "$expected" ] || fail "$name: the wait $result, expected it to be $expected ($window_wait_failure)"
     if [ "$expected" = found ]; then
@@ -56,6 +59,7 @@ case_of()
 case_of "found after two searches that died of BadWindow" 5 found "" badwindow badwindow found
 case_of "a window that never shows" 1 fails "no window within 1 s" none
 case_of "BadWindow at first, then simply no window" 1 fails "no window within 1 s" badwindow none
+case_of "only another process's window, waiting for one process's" 1:4242 fails "no window within 1 s" other
 case_of "xdotool failing at every try" 1 fails "xdotool failed at every try for 1 s (last: X Error of failed request:  BadWindow" badwindow
 
 # A real process that never shows a window, under the real xdotool.

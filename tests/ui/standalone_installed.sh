@@ -165,20 +165,8 @@ start "$work/bin"
 first=$pid
 start "$work/bin"
 second=$pid
-# Each one's own window: a search by process and name finds a window of either.
-own_window()
-{
-    local deadline=$((SECONDS + $2)) w
-    while [ $SECONDS -le $deadline ]; do
-        for w in $(xdotool search --onlyvisible --name '^SLINGREV$' 2> /dev/null); do
-            [ "$(xdotool getwindowpid "$w" 2> /dev/null)" = "$1" ] && return 0
-        done
-        sleep 0.1
-    done
-    return 1
-}
-own_window "$first" 45 || fail "the first showed no window within 45 s"
-own_window "$second" 45 || fail "the second showed no window within 45 s"
+wait_for_window 45 "$first" || fail "the first: $window_wait_failure"
+wait_for_window 45 "$second" || fail "the second: $window_wait_failure"
 quit "$first"
 quit "$second"
 ! said "could not be judged" || fail "an instance said it could not judge the file"
