@@ -176,8 +176,11 @@ bool SessionSaver::save (juce::uint32 nowMs)
         settings.setValue ("shouldMuteInput", (bool) audio.muteInput.getValue());
     }
 
-    FileWriteResult written; // nothing new: what the file holds is current
-    if (settings.needsToBeSaved())
+    // Nothing new: what the file holds is current. Except at the quit: another instance
+    // sharing the file may have saved its own session since, and the last to quit is
+    // the session the next start finds.
+    FileWriteResult written;
+    if (settings.needsToBeSaved() || (quitting && settingsFileOf (settings) != juce::File()))
     {
         ++tries;
         written = writeSettingsFile (settings);

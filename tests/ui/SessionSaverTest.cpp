@@ -445,3 +445,19 @@ TEST_F (SessionSaverTest, AQuitWithALanguageChoiceUnsavedSaysItIsLost)
     EXPECT_TRUE (said[0].contains (languageFile.getFullPathName())) << said[0];
     EXPECT_TRUE (said[0].contains ("lost")) << said[0];
 }
+
+// Two instances share one settings file: the one that quits last leaves its session in
+// it, even when nothing changed in it since its own last save.
+TEST_F (SessionSaverTest, TheQuitWritesTheSessionOverAnotherInstancesSave)
+{
+    startSaver (file);
+    processor->setParam (slg4::pid::cutoff, 640.0f);
+    ticks (1000, 5000);
+    ASSERT_TRUE (file.loadFileAsString().contains ("filterState"));
+
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"windowX\" val=\"7\"/></PROPERTIES>"));
+    EXPECT_TRUE (saver->saveAtQuit());
+    auto s = storedSound();
+    ASSERT_NE (s, nullptr);
+    EXPECT_NEAR (cutoff (*s), 640.0f, 0.01f);
+}

@@ -166,16 +166,26 @@ first=$pid
 start "$work/bin"
 second=$pid
 wait_for_window 45 "$first" || fail "the first: $window_wait_failure"
+first_window=$window
 wait_for_window 45 "$second" || fail "the second: $window_wait_failure"
+second_window=$window
+# Each moved to a place of its own, the second first, so that the first's is the last
+# saved during the session; then the second quits last.
+sleep 1
+xdotool windowmove "$second_window" 300 200
+sleep 3
+xdotool windowmove "$first_window" 50 60
+sleep 3
 quit "$first"
 quit "$second"
 ! said "could not be judged" || fail "an instance said it could not judge the file"
 ! said "left as it is" || fail "an instance said the file was left as it is"
 [ "$(cat "$window_file.damaged" 2> /dev/null)" = '<PROPERTIES>&#x' ] || fail "the damaged file was not kept whole"
 [ ! -e "$window_file.damaged-2" ] || fail "the damaged file was set aside twice"
-# Both sessions are saved: the file holds a whole session, the sound stored at the quit.
-grep -q 'name="filterState"' "$window_file" && grep -q 'name="windowX"' "$window_file" \
-    || fail "no session was saved to the file: $(cat "$window_file")"
+# The session of the instance that quit last is in the file: its sound and its place.
+grep -q 'name="filterState"' "$window_file" && grep -q 'name="windowX" val="300"' "$window_file" \
+    && grep -q 'name="windowY" val="200"' "$window_file" \
+    || fail "the file does not hold the session of the instance that quit last: $(grep -o 'name="window[XY]" val="[^"]*"' "$window_file")"
 ! said "not saved" || fail "an instance said its settings are not saved"
 [ ! -e "$stranger_mark" ] || fail "the program in the working folder ran"
 
