@@ -48,6 +48,10 @@ play()
     click_control nextButton
     sleep 0.3
     click_control sizeButton
+    # The time to the session's end counts from the new size on screen: a loaded machine
+    # may take a while to show it, and a change not yet made cannot have been saved.
+    for _ in $(seq 200); do [ "$(window_width)" -eq $((768 + 8)) ] && return 0; sleep 0.1; done
+    fail "the size button did not bring the window to 60 % within 20 s"
 }
 
 # Waits for the application to end, keeps its exit status in `status` and forgets it.
