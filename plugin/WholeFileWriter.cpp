@@ -29,28 +29,6 @@ int syncFolder (const juce::File& folder, const FileWriteCalls& calls)
     return error;
 }
 
-// The file a name finally stands for: the name itself, or the end of its chain of links,
-// which need not exist yet. Each link's text is taken as the system takes it, relative to
-// the folder the link lies in. A chain that never ends (or cannot be read) leads to no
-// file: then the name itself is replaced, as any unreadable settings file is.
-juce::File followLinks (const juce::File& name)
-{
-    std::string path = name.getFullPathName().toStdString();
-    for (int hops = 0; hops < 40; ++hops) // the system's own limit
-    {
-        struct stat info;
-        if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
-            return juce::File (juce::String::fromUTF8 (path.c_str()));
-        char text[PATH_MAX];
-        const auto length = ::readlink (path.c_str(), text, sizeof (text));
-        if (length <= 0 || (size_t) length >= sizeof (text))
-            break;
-        const std::string link (text, (size_t) length);
-        path = link.front() == '/' ? link : path.substr (0, path.rfind ('/') + 1) + link;
-    }
-    return name;
-}
-
 // What the file in place now has that the player may have set: nothing when there is no
 // plain file yet.
 bool keepsOf (const juce::File& file, FileKeeps& keeps)
@@ -93,6 +71,27 @@ int writeFully (int fd, const void* data, size_t size, const FileWriteCalls& cal
 }
 } // namespace
 
+// Each link's text is taken as the system takes it, relative to the folder the link lies
+// in. A chain that never ends (or cannot be read) leads to no file: then the name itself
+// is replaced, as any unreadable settings file is.
+juce::File fileASaveReplaces (const juce::File& name)
+{
+    std::string path = name.getFullPathName().toStdString();
+    for (int hops = 0; hops < 40; ++hops) // the system's own limit
+    {
+        struct stat info;
+        if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return juce::File (juce::String::fromUTF8 (path.c_str()));
+        char text[PATH_MAX];
+        const auto length = ::readlink (path.c_str(), text, sizeof (text));
+        if (length <= 0 || (size_t) length >= sizeof (text))
+            break;
+        const std::string link (text, (size_t) length);
+        path = link.front() == '/' ? link : path.substr (0, path.rfind ('/') + 1) + link;
+    }
+    return name;
+}
+
 FileWriteCalls FileWriteCalls::system()
 {
     FileWriteCalls calls;
@@ -112,7 +111,7 @@ FileWriteResult writeWholeFile (const juce::File& name, const void* data, size_t
         return { ENOENT };
     // A rename over a link would put a plain file in its place and leave the file it points
     // to as it was.
-    const auto target = followLinks (name);
+    const auto target = fileASaveReplaces (name);
     FileKeeps keeps;
     const bool keep = keepsOf (target, keeps);
 

@@ -65,6 +65,10 @@ FileWriteResult writeWholeFile (const juce::File& target, const void* data, size
 FileWriteResult writeWholeFile (const juce::File& target, const juce::String& text,
                                 const FileWriteCalls& calls = FileWriteCalls::system());
 
+// The file a save to this name replaces: the name itself, or the end of its chain of
+// links, which need not exist yet (its temporary file lies beside that one).
+juce::File fileASaveReplaces (const juce::File& name);
+
 // What a new file takes over from the one it replaces.
 struct FileKeeps
 {

@@ -1,5 +1,7 @@
 #include "SettingsLeftovers.h"
 
+#include "WholeFileWriter.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,10 +63,10 @@ bool isSaveLeftover (const juce::String& fileName, const juce::File& settingsFil
     return isTemporaryNumber (fileName.substring (prefix.length(), fileName.length() - extension.length()));
 }
 
-int removeSaveLeftovers (const juce::File& settingsFile)
+namespace
 {
-    if (settingsFile == juce::File())
-        return 0;
+int removeLeftoversBeside (const juce::File& settingsFile)
+{
     int removed = 0;
     const auto folder = settingsFile.getParentDirectory();
     for (const auto& entry : juce::RangedDirectoryIterator (
@@ -82,6 +84,20 @@ int removeSaveLeftovers (const juce::File& settingsFile)
             && ::unlink (path.toRawUTF8()) == 0)
             ++removed;
     }
+    return removed;
+}
+} // namespace
+
+int removeSaveLeftovers (const juce::File& settingsFile)
+{
+    if (settingsFile == juce::File())
+        return 0;
+    // A settings name that is a link is saved beside the file it leads to (the writer's
+    // temporary file lies there); leftovers of JUCE's own saves, or of saves from before
+    // the link was made, lie beside the name.
+    int removed = removeLeftoversBeside (settingsFile);
+    if (const auto target = fileASaveReplaces (settingsFile); target != settingsFile)
+        removed += removeLeftoversBeside (target);
     return removed;
 }
 } // namespace slg4

@@ -228,3 +228,37 @@ TEST_F (SettingsLeftoversFolder, AStartBesideARunningInstanceHarmsNoneOfItsSaves
     EXPECT_EQ (failedSaves, 0);
     EXPECT_EQ (unreadable, 0);
 }
+
+TEST_F (SettingsLeftoversFolder, LeftoversBesideTheFileALinkedNameLeadsToGoToo)
+{
+    // The settings name is a link into a folder of the player's, to a file of another
+    // name: a save cut short there leaves its temporary file beside that file.
+    const auto kept = folder.getChildFile ("dotfiles");
+    ASSERT_TRUE (kept.createDirectory());
+    const auto target = kept.getChildFile ("slingrev.xml");
+    ASSERT_TRUE (target.replaceWithText ("<PROPERTIES/>"));
+    const auto settings = folder.getChildFile ("SLINGREV.settings");
+    ASSERT_EQ (::symlink ("dotfiles/slingrev.xml", settings.getFullPathName().toRawUTF8()), 0);
+
+    struct Beside
+    {
+        const char* name;
+        long secondsAgo;
+        bool goes;
+    };
+    const Beside files[] = {
+        { "slingrev_temp1a2b.xml", kLongAgo, true },
+        { "slingrev_temp3c4d.xml", 5, false },        // a save that may still be writing
+        { "SLINGREV_temp5e6f.settings", kLongAgo, false }, // the name's pattern, not the file's
+        { "other.xml", kLongAgo, false },
+    };
+    for (const auto& f : files)
+    {
+        ASSERT_TRUE (kept.getChildFile (f.name).replaceWithText ("x")) << f.name;
+        ASSERT_TRUE (modifiedAgo (kept.getChildFile (f.name), f.secondsAgo)) << f.name;
+    }
+    EXPECT_EQ (slg4::removeSaveLeftovers (settings), 1);
+    for (const auto& f : files)
+        EXPECT_EQ (kept.getChildFile (f.name).exists(), ! f.goes) << f.name;
+    EXPECT_EQ (target.loadFileAsString(), "<PROPERTIES/>");
+}
