@@ -9,6 +9,7 @@
 #include "PluginProcessor.h"
 #include "SettingsFile.h"
 #include "SettingsTrial.h"
+#include "TrialProgram.h"
 
 namespace
 {

@@ -102,9 +102,9 @@ class Opening
 {
 public:
     Opening (const juce::File& f, const juce::PropertiesFile::Options& o, SettingsKind k)
-        : file (f)
-        , options (o)
-        , kind (k)
+        : file (f),
+          options (o),
+          kind (k)
     {
     }
 
@@ -217,8 +217,8 @@ private:
             case SetAside::gone: return goneMeanwhile();
             case SetAside::allTaken:
                 if (sayItStays)
-                    say ("could not be read (" + why + ") and is left in place, unread: "
-                         + damagedFileFor (file).getFileName() + " to "
+                    say ("could not be read (" + why
+                         + ") and is left in place, unread: " + damagedFileFor (file).getFileName() + " to "
                          + damagedFileFor (file, kDamagedCopies).getFileName()
                          + " already hold earlier files; default settings are used and not saved");
                 break;

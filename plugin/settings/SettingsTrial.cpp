@@ -1,28 +1,21 @@
-// The trial's limits, and what is known of each file tried in this process.
+// What is known of each file tried in this process, and the way in to a trial.
 #include "SettingsTrial.h"
 
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "FileToLookAt.h"
-#include "SettingsTrialProtocol.h"
+#include "TrialChild.h"
 
 namespace slg4
 {
 namespace
 {
-constexpr int kCpuBudgetMs = 3000;
-constexpr int kBackstopMs = 30000;
 // A trial that could not judge a file is tried again after this long: whatever stood in
 // its way may have passed, and the session's saver, which tries a failed save again every
 // few seconds, does not start a child each time.
 constexpr juce::int64 kNotJudgedRememberedMs = 60000;
-
-std::mutex limitsLock;
-std::optional<TrialLimits>& limitsOverride()
-{
-    static std::optional<TrialLimits> limits;
-    return limits;
-}
 
 // A clock that no change of the system time moves.
 juce::int64 nowMs() { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
@@ -59,20 +52,6 @@ Known* knownNow (const juce::String& path, const std::optional<FileIdentity>& id
     return &it->second;
 }
 } // namespace
-
-TrialLimits trialLimits()
-{
-    const std::lock_guard<std::mutex> guard (limitsLock);
-    if (limitsOverride().has_value())
-        return *limitsOverride();
-    return { SLG4_TRIAL_SANITIZED ? 4 * kCpuBudgetMs : kCpuBudgetMs, kBackstopMs };
-}
-
-void useTrialLimits (std::optional<TrialLimits> limits)
-{
-    const std::lock_guard<std::mutex> guard (limitsLock);
-    limitsOverride() = limits;
-}
 
 TrialResult trySettingsFile (const FileToLookAt& opened, const juce::File& name, SettingsKind kind)
 {

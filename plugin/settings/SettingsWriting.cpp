@@ -5,8 +5,8 @@
 namespace slg4
 {
 NamedSettings::NamedSettings (const juce::File& nameToWrite, const juce::File& readFrom, const Options& settingsOptions)
-    : juce::PropertiesFile (juce::File(), settingsOptions)
-    , name (nameToWrite)
+    : juce::PropertiesFile (juce::File(), settingsOptions),
+      name (nameToWrite)
 {
     if (readFrom == juce::File())
         return;

@@ -1,5 +1,7 @@
 // The trial's child process: started on one open file, watched for its CPU time and the
 // backstop, and reaped.
+#include "TrialChild.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +15,9 @@
 #include <unistd.h>
 
 #include "FileToLookAt.h"
-#include "SettingsTrial.h"
+#include "SettingsTrialProtocol.h"
 #include "SystemErrorText.h"
+#include "TrialProgram.h"
 #include "TrialScratch.h"
 #include "TrialVerdict.h"
 
@@ -230,9 +233,12 @@ std::unique_ptr<RunningTrial> startTrial (const FileToLookAt& file, SettingsKind
     const auto budget = std::to_string (trial->limits.cpuBudgetMs);
     std::string kindName = kind == SettingsKind::window ? "window" : "language";
     std::string fileName = kFileNameInTheChild;
-    char* argv[] = { const_cast<char*> (programPath.c_str()), kindName.data(),
-                     fileName.data(),                         const_cast<char*> (scratchPath.c_str()),
-                     const_cast<char*> (budget.c_str()),      nullptr };
+    char* argv[] = { const_cast<char*> (programPath.c_str()),
+                     kindName.data(),
+                     fileName.data(),
+                     const_cast<char*> (scratchPath.c_str()),
+                     const_cast<char*> (budget.c_str()),
+                     nullptr };
     pid_t pid = -1;
     if (const int error = spawnChild (pid, programPath, argv, file.descriptor()); error != 0)
         return notJudged ("the trial program could not run (" + systemErrorText (error) + ")");

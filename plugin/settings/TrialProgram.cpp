@@ -1,4 +1,6 @@
 // Which program the trials run: the one beside the running executable, and only that one.
+#include "TrialProgram.h"
+
 #include "SettingsTrial.h"
 
 #include <mutex>

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "SettingsLeftovers.h"
-#include "SettingsTrial.h"
 #include "SystemErrorText.h"
 #include "WholeFileWriter.h"
 

@@ -58,8 +58,7 @@ TrialResult verdictOfExit (int code, const TrialLimits& limits, const juce::File
             return refused ("what the application would save from it takes JUCE over "
                             + secondsText (limits.cpuBudgetMs / kSaveCycleShareDivisor)
                             + " of CPU time to read and save again");
-        case kSaveTooLarge:
-            return refused (grownPastTheWriteLimit());
+        case kSaveTooLarge: return refused (grownPastTheWriteLimit());
         case kNoRoom: return notJudged ("no room for its scratch in " + scratch.getParentDirectory().getFullPathName());
         case kCouldNotTry: return notJudged ("the trial program could not read it or set its own limits (status 11)");
         case kInheritedFileSizeLimit:
@@ -92,18 +91,14 @@ TrialResult verdictOfSignal (int signal, const TrialLimits& limits)
                 return notJudged ("its trial reached the CPU time limit the application was started under ("
                                   + inheritedLimit ("-t", RLIMIT_CPU, 1) + ")");
             return refused (pastTheBudget (limits));
-        case SIGXFSZ:
-            return refused (grownPastTheWriteLimit());
+        case SIGXFSZ: return refused (grownPastTheWriteLimit());
         default: break;
     }
     return notJudged ("the trial program was ended by " + signalName (signal));
 }
 } // namespace
 
-juce::String secondsText (long ms)
-{
-    return juce::String ((double) ms / 1000.0, ms % 1000 == 0 ? 0 : 1) + " s";
-}
+juce::String secondsText (long ms) { return juce::String ((double) ms / 1000.0, ms % 1000 == 0 ? 0 : 1) + " s"; }
 
 juce::String pastTheBudget (const TrialLimits& limits)
 {

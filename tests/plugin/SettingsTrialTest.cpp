@@ -29,6 +29,9 @@
 #include "SettingsFile.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTrial.h"
+#include "TrialChild.h"
+#include "TrialProgram.h"
+#include "TrialScratch.h"
 #include "SettingsTrialProtocol.h"
 #include "SettingsWriting.h"
 #include "SmallTmpfs.h"
@@ -332,11 +335,11 @@ TEST_F (SettingsTrial, AFileReplacedWhileItIsTriedIsTriedAgainAndNeverReadUntrie
 {
     const auto seen = folder.getChildFile ("seen.txt");
     const int replacements = slg4::kLooksAtAChangingFile - 1;
-    useProgram ("grep -o 'PLAYER\\|NEW[0-9]*' \"$2\" >> '" + seen.getFullPathName()
-                + "'\nn=$(wc -l < '" + runs.getFullPathName() + "')\nif [ $n -le " + juce::String (replacements)
+    useProgram ("grep -o 'PLAYER\\|NEW[0-9]*' \"$2\" >> '" + seen.getFullPathName() + "'\nn=$(wc -l < '"
+                + runs.getFullPathName() + "')\nif [ $n -le " + juce::String (replacements)
                 + " ]; then\n  printf '<PROPERTIES><VALUE name=\"marker\" val=\"NEW%s\"/></PROPERTIES>' $n > '"
-                + folder.getChildFile ("new").getFullPathName() + "'\n  mv '" + folder.getChildFile ("new").getFullPathName()
-                + "' '" + file.getFullPathName() + "'\nfi\nexit 0");
+                + folder.getChildFile ("new").getFullPathName() + "'\n  mv '"
+                + folder.getChildFile ("new").getFullPathName() + "' '" + file.getFullPathName() + "'\nfi\nexit 0");
     juce::StringArray said;
     auto state = SettingsFileState::missing;
     const auto settings = open (state, said);

@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "SettingsTrial.h"
+#include "TrialProgram.h"
 
 // Processors need the framework's message manager (timers, parameter trees).
 int main (int argc, char** argv)

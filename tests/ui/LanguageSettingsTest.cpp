@@ -3,6 +3,7 @@
 #include "LanguageTestSupport.h"
 #include "SettingsInBackground.h"
 #include "SettingsTrial.h"
+#include "TrialProgram.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>

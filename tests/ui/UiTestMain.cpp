@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include "SettingsTrial.h"
+#include "TrialProgram.h"
 
 namespace
 {
