@@ -18,6 +18,7 @@
 #include "QuitSignals.h"
 #include "SessionSaver.h"
 #include "SettingsFile.h"
+#include "SettingsOpening.h"
 #include "SettingsInBackground.h"
 #include "SettingsLeftovers.h"
 #include "SettingsTrial.h"

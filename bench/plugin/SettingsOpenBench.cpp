@@ -8,6 +8,7 @@
 
 #include "PluginProcessor.h"
 #include "SettingsFile.h"
+#include "SettingsOpening.h"
 #include "SettingsTrial.h"
 #include "TrialProgram.h"
 

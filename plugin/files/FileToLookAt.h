@@ -16,8 +16,8 @@ namespace slg4
 // blocking (a named pipe in its place opens at once instead of waiting for a writer for
 // ever), with what fstat says of what opened. Closed when it goes.
 //
-// What opened stays the same file whatever then happens to its name: reading it again
-// through throughDescriptor() reads that file, never whatever lies at the name by then.
+// What opened stays the same file whatever then happens to its name: reading its
+// descriptor reads that file, never whatever lies at the name by then.
 class FileToLookAt
 {
 public:
@@ -64,9 +64,6 @@ public:
     }
     // A regular file with something in it.
     bool isRegularWithBytes() const { return isRegular() && (size() > 0 || holdsAByte()); }
-    // The name that opens this same file anew in this process, whatever lies at the
-    // file's own name meanwhile.
-    juce::File throughDescriptor() const { return juce::File ("/proc/self/fd/" + juce::String (fd)); }
 
 private:
     const int fd;

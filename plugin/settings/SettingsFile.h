@@ -2,46 +2,14 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <memory>
+#include "FileIdentity.h"
 
-#include "ErrorOutput.h"
-#include "SettingsKind.h"
-
-// Opening a settings file from outside (the window's own or the language's). JUCE itself
-// tries it first in a child process (SettingsTrial.h); the application's own rules then
-// judge what JUCE read (SettingsRules.h). A file that fails either for its own fault is
-// set aside whole as "<name>.damaged" (or "<name>.damaged-2" and on, never over an
-// earlier copy) and the settings start from their defaults. A file the trial could not
-// judge stays as it is, neither read nor written.
-//
-// The file is opened once for each look at it, and that open file is what the trial
-// judges and what JUCE reads: a verdict holds for that file only, unchanged since its
-// trial began. A file replaced or rewritten meanwhile is looked at again, as it is then.
+// Setting a damaged settings file aside: it is kept whole beside its name as
+// "<name>.damaged" (or "<name>.damaged-2" and on, never over an earlier copy), so that the
+// player's settings are never lost to a start with defaults. And where the standalone
+// window's own settings file lies.
 namespace slg4
 {
-enum class SettingsFileState
-{
-    missing,       // nothing to read there (no file, an empty one, a link leading nowhere)
-    read,          // a regular file that JUCE read as tried and that meets the rules
-    setAside,      // it failed and now lies beside as a copy (damagedFileFor); a write starts afresh
-    goneMeanwhile, // a file was there and went while it was looked at (another instance set it
-                   // aside, or it was removed): as missing, a write starts afresh
-
-    // Left alone: neither read nor written; the settings are held in memory only.
-    notAFile,         // a folder, a pipe, a device, or unreadable
-    notJudged,        // the trial could not judge it
-    cannotBeSetAside, // it failed, but cannot be moved (a read-only folder, every copy's name taken)
-    keptChanging,     // it changed through every look (kLooksAtAChangingFile)
-};
-
-// Whether the settings file stays as it is: nothing of the settings is written to it.
-bool leavesTheFileAlone (SettingsFileState state);
-
-// How many times a file is looked at, and tried, when it changes while it is looked at.
-// Another program's save changes it once; a file that still changes after that many
-// looks is neither read nor set aside this time.
-inline constexpr int kLooksAtAChangingFile = 5;
-
 // How many set-aside copies a settings file may have. Past them a file that fails is left
 // in place, unread.
 inline constexpr int kDamagedCopies = 10;
@@ -50,20 +18,26 @@ inline constexpr int kDamagedCopies = 10;
 // "<name>.damaged-<copy>" for the later ones.
 juce::File damagedFileFor (const juce::File& file, int copy = 1);
 
-// Whether opening the file now would wait on a trial: a regular file whose result is not
-// known for it as it is now.
-bool openingWaitsOnATrial (const juce::File& file);
+enum class SetAside
+{
+    done,     // the file lies beside under a name of its own (`copy`)
+    gone,     // nothing lies at the name any more
+    changed,  // another file lies at the name now: nothing was moved, or it went back
+    allTaken, // every name for a copy holds an earlier file: the file stays in place
+    notMoved, // it could not be moved (a read-only folder, ...): `whyNot`
+};
 
-// The settings after the checks: read from the file, or, when the file is left alone,
-// held in memory only. They never save themselves: writeSettingsFile (SettingsWriting.h)
-// writes them. Every outcome but a file read or missing is said on the error output, once.
-std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file,
-                                                        const juce::PropertiesFile::Options& options, SettingsKind kind,
-                                                        SettingsFileState* state = nullptr);
+struct SetAsideResult
+{
+    SetAside what = SetAside::notMoved;
+    juce::File copy;
+    juce::String whyNot;
+};
 
-// Where openSettingsFile says what it did with a file it could not use: the error output,
-// or another listener (nullptr: the error output again).
-void reportSettingsTo (Say report);
+// Moves the file at the name aside, but only the file that was judged (`judged`): the name
+// is checked just before the move, and the copy just after it. Should another file have
+// come in between, it goes back unless the name was taken again.
+SetAsideResult setAsideIfStill (const juce::File& file, const FileIdentity& judged);
 
 // The options of the standalone window's own settings (audio setup, window place, the
 // last state): those JUCE's standalone application uses, on Linux ~/.config/SLINGREV.settings.

@@ -3,7 +3,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
+
+#include <pthread.h>
+
+#include "SettingsTrialProtocol.h"
 
 namespace slg4
 {
@@ -19,8 +22,8 @@ public:
             stopping = true;
         }
         changed.notify_all();
-        if (thread.joinable())
-            thread.join();
+        if (started)
+            ::pthread_join (thread, nullptr);
     }
 
     void add (std::function<void()> work)
@@ -28,8 +31,8 @@ public:
         {
             const std::lock_guard<std::mutex> guard (lock);
             queue.push_back (std::move (work));
-            if (! thread.joinable())
-                thread = std::thread ([this] { run(); });
+            if (! started)
+                started = startWithSettingsStack();
         }
         changed.notify_all();
     }
@@ -43,10 +46,33 @@ public:
     void finish()
     {
         std::unique_lock<std::mutex> guard (lock);
-        changed.wait (guard, [this] { return ! busy && queue.empty(); });
+        // (No worker could be made: nothing would ever end the wait.)
+        changed.wait (guard, [this] { return ! started || (! busy && queue.empty()); });
     }
 
 private:
+    // The worker reads and writes settings, so its stack is set, never the system's
+    // default: glibc gives a new thread the stack limit the process started under, and a
+    // fixed 2 MiB when that is unlimited, less than the trial judged a file with.
+    bool startWithSettingsStack()
+    {
+        pthread_attr_t attributes;
+        if (::pthread_attr_init (&attributes) != 0)
+            return false;
+        const bool made = ::pthread_attr_setstacksize (&attributes, (size_t) trial::kSettingsStackBytes) == 0
+                          && ::pthread_create (
+                                 &thread, &attributes,
+                                 [] (void* worker) -> void*
+                                 {
+                                     static_cast<Worker*> (worker)->run();
+                                     return nullptr;
+                                 },
+                                 this)
+                                 == 0;
+        ::pthread_attr_destroy (&attributes);
+        return made;
+    }
+
     void run()
     {
         std::unique_lock<std::mutex> guard (lock);
@@ -71,7 +97,8 @@ private:
     std::deque<std::function<void()>> queue;
     bool busy = false;
     bool stopping = false;
-    std::thread thread;
+    bool started = false;
+    pthread_t thread {};
 };
 
 Worker& worker()

@@ -4,14 +4,10 @@
 
 namespace slg4
 {
-NamedSettings::NamedSettings (const juce::File& nameToWrite, const juce::File& readFrom, const Options& settingsOptions)
+NamedSettings::NamedSettings (const juce::File& nameToWrite, const Options& settingsOptions)
     : juce::PropertiesFile (juce::File(), settingsOptions),
       name (nameToWrite)
 {
-    if (readFrom == juce::File())
-        return;
-    juce::PropertiesFile read (readFrom, settingsOptions);
-    getAllProperties() = read.getAllProperties();
 }
 
 juce::File settingsFileOf (const juce::PropertiesFile& settings)

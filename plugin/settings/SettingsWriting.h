@@ -10,16 +10,14 @@
 // doNotSave); what they hold is written here in JUCE's own format, whole or not at all.
 namespace slg4
 {
-// Settings that are written to their name but were read from another file: the open file
-// that a trial judged (FileToLookAt::throughDescriptor), so that what JUCE reads is what
-// was tried, whatever lies at the name meanwhile. A PropertiesFile reads the file it is
-// made with and keeps it as its own, so these are made without one and keep their name
-// beside.
+// Settings that are written to their name but read from the bytes of the open file that a
+// trial judged (SettingsReading.h), never through JUCE's own reader. A PropertiesFile
+// reads the file it is made with and keeps it as its own, so these are made without one
+// and keep their name beside.
 class NamedSettings : public juce::PropertiesFile
 {
 public:
-    // `readFrom`: the file whose values they start with (empty: none).
-    NamedSettings (const juce::File& name, const juce::File& readFrom, const Options& settingsOptions);
+    NamedSettings (const juce::File& name, const Options& settingsOptions);
 
     const juce::File name;
 };

@@ -1,6 +1,6 @@
 #include "Language.h"
 
-#include "SettingsFile.h"
+#include "SettingsOpening.h"
 #include "SettingsInBackground.h"
 #include "SettingsTrial.h"
 #include "SettingsWriting.h"

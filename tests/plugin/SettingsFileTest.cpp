@@ -18,6 +18,7 @@
 
 #include "Language.h"
 #include "SettingsFile.h"
+#include "SettingsOpening.h"
 #include "SettingsWriting.h"
 #include "SettingsTrial.h"
 #include "SettingsTestSupport.h"

@@ -11,6 +11,7 @@
 
 #include "Language.h"
 #include "SettingsFile.h"
+#include "SettingsOpening.h"
 #include "SettingsRules.h"
 #include "SettingsWriting.h"
 #include "SettingsTestSupport.h"

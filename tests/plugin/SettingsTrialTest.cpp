@@ -27,6 +27,7 @@
 #include "Language.h"
 #include "ScopedEnvironment.h"
 #include "SettingsFile.h"
+#include "SettingsOpening.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTrial.h"
 #include "TrialChild.h"

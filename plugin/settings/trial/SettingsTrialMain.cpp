@@ -21,7 +21,11 @@
 //
 // The file comes as a name that opens the application's own open file
 // (/proc/self/fd/3): whatever happens to the settings file's name meanwhile, the file
-// judged here is the one the application reads.
+// judged here is the one the application reads. Both read its bytes and parse them with
+// the same code (SettingsReading.h), which opens nothing else whatever the text names.
+// The judging runs on a thread whose stack is set from the application's own
+// (trialStackBytes), so that how deeply a file may nest does not depend on this
+// process's main thread.
 // Nothing here posts a message or starts a timer (no value is set, nothing saves itself),
 // so no message manager is started: the trial stays a few milliseconds.
 #include <juce_core/juce_core.h>
@@ -36,12 +40,14 @@
 #include <exception>
 #include <new>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "FileToLookAt.h"
+#include "SettingsReading.h"
 #include "SettingsTrialProtocol.h"
 #include "SettingsWriting.h"
 #include "WholeFileWriter.h"
@@ -189,12 +195,24 @@ int statusOfWriteError (int error, size_t bytes)
     }
 }
 
+// Reads the settings from the file's bytes as the application does; false when JUCE
+// reads no settings from them.
+bool readAsTheApplication (const juce::File& from, juce::PropertiesFile& settings)
+{
+    const slg4::FileToLookAt opened (from);
+    int error = 0;
+    const auto bytes = opened.isRegular() ? slg4::readAllBytes (opened.descriptor(), error) : std::nullopt;
+    if (! bytes.has_value())
+        end (kCouldNotTry);
+    return slg4::readSettingsFromBytes (settings, *bytes);
+}
+
 // JUCE reads the settings at `from` and decodes them; they are saved to `to` as the
 // application saves them. A status other than kTaken ends the trial.
 int readDecodeAndSave (const juce::File& from, const juce::File& to, bool window)
 {
-    juce::PropertiesFile settings (from, slg4::withoutJuceSaving ({}));
-    if (! settings.isValidFile())
+    juce::PropertiesFile settings (juce::File(), slg4::withoutJuceSaving ({}));
+    if (! readAsTheApplication (from, settings))
         return kNotSettings;
     decode (settings, window);
     const auto text = slg4::settingsFileText (settings);
@@ -214,6 +232,60 @@ extern "C" const char* __asan_default_options()
 extern "C" const char* __ubsan_default_options() { return "abort_on_error=1"; }
 #endif
 
+namespace
+{
+struct Trial
+{
+    juce::File file, scratch;
+    bool window = false;
+    long budgetMs = 0;
+};
+
+// Both cycles; ends the program with the verdict.
+[[noreturn]] void judge (const Trial& trial)
+{
+    // 1. The file itself, read where it lies; only the save goes to the scratch folder.
+    const auto saved = trial.scratch.getChildFile ("saved.settings");
+    if (const int status = readDecodeAndSave (trial.file, saved, trial.window); status != kTaken)
+        end (status);
+
+    // 2. The save, as the next start will meet it: read, decoded, saved and read again,
+    // within its share of the budget.
+    const long started = cpuMs();
+    if (const int status = readDecodeAndSave (saved, saved, trial.window); status != kTaken)
+        end (status);
+    {
+        juce::PropertiesFile reread (juce::File(), slg4::withoutJuceSaving ({}));
+        if (! readAsTheApplication (saved, reread))
+            end (kNotSettings);
+        decode (reread, trial.window);
+    }
+    if (cpuMs() - started > trial.budgetMs / kSaveCycleShareDivisor)
+        end (kSaveTooSlow);
+    end (kTaken);
+}
+
+// Runs the judging on a thread with the stack the application's own settings threads
+// are measured against.
+[[noreturn]] void judgeOnItsOwnStack (const Trial& trial)
+{
+    rlimit stack {};
+    if (::getrlimit (RLIMIT_STACK, &stack) != 0)
+        end (kCouldNotTry);
+    const auto bytes = std::max<unsigned long long> (trialStackBytes (stack.rlim_cur), PTHREAD_STACK_MIN);
+    pthread_attr_t attributes;
+    pthread_t thread;
+    if (::pthread_attr_init (&attributes) != 0 || ::pthread_attr_setstacksize (&attributes, (size_t) bytes) != 0
+        || ::pthread_create (
+               &thread, &attributes, [] (void* t) -> void* { judge (*static_cast<const Trial*> (t)); },
+               const_cast<Trial*> (&trial))
+               != 0)
+        end (kCouldNotTry);
+    ::pthread_join (thread, nullptr);
+    end (kCouldNotTry); // judge never returns
+}
+} // namespace
+
 int main (int argc, char* argv[])
 {
     char* budgetEnd = nullptr;
@@ -227,29 +299,9 @@ int main (int argc, char* argv[])
         end (kCouldNotTry);
     }
     setLimits (budgetMs);
-    const bool window = std::strcmp (argv[1], "window") == 0;
-    const juce::File file (juce::String::fromUTF8 (argv[2]));
-    const juce::File scratch (juce::String::fromUTF8 (argv[3]));
-    if (! scratch.isDirectory() || ! canRead (file))
+    const Trial trial { juce::File (juce::String::fromUTF8 (argv[2])), juce::File (juce::String::fromUTF8 (argv[3])),
+                        std::strcmp (argv[1], "window") == 0, budgetMs };
+    if (! trial.scratch.isDirectory() || ! canRead (trial.file))
         end (kCouldNotTry);
-
-    // 1. The file itself, read where it lies; only the save goes to the scratch folder.
-    const auto saved = scratch.getChildFile ("saved.settings");
-    if (const int status = readDecodeAndSave (file, saved, window); status != kTaken)
-        end (status);
-
-    // 2. The save, as the next start will meet it: read, decoded, saved and read again,
-    // within its share of the budget.
-    const long started = cpuMs();
-    if (const int status = readDecodeAndSave (saved, saved, window); status != kTaken)
-        end (status);
-    {
-        const juce::PropertiesFile reread (saved, slg4::withoutJuceSaving ({}));
-        if (! reread.isValidFile())
-            end (kNotSettings);
-        decode (reread, window);
-    }
-    if (cpuMs() - started > budgetMs / kSaveCycleShareDivisor)
-        end (kSaveTooSlow);
-    end (kTaken);
+    judgeOnItsOwnStack (trial);
 }
