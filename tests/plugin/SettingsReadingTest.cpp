@@ -227,10 +227,12 @@ private:
     rlimit saved {};
 };
 
+// Nesting that JUCE's reader walks but keeps nothing of (only VALUE elements hold
+// settings), so that what is saved from the file stays small.
 std::string languageFileNested (int levels)
 {
-    return "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><VALUE name=\"nested\">" + repeated ("<a>", levels)
-           + repeated ("</a>", levels) + "</VALUE></PROPERTIES>";
+    return "<PROPERTIES><VALUE name=\"sprak\" val=\"en\"/><nested>" + repeated ("<a>", levels)
+           + repeated ("</a>", levels) + "</nested></PROPERTIES>";
 }
 
 // JUCE's reader and writer recurse once per level of nesting. A file nested 30,000 deep

@@ -10,8 +10,8 @@
 # (b) A DTD naming a FIFO nobody writes: two starts in a row each show the window within
 #     a few seconds.
 # (c) Under `ulimit -s unlimited` (a new thread then gets a fixed 2 MiB of stack), a
-#     language file with a value nested 30,000 deep, touched once the window shows, and
-#     the language button: the application lives and ends with status 0.
+#     language file nested 30,000 deep, touched once the window shows, and the language
+#     button: the application lives and ends with status 0.
 #
 #   tests/ui/standalone_settings_text.sh <application> <control_map tool>
 set -euo pipefail
@@ -86,9 +86,9 @@ done
 
 # (b)
 what="a DTD naming a FIFO nobody writes"
-mkfifo "$work/home/.config/nobody-writes"
+mkfifo "$work/nobody-writes"
 rm -f "$window_file" "$language_file"
-naming_a_dtd nobody-writes > "$window_file"
+naming_a_dtd "$work/nobody-writes" > "$window_file"
 for start in 1 2; do
     launch_within 10
     quit_at_once
@@ -98,7 +98,9 @@ nothing_set_aside
 # (c)
 what="a language file nested 30,000 deep under ulimit -s unlimited"
 rm -f "$window_file" "$language_file"
-python3 -c 'import sys; n = 30000; sys.stdout.write("<PROPERTIES><VALUE name=\"sprak\" val=\"sv\"/><VALUE name=\"deep\">" + "<a>" * n + "</a>" * n + "</VALUE></PROPERTIES>")' \
+# (The nesting lies outside the VALUE elements: JUCE's reader walks it and keeps nothing
+# of it, so the save stays small and only the stack stands in the way.)
+python3 -c 'import sys; n = 30000; sys.stdout.write("<PROPERTIES><VALUE name=\"sprak\" val=\"sv\"/><nested>" + "<a>" * n + "</a>" * n + "</nested></PROPERTIES>")' \
     > "$work/deep.settings"
 cp "$work/deep.settings" "$language_file"
 if ! (ulimit -s unlimited) 2> /dev/null; then
