@@ -2,6 +2,7 @@
 
 #include "SystemErrorText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -50,6 +51,23 @@ int takeKeeps (int fd, const FileKeeps& keeps)
     return ::fchmod (fd, keeps.mode) == 0 ? 0 : errno;
 }
 
+// The path with its folder as the system resolves it: no link and no ".." left in the text,
+// which juce::File would collapse as text ("linked/../x" is then the link's own folder,
+// not the real parent of the folder it leads to). A name that is itself "." or ".." is a
+// folder, resolved whole.
+SavePlace inRealFolder (const std::string& path)
+{
+    const auto slash = path.rfind ('/');
+    const auto leaf = path.substr (slash + 1);
+    const bool folderItself = leaf.empty() || leaf == "." || leaf == "..";
+    const auto folder = folderItself ? path : path.substr (0, std::max<size_t> (slash, 1));
+    char real[PATH_MAX];
+    if (::realpath (folder.c_str(), real) == nullptr)
+        return { {}, errno };
+    const juce::File realFolder (juce::String::fromUTF8 (real));
+    return { folderItself ? realFolder : realFolder.getChildFile (juce::String::fromUTF8 (leaf.c_str())), 0 };
+}
+
 // Writes all of `size` bytes to `fd`, repeating a short write; a write of nothing or an
 // error ends it. errno's value, or 0 once every byte is written.
 int writeFully (int fd, const void* data, size_t size, const FileWriteCalls& calls)
@@ -74,14 +92,15 @@ int writeFully (int fd, const void* data, size_t size, const FileWriteCalls& cal
 // Each link's text is taken as the system takes it, relative to the folder the link lies
 // in. A chain that never ends (or cannot be read) leads to no file: then the name itself
 // is replaced, as any unreadable settings file is.
-juce::File fileASaveReplaces (const juce::File& name)
+SavePlace fileASaveReplaces (const juce::File& name)
 {
-    std::string path = name.getFullPathName().toStdString();
+    const std::string named = name.getFullPathName().toStdString();
+    std::string path = named;
     for (int hops = 0; hops < 40; ++hops) // the system's own limit
     {
         struct stat info;
         if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
-            return juce::File (juce::String::fromUTF8 (path.c_str()));
+            return inRealFolder (path);
         char text[PATH_MAX];
         const auto length = ::readlink (path.c_str(), text, sizeof (text));
         if (length <= 0 || (size_t) length >= sizeof (text))
@@ -89,7 +108,7 @@ juce::File fileASaveReplaces (const juce::File& name)
         const std::string link (text, (size_t) length);
         path = link.front() == '/' ? link : path.substr (0, path.rfind ('/') + 1) + link;
     }
-    return name;
+    return inRealFolder (named);
 }
 
 FileWriteCalls FileWriteCalls::system()
@@ -111,7 +130,9 @@ FileWriteResult writeWholeFile (const juce::File& name, const void* data, size_t
         return { ENOENT };
     // A rename over a link would put a plain file in its place and leave the file it points
     // to as it was.
-    const auto target = fileASaveReplaces (name);
+    const auto [target, unresolved] = fileASaveReplaces (name);
+    if (unresolved != 0)
+        return { unresolved };
     FileKeeps keeps;
     const bool keep = keepsOf (target, keeps);
 
