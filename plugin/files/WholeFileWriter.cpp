@@ -41,12 +41,16 @@ bool keepsOf (const juce::File& file, FileKeeps& keeps)
     return true;
 }
 
-// Gives a new file what the old one had. The owner is kept only where the process may
-// set it (the superuser, or a group the user is in); the mode always.
+// Gives a new file what the old one had. The owner and the group are each kept where the
+// process may set them (the superuser; a group the user is in), one apart from the other:
+// a user who may not give the file away may still give it the old group. The mode always.
 int takeKeeps (int fd, const FileKeeps& keeps)
 {
-    // Before the mode: a change of owner clears set-id bits.
-    if (::fchown (fd, keeps.owner, keeps.group) != 0 && errno != EPERM)
+    // The group first: once the file is another's, only the superuser could still set it.
+    // Both before the mode: a change of owner or group clears set-id bits.
+    if (::fchown (fd, (uid_t) -1, keeps.group) != 0 && errno != EPERM)
+        return errno;
+    if (::fchown (fd, keeps.owner, (gid_t) -1) != 0 && errno != EPERM)
         return errno;
     return ::fchmod (fd, keeps.mode) == 0 ? 0 : errno;
 }

@@ -22,9 +22,9 @@
 // A save keeps what the player set on the file: a name that is a symbolic link stays a
 // link, and the file it finally points to, as the system resolves it, is the one replaced
 // (the temporary file lies beside that one); a link whose target is missing gets its
-// target made. The new file takes the old one's permission bits, and its owner and group
-// where the process may set them; a file that did not exist gets JUCE's mode for new
-// files (0644) under the umask.
+// target made. The new file takes the old one's permission bits, and its owner and its
+// group each where the process may set it; a file that did not exist gets JUCE's mode for
+// new files (0644) under the umask.
 namespace slg4
 {
 // The system calls a write makes: the real ones, or a test's.

@@ -12,7 +12,9 @@
 
 #include <cstring>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "SettingsWriting.h"
@@ -263,6 +265,65 @@ TEST (WholeFileWriter, AChainOfLinksThatNeverEndsIsReplacedByTheFile)
     EXPECT_EQ (name.loadFileAsString(), "new");
     EXPECT_TRUE (isLink (other));
     EXPECT_EQ (entriesIn (folder.get()), 2);
+}
+
+// Runs `save` in a child process (under the limits or the user it sets first) and gives its
+// exit status, -1 when it did not end by itself.
+template <typename Save>
+int exitStatusOfChild (Save save)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit (save());
+    if (child < 0)
+        return -1;
+    int status = 0;
+    if (::waitpid (child, &status, 0) != child || ! WIFEXITED (status))
+        return -1;
+    return WEXITSTATUS (status);
+}
+
+// A player who may not give a file away may still keep its group, when it is one of the
+// player's; the owner is the player's own then.
+TEST (WholeFileWriter, TheGroupStaysWhereThePlayerMaySetItButNotTheOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    constexpr uid_t kPlayer = 4101, kOtherUser = 4102;
+    constexpr gid_t kPlayersGroup = 4101, kSharedGroup = 4103, kStrangersGroup = 4104;
+    struct GroupCase
+    {
+        gid_t before;
+        gid_t after;
+    };
+    // A group the player is in stays; another becomes the player's own.
+    for (const auto& c : { GroupCase { kSharedGroup, kSharedGroup }, GroupCase { kStrangersGroup, kPlayersGroup } })
+    {
+        TestFolder folder ("slingrev-writer-");
+        ASSERT_EQ (::chown (folder.get().getFullPathName().toRawUTF8(), kPlayer, kPlayersGroup), 0);
+        const auto file = folder.get().getChildFile ("SLINGREV.settings");
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), kOtherUser, c.before), 0);
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0664), 0);
+
+        const int status = exitStatusOfChild (
+            [&]
+            {
+                const gid_t groups[] = { kPlayersGroup, kSharedGroup };
+                if (::setgroups (2, groups) != 0 || ::setgid (kPlayersGroup) != 0 || ::setuid (kPlayer) != 0)
+                    return 100;
+                return slg4::writeWholeFile (file, juce::String ("new")).error;
+            });
+
+        ASSERT_EQ (status, 0) << "the save failed: " << std::strerror (status);
+        struct stat info;
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_gid, c.after) << "group " << c.before;
+        EXPECT_EQ (info.st_uid, kPlayer) << "group " << c.before;
+        EXPECT_EQ (info.st_mode & 07777, 0664u) << "group " << c.before;
+        EXPECT_EQ (file.loadFileAsString(), "new");
+        EXPECT_EQ (entriesIn (folder.get()), 1);
+    }
 }
 
 TEST (WholeFileWriter, AFolderThatCouldNotBeSyncedIsWarnedOfOncePerFile)
