@@ -25,6 +25,9 @@
 // target made. The new file takes the old one's permission bits, and its owner and its
 // group each where the process may set it; a file that did not exist gets JUCE's mode for
 // new files (0644) under the umask.
+//
+// A write past the process's file size limit fails with EFBIG (the application ignores
+// SIGXFSZ: FileSizeLimit.h) and is a failed save like any other.
 namespace slg4
 {
 // The system calls a write makes: the real ones, or a test's.

@@ -13,10 +13,12 @@
 #include <cstring>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "SettingsWriting.h"
 #include "SmallTmpfs.h"
 #include "TestFolder.h"
@@ -324,6 +326,30 @@ TEST (WholeFileWriter, TheGroupStaysWhereThePlayerMaySetItButNotTheOwner)
         EXPECT_EQ (file.loadFileAsString(), "new");
         EXPECT_EQ (entriesIn (folder.get()), 1);
     }
+}
+
+// Under a file size limit smaller than the file, the application's save fails as on a full
+// disk: the process lives, the old file stays, no temporary file is left.
+TEST (WholeFileWriter, ASavePastTheFileSizeLimitFailsWithoutEndingTheProcess)
+{
+    TestFolder folder ("slingrev-writer-");
+    const auto file = folder.get().getChildFile ("SLINGREV.settings");
+    ASSERT_TRUE (file.replaceWithText ("old"));
+    const auto text = juce::String::repeatedString ("0123456789abcdef", 1000); // 16000 bytes
+
+    const int status = exitStatusOfChild (
+        [&]
+        {
+            slg4::letWritesPastTheFileSizeLimitFail();
+            const rlimit limit { 4096, 4096 };
+            if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+                return 100;
+            return slg4::writeWholeFile (file, text).error;
+        });
+
+    EXPECT_EQ (status, EFBIG) << (status < 0 ? "the child was ended by a signal" : std::strerror (status));
+    EXPECT_EQ (file.loadFileAsString(), "old");
+    EXPECT_EQ (entriesIn (folder.get()), 1);
 }
 
 TEST (WholeFileWriter, AFolderThatCouldNotBeSyncedIsWarnedOfOncePerFile)
