@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+#include "FileSizeLimit.h"
 #include "Language.h"
 #include "QuitSignals.h"
 #include "SessionSaver.h"
@@ -158,6 +159,8 @@ juce::JUCEApplicationBase* juce_CreateApplication();
 
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
+    // First, before any save: a save under a low `ulimit -f` must fail, not kill the session.
+    slg4::letWritesPastTheFileSizeLimitFail();
     if (! xDisplayAnswers())
     {
         std::fputs ("SLINGREV needs a graphical desktop session: no X display could be opened"

@@ -2,6 +2,7 @@
 
 #include "SystemErrorText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -40,14 +41,35 @@ bool keepsOf (const juce::File& file, FileKeeps& keeps)
     return true;
 }
 
-// Gives a new file what the old one had. The owner is kept only where the process may
-// set it (the superuser, or a group the user is in); the mode always.
+// Gives a new file what the old one had. The owner and the group are each kept where the
+// process may set them (the superuser; a group the user is in), one apart from the other:
+// a user who may not give the file away may still give it the old group. The mode always.
 int takeKeeps (int fd, const FileKeeps& keeps)
 {
-    // Before the mode: a change of owner clears set-id bits.
-    if (::fchown (fd, keeps.owner, keeps.group) != 0 && errno != EPERM)
+    // The group first: once the file is another's, only the superuser could still set it.
+    // Both before the mode: a change of owner or group clears set-id bits.
+    if (::fchown (fd, (uid_t) -1, keeps.group) != 0 && errno != EPERM)
+        return errno;
+    if (::fchown (fd, keeps.owner, (gid_t) -1) != 0 && errno != EPERM)
         return errno;
     return ::fchmod (fd, keeps.mode) == 0 ? 0 : errno;
+}
+
+// The path with its folder as the system resolves it: no link and no ".." left in the text,
+// which juce::File would collapse as text ("linked/../x" is then the link's own folder,
+// not the real parent of the folder it leads to). A name that is itself "." or ".." is a
+// folder, resolved whole.
+SavePlace inRealFolder (const std::string& path)
+{
+    const auto slash = path.rfind ('/');
+    const auto leaf = path.substr (slash + 1);
+    const bool folderItself = leaf.empty() || leaf == "." || leaf == "..";
+    const auto folder = folderItself ? path : path.substr (0, std::max<size_t> (slash, 1));
+    char real[PATH_MAX];
+    if (::realpath (folder.c_str(), real) == nullptr)
+        return { {}, errno };
+    const juce::File realFolder (juce::String::fromUTF8 (real));
+    return { folderItself ? realFolder : realFolder.getChildFile (juce::String::fromUTF8 (leaf.c_str())), 0 };
 }
 
 // Writes all of `size` bytes to `fd`, repeating a short write; a write of nothing or an
@@ -74,14 +96,15 @@ int writeFully (int fd, const void* data, size_t size, const FileWriteCalls& cal
 // Each link's text is taken as the system takes it, relative to the folder the link lies
 // in. A chain that never ends (or cannot be read) leads to no file: then the name itself
 // is replaced, as any unreadable settings file is.
-juce::File fileASaveReplaces (const juce::File& name)
+SavePlace fileASaveReplaces (const juce::File& name)
 {
-    std::string path = name.getFullPathName().toStdString();
+    const std::string named = name.getFullPathName().toStdString();
+    std::string path = named;
     for (int hops = 0; hops < 40; ++hops) // the system's own limit
     {
         struct stat info;
         if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
-            return juce::File (juce::String::fromUTF8 (path.c_str()));
+            return inRealFolder (path);
         char text[PATH_MAX];
         const auto length = ::readlink (path.c_str(), text, sizeof (text));
         if (length <= 0 || (size_t) length >= sizeof (text))
@@ -89,7 +112,7 @@ juce::File fileASaveReplaces (const juce::File& name)
         const std::string link (text, (size_t) length);
         path = link.front() == '/' ? link : path.substr (0, path.rfind ('/') + 1) + link;
     }
-    return name;
+    return inRealFolder (named);
 }
 
 FileWriteCalls FileWriteCalls::system()
@@ -111,7 +134,9 @@ FileWriteResult writeWholeFile (const juce::File& name, const void* data, size_t
         return { ENOENT };
     // A rename over a link would put a plain file in its place and leave the file it points
     // to as it was.
-    const auto target = fileASaveReplaces (name);
+    const auto [target, unresolved] = fileASaveReplaces (name);
+    if (unresolved != 0)
+        return { unresolved };
     FileKeeps keeps;
     const bool keep = keepsOf (target, keeps);
 

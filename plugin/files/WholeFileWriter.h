@@ -20,11 +20,14 @@
 // failure the temporary file goes and the target stays as it was.
 //
 // A save keeps what the player set on the file: a name that is a symbolic link stays a
-// link, and the file it finally points to is the one replaced (the temporary file lies
-// beside that one); a link whose target is missing gets its target made. The new file
-// takes the old one's permission bits, and its owner and group where the process may
-// set them; a file that did not exist gets JUCE's mode for new files (0644) under the
-// umask.
+// link, and the file it finally points to, as the system resolves it, is the one replaced
+// (the temporary file lies beside that one); a link whose target is missing gets its
+// target made. The new file takes the old one's permission bits, and its owner and its
+// group each where the process may set it; a file that did not exist gets JUCE's mode for
+// new files (0644) under the umask.
+//
+// A write past the process's file size limit fails with EFBIG (the application ignores
+// SIGXFSZ: FileSizeLimit.h) and is a failed save like any other.
 namespace slg4
 {
 // The system calls a write makes: the real ones, or a test's.
@@ -65,9 +68,18 @@ FileWriteResult writeWholeFile (const juce::File& target, const void* data, size
 FileWriteResult writeWholeFile (const juce::File& target, const juce::String& text,
                                 const FileWriteCalls& calls = FileWriteCalls::system());
 
+// Where a save to a name lands, in a real folder.
+struct SavePlace
+{
+    juce::File file;
+    int error = 0; // errno when the folder it lies in cannot be resolved (missing, not searchable)
+};
+
 // The file a save to this name replaces: the name itself, or the end of its chain of
-// links, which need not exist yet (its temporary file lies beside that one).
-juce::File fileASaveReplaces (const juce::File& name);
+// links, which need not exist yet (its temporary file lies beside that one). Its folder
+// is the one the system resolves, every link and ".." in the way followed as the system
+// follows them.
+SavePlace fileASaveReplaces (const juce::File& name);
 
 // What a new file takes over from the one it replaces.
 struct FileKeeps

@@ -1,5 +1,6 @@
 #include "SettingsLeftovers.h"
 
+#include "FileIdentity.h"
 #include "WholeFileWriter.h"
 
 #include <sys/stat.h>
@@ -86,17 +87,26 @@ int removeLeftoversBeside (const juce::File& settingsFile)
     }
     return removed;
 }
+
+// The same name in the same folder, however each path reaches that folder.
+bool sameFolderAndName (const juce::File& a, const juce::File& b)
+{
+    const auto folderA = identityAt (a.getParentDirectory());
+    const auto folderB = identityAt (b.getParentDirectory());
+    return a.getFileName() == b.getFileName() && folderA && folderB && folderA->sameFile (*folderB);
+}
 } // namespace
 
 int removeSaveLeftovers (const juce::File& settingsFile)
 {
     if (settingsFile == juce::File())
         return 0;
-    // A settings name that is a link is saved beside the file it leads to (the writer's
-    // temporary file lies there); leftovers of JUCE's own saves, or of saves from before
-    // the link was made, lie beside the name.
+    // A settings name that is a link is saved beside the file it leads to, in the folder
+    // the system resolves (the writer's temporary file lies there); leftovers of JUCE's own
+    // saves, or of saves from before the link was made, lie beside the name.
     int removed = removeLeftoversBeside (settingsFile);
-    if (const auto target = fileASaveReplaces (settingsFile); target != settingsFile)
+    const auto target = fileASaveReplaces (settingsFile).file;
+    if (target != juce::File() && ! sameFolderAndName (target, settingsFile))
         removed += removeLeftoversBeside (target);
     return removed;
 }

@@ -33,7 +33,8 @@ bool oldEnoughToRemove (std::time_t modified);
 
 // Removes the regular files beside `settingsFile` that are its save's leftovers and were
 // last modified at least kLeftoverAgeSeconds before now, and, when the name is a link,
-// those beside the file it leads to (where the writer saves); returns how many went.
+// those beside the file it leads to, in the folder the system resolves (where the writer
+// saves); returns how many went.
 // Folders, links, younger files, files dated in the future and every other file stay.
 int removeSaveLeftovers (const juce::File& settingsFile);
 } // namespace slg4

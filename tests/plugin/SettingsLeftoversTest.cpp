@@ -248,7 +248,7 @@ TEST_F (SettingsLeftoversFolder, LeftoversBesideTheFileALinkedNameLeadsToGoToo)
     };
     const Beside files[] = {
         { "slingrev_temp1a2b.xml", kLongAgo, true },
-        { "slingrev_temp3c4d.xml", 5, false },        // a save that may still be writing
+        { "slingrev_temp3c4d.xml", 5, false },             // a save that may still be writing
         { "SLINGREV_temp5e6f.settings", kLongAgo, false }, // the name's pattern, not the file's
         { "other.xml", kLongAgo, false },
     };
@@ -261,4 +261,32 @@ TEST_F (SettingsLeftoversFolder, LeftoversBesideTheFileALinkedNameLeadsToGoToo)
     for (const auto& f : files)
         EXPECT_EQ (kept.getChildFile (f.name).exists(), ! f.goes) << f.name;
     EXPECT_EQ (target.loadFileAsString(), "<PROPERTIES/>");
+}
+
+TEST_F (SettingsLeftoversFolder, ALinkUpFromALinkedFolderIsCleanedInTheFolderTheSystemResolves)
+{
+    // "conf" is a link to store/conf, and the settings name in it a link to
+    // "../SLINGREV.settings": the system resolves that to store/SLINGREV.settings, where
+    // the writer saves. A text path collapses "conf/.." to this folder instead, where
+    // files of the player's of such names must stay.
+    const auto store = folder.getChildFile ("store");
+    ASSERT_TRUE (store.getChildFile ("conf").createDirectory());
+    ASSERT_EQ (::symlink ("store/conf", folder.getChildFile ("conf").getFullPathName().toRawUTF8()), 0);
+    const auto settings = folder.getChildFile ("conf").getChildFile ("SLINGREV.settings");
+    ASSERT_EQ (::symlink ("../SLINGREV.settings", settings.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (store.getChildFile ("SLINGREV.settings").replaceWithText ("<PROPERTIES/>"));
+
+    const juce::File goes[] = { store.getChildFile ("SLINGREV_temp1a2b.settings"),
+                                store.getChildFile ("conf").getChildFile ("SLINGREV_temp5e6f.settings") };
+    const auto stays = folder.getChildFile ("SLINGREV_temp3c4d.settings");
+    for (const auto& f : { goes[0], goes[1], stays })
+    {
+        ASSERT_TRUE (f.replaceWithText ("x")) << f.getFullPathName();
+        ASSERT_TRUE (modifiedAgo (f, kLongAgo)) << f.getFullPathName();
+    }
+    EXPECT_EQ (slg4::removeSaveLeftovers (settings), 2);
+    for (const auto& f : goes)
+        EXPECT_FALSE (f.exists()) << f.getFullPathName();
+    EXPECT_TRUE (stays.exists());
+    EXPECT_EQ (store.getChildFile ("SLINGREV.settings").loadFileAsString(), "<PROPERTIES/>");
 }

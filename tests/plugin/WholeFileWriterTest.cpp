@@ -12,9 +12,13 @@
 
 #include <cstring>
 
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "SettingsWriting.h"
 #include "SmallTmpfs.h"
 #include "TestFolder.h"
@@ -135,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P (
                        WriteCase { "FolderSyncFailsAfterTheRename", {}, 0, 0, EIO }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-// What the player set on the file stays: a link stays a link and its target gets the
-// bytes; the permission bits stay.
+// What the player set on the file stays: a link stays a link and its target, where the
+// system resolves the link, gets the bytes; the permission bits stay.
 struct KeepCase
 {
     const char* name;
@@ -145,6 +149,12 @@ struct KeepCase
     const char* link;
     mode_t mode;       // the file's mode before (the link's target's, for a link)
     bool targetExists; // for a link: whether what it points to exists
+    // The name lies in "conf", a link to a folder one below the other folder, so that
+    // "../real.settings" leads to the other folder's real.settings. A text path collapses
+    // "conf/.." to the name's own folder instead: the player's own file of that name may
+    // lie there, and must stay as it is.
+    bool inLinkedFolder = false;
+    bool fileWhereTheTextLeads = false;
 };
 
 void PrintTo (const KeepCase& c, std::ostream* out) { *out << c.name; }
@@ -175,17 +185,34 @@ bool isLink (const juce::File& file)
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 
+int entriesIn (const juce::File& folder) { return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories); }
+
 TEST_P (WholeFileWriterKeeps, TheNameStaysAsItWasAndTheFileItStandsForGetsTheBytes)
 {
     const auto& c = GetParam();
-    const auto name = folder.get().getChildFile ("target.settings");
+    const auto linkedFolder = elsewhere.get().getChildFile ("conf");
+    const auto name =
+        (c.inLinkedFolder ? folder.get().getChildFile ("conf") : folder.get()).getChildFile ("target.settings");
     const auto real = elsewhere.get().getChildFile ("real.settings");
+    const auto whereTheTextLeads = folder.get().getChildFile ("real.settings");
     const juce::String linkText = juce::String (c.link).replace ("@", elsewhere.get().getFullPathName());
     const bool linked = linkText.isNotEmpty() && linkText != "missing";
     // A link's folder beside the link, so that a relative link text resolves as written.
     ASSERT_EQ (::symlink (elsewhere.get().getFullPathName().toRawUTF8(),
                           folder.get().getChildFile ("up").getFullPathName().toRawUTF8()),
                0);
+    if (c.inLinkedFolder)
+    {
+        ASSERT_TRUE (linkedFolder.createDirectory());
+        ASSERT_EQ (::symlink (linkedFolder.getFullPathName().toRawUTF8(),
+                              folder.get().getChildFile ("conf").getFullPathName().toRawUTF8()),
+                   0);
+    }
+    if (c.fileWhereTheTextLeads)
+    {
+        ASSERT_TRUE (whereTheTextLeads.replaceWithText ("the player's notes"));
+        ASSERT_EQ (::chmod (whereTheTextLeads.getFullPathName().toRawUTF8(), 0600), 0);
+    }
     const auto file = linked ? real : name;
     if ((linked && c.targetExists) || linkText.isEmpty())
     {
@@ -201,20 +228,129 @@ TEST_P (WholeFileWriterKeeps, TheNameStaysAsItWasAndTheFileItStandsForGetsTheByt
     EXPECT_EQ (file.loadFileAsString(), "new");
     EXPECT_EQ (isLink (name), linked);
     EXPECT_EQ (modeOf (file), c.targetExists ? c.mode : newFileMode());
-    // No temporary file is left in either folder.
-    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
-    EXPECT_EQ (elsewhere.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), linked ? 1 : 0);
+    if (c.fileWhereTheTextLeads)
+        EXPECT_EQ (whereTheTextLeads.loadFileAsString(), "the player's notes");
+    else
+        EXPECT_FALSE (whereTheTextLeads.exists());
+    // No temporary file is left in any folder, and no other copy.
+    EXPECT_EQ (entriesIn (folder.get()), 2 + (c.fileWhereTheTextLeads ? 1 : 0));
+    EXPECT_EQ (entriesIn (elsewhere.get()), (linked ? 1 : 0) + (c.inLinkedFolder ? 1 : 0));
+    if (c.inLinkedFolder)
+        EXPECT_EQ (entriesIn (linkedFolder), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     FilesAsThePlayerSetThem, WholeFileWriterKeeps,
-    ::testing::Values (KeepCase { "PrivateFile", "", 0600, true },
-                       KeepCase { "ReadOnlyFile", "", 0444, true },
+    ::testing::Values (KeepCase { "PrivateFile", "", 0600, true }, KeepCase { "ReadOnlyFile", "", 0444, true },
                        KeepCase { "NewFile", "missing", 0, false },
                        KeepCase { "LinkIntoAnotherFolder", "@/real.settings", 0600, true },
                        KeepCase { "RelativeLinkThroughALinkedFolder", "up/real.settings", 0640, true },
-                       KeepCase { "LinkToAMissingFile", "@/real.settings", 0, false }),
+                       KeepCase { "LinkToAMissingFile", "@/real.settings", 0, false },
+                       KeepCase { "ParentOfALinkedFolder", "../real.settings", 0640, true, true, false },
+                       KeepCase { "ParentOfALinkedFolderWithAFileWhereTheTextLeads", "../real.settings", 0640, true,
+                                  true, true },
+                       KeepCase { "MissingFileInTheParentOfALinkedFolder", "../real.settings", 0, false, true, true }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (WholeFileWriter, AChainOfLinksThatNeverEndsIsReplacedByTheFile)
+{
+    TestFolder folder ("slingrev-writer-");
+    const auto name = folder.get().getChildFile ("a.settings");
+    const auto other = folder.get().getChildFile ("b.settings");
+    ASSERT_EQ (::symlink ("b.settings", name.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("a.settings", other.getFullPathName().toRawUTF8()), 0);
+
+    const auto result = slg4::writeWholeFile (name, juce::String ("new"));
+
+    ASSERT_TRUE (result.ok()) << result.reason();
+    EXPECT_FALSE (isLink (name));
+    EXPECT_EQ (name.loadFileAsString(), "new");
+    EXPECT_TRUE (isLink (other));
+    EXPECT_EQ (entriesIn (folder.get()), 2);
+}
+
+// Runs `save` in a child process (under the limits or the user it sets first) and gives its
+// exit status, -1 when it did not end by itself.
+template <typename Save>
+int exitStatusOfChild (Save save)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit (save());
+    if (child < 0)
+        return -1;
+    int status = 0;
+    if (::waitpid (child, &status, 0) != child || ! WIFEXITED (status))
+        return -1;
+    return WEXITSTATUS (status);
+}
+
+// A player who may not give a file away may still keep its group, when it is one of the
+// player's; the owner is the player's own then.
+TEST (WholeFileWriter, TheGroupStaysWhereThePlayerMaySetItButNotTheOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    constexpr uid_t kPlayer = 4101, kOtherUser = 4102;
+    constexpr gid_t kPlayersGroup = 4101, kSharedGroup = 4103, kStrangersGroup = 4104;
+    struct GroupCase
+    {
+        gid_t before;
+        gid_t after;
+    };
+    // A group the player is in stays; another becomes the player's own.
+    for (const auto& c : { GroupCase { kSharedGroup, kSharedGroup }, GroupCase { kStrangersGroup, kPlayersGroup } })
+    {
+        TestFolder folder ("slingrev-writer-");
+        ASSERT_EQ (::chown (folder.get().getFullPathName().toRawUTF8(), kPlayer, kPlayersGroup), 0);
+        const auto file = folder.get().getChildFile ("SLINGREV.settings");
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), kOtherUser, c.before), 0);
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0664), 0);
+
+        const int status = exitStatusOfChild (
+            [&]
+            {
+                const gid_t groups[] = { kPlayersGroup, kSharedGroup };
+                if (::setgroups (2, groups) != 0 || ::setgid (kPlayersGroup) != 0 || ::setuid (kPlayer) != 0)
+                    return 100;
+                return slg4::writeWholeFile (file, juce::String ("new")).error;
+            });
+
+        ASSERT_EQ (status, 0) << "the save failed: " << std::strerror (status);
+        struct stat info;
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_gid, c.after) << "group " << c.before;
+        EXPECT_EQ (info.st_uid, kPlayer) << "group " << c.before;
+        EXPECT_EQ (info.st_mode & 07777, 0664u) << "group " << c.before;
+        EXPECT_EQ (file.loadFileAsString(), "new");
+        EXPECT_EQ (entriesIn (folder.get()), 1);
+    }
+}
+
+// Under a file size limit smaller than the file, the application's save fails as on a full
+// disk: the process lives, the old file stays, no temporary file is left.
+TEST (WholeFileWriter, ASavePastTheFileSizeLimitFailsWithoutEndingTheProcess)
+{
+    TestFolder folder ("slingrev-writer-");
+    const auto file = folder.get().getChildFile ("SLINGREV.settings");
+    ASSERT_TRUE (file.replaceWithText ("old"));
+    const auto text = juce::String::repeatedString ("0123456789abcdef", 1000); // 16000 bytes
+
+    const int status = exitStatusOfChild (
+        [&]
+        {
+            slg4::letWritesPastTheFileSizeLimitFail();
+            const rlimit limit { 4096, 4096 };
+            if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+                return 100;
+            return slg4::writeWholeFile (file, text).error;
+        });
+
+    EXPECT_EQ (status, EFBIG) << (status < 0 ? "the child was ended by a signal" : std::strerror (status));
+    EXPECT_EQ (file.loadFileAsString(), "old");
+    EXPECT_EQ (entriesIn (folder.get()), 1);
+}
 
 TEST (WholeFileWriter, AFolderThatCouldNotBeSyncedIsWarnedOfOncePerFile)
 {

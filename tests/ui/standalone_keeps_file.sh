@@ -4,6 +4,11 @@
 # folder, as a dotfile manager keeps them: the player presses ">" twice and the language
 # button; both names are still links, and the files they point to hold the changes.
 # (b) The window's file is private (mode 0600): after ">" it is still 0600.
+# (c) "~/.config" is a link to "store/conf", and the window's file in it a link to
+# "../SLINGREV.settings": the system resolves that to ~/store/SLINGREV.settings. ">" twice
+# and a quit reach that file; a file of the player's own at ~/SLINGREV.settings (where ".."
+# taken as text would lead) stays byte for byte, and so does an old file there named as a
+# save's leftover, while one beside the linked file goes.
 #
 #   tests/ui/standalone_keeps_file.sh <application> <control_map tool>
 set -euo pipefail
@@ -82,4 +87,34 @@ quit_app
 mode=$(stat -c %a "$window_file")
 [ "$mode" = 600 ] || fail "(b) the private window file is now mode $mode"
 
-echo "ok: linked settings files stay links and their targets get the changes; a private file stays 0600"
+# (c) The window's file a link up from a linked folder.
+home="$work/home"
+store="$home/store"
+mkdir -p "$store/conf"
+mv "$window_file" "$store/SLINGREV.settings"
+rm -r "$home/.config"
+ln -s store/conf "$home/.config"
+ln -s ../SLINGREV.settings "$window_file"
+printf 'the player'"'"'s own notes\n' > "$home/SLINGREV.settings"
+cp "$home/SLINGREV.settings" "$work/notes"
+for leftover in "$home/SLINGREV_temp1a2b.settings" "$store/SLINGREV_temp3c4d.settings"; do
+    printf '<PROPERTIES>' > "$leftover"
+    touch -d '2 hours ago' "$leftover"
+done
+window_before=$(md5sum < "$store/SLINGREV.settings")
+launch_app
+sleep 1.5
+click_control nextButton
+sleep 0.3
+click_control nextButton
+changed_within 8 "$store/SLINGREV.settings" "$window_before" \
+    || fail "(c) the change did not reach the file the link resolves to: $(cat "$work/app.log")"
+quit_app
+[ -L "$window_file" ] || fail "(c) the window's settings file is no longer a link"
+grep -q 'name="filterState"' "$store/SLINGREV.settings" || fail "(c) the linked window file does not hold the sound"
+cmp -s "$work/notes" "$home/SLINGREV.settings" || fail "(c) the player's own ~/SLINGREV.settings was changed"
+[ -e "$home/SLINGREV_temp1a2b.settings" ] || fail "(c) the start removed a file of the player's beside ~/SLINGREV.settings"
+[ ! -e "$store/SLINGREV_temp3c4d.settings" ] || fail "(c) the old leftover beside the linked file is still there"
+[ -z "$(find "$home" -name '*_temp*' ! -name SLINGREV_temp1a2b.settings)" ] || fail "(c) a temporary file was left"
+
+echo "ok: linked settings files stay links and their targets, as the system resolves them, get the changes; a private file stays 0600"

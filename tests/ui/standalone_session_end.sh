@@ -7,7 +7,9 @@
 # the next start shows sound 003 at the size chosen. Before one of the starts, temporary
 # files that a killed save leaves beside both settings files lie there among other
 # files: the start removes the old ones and keeps a fresh one (it may be a save still
-# being written) and the others.
+# being written) and the others. (e) Started under `ulimit -f 4` without a settings file,
+# so that no save fits: ">" twice and SIGTERM end with status 0 as well, the failed save
+# is said on the error output, and no temporary file is left.
 #
 #   tests/ui/standalone_session_end.sh <application> <control_map tool>
 set -euo pipefail
@@ -188,4 +190,36 @@ ended_in_order "SIGTERM during the start"
 [ -s "$(window_file)" ] || fail "SIGTERM during the start: the quit wrote no settings file"
 [ -z "$window_then" ] || echo "$script: note: the window was already showing when SIGTERM was sent"
 
-echo "ok: SIGTERM (at once and during the start) quits in order; after SIGTERM, SIGKILL and a lost X server the next start plays sound 003 at 60 %; old leftovers removed, fresh ones kept"
+# (e) Every save past the file size limit: each fails as on a full disk, said on the error
+# output, and the application lives to quit in order.
+fresh_settings
+: > "$work/app.log"
+# Its output goes to the log through a pipe, so that the limit does not cut the log.
+limited="$work/under_ulimit_f_4"
+printf '#!/usr/bin/env bash\nexec > >(cat) 2>&1\nulimit -f 4 && exec "%s" "$@"\n' "$app" > "$limited"
+chmod +x "$limited"
+unlimited_app="$app"
+app="$limited"
+launch_app
+app="$unlimited_app"
+sleep 1.5
+click_control nextButton
+sleep 0.3
+click_control nextButton
+for _ in $(seq 80); do grep -qF "cannot be saved to $(window_file)" "$work/app.log" && break; sleep 0.1; done
+if ! kill -0 "$app_pid" 2> /dev/null; then
+    gone "under ulimit -f 4"
+    fail "under ulimit -f 4: the application ended with status $status before its quit"
+fi
+grep -qF "cannot be saved to $(window_file) (File too large)" "$work/app.log" \
+    || fail "under ulimit -f 4: the failed save was not said: $(cat "$work/app.log")"
+kill -TERM "$app_pid"
+gone "SIGTERM under ulimit -f 4"
+ended_in_order "SIGTERM under ulimit -f 4"
+lost="could not be saved to $(window_file) before the quit (File too large)"
+for _ in $(seq 20); do grep -qF "$lost" "$work/app.log" && break; sleep 0.1; done # the pipe may lag
+grep -qF "$lost" "$work/app.log" \
+    || fail "under ulimit -f 4: the quit did not say that the changes are lost: $(cat "$work/app.log")"
+[ -z "$(find "$work/home" "$work/config" -name '*_temp*')" ] || fail "under ulimit -f 4: a temporary file was left"
+
+echo "ok: SIGTERM (at once, during the start and under a file size limit no save fits) quits in order; after SIGTERM, SIGKILL and a lost X server the next start plays sound 003 at 60 %; old leftovers removed, fresh ones kept"
