@@ -46,6 +46,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "FileToLookAt.h"
 #include "SettingsReading.h"
 #include "SettingsTrialProtocol.h"
@@ -127,7 +128,7 @@ void setLimits (long budgetMs)
     limit (RLIMIT_CPU, seconds, seconds + 1);
     // A write past the limit fails with EFBIG, which the status says, instead of a signal.
     fileSizeInherited = limit (RLIMIT_FSIZE, kWriteLimitBytes, kWriteLimitBytes);
-    ::signal (SIGXFSZ, SIG_IGN);
+    slg4::letWritesPastTheFileSizeLimitFail();
     // A file that crashes JUCE leaves no core file behind.
     const rlimit noCore { 0, 0 };
     ::setrlimit (RLIMIT_CORE, &noCore);
