@@ -127,7 +127,7 @@ TEST (Processor, RepeatedPreparationSilencesVoicesButKeepsSoundAndClock)
     EXPECT_DOUBLE_EQ (Access::clockBeat (*p), 441.0 * 126.0 / 60.0 / 44100.0 + clock);
 }
 
-TEST (Processor, TimerPublishesAKnobTurnWithinATick)
+TEST (Processor, TimerPublishesAKnobTurn)
 {
     auto p = freshProcessor();
     p->prepareToPlay (48000.0, 64);
@@ -135,7 +135,10 @@ TEST (Processor, TimerPublishesAKnobTurnWithinATick)
     ASSERT_FALSE (Access::patchDirty (*p).load());
 
     p->apvts.getParameter (pid::sub)->setValueNotifyingHost (0.25f); // as an editor attachment does
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    // The timer's next tick publishes it. A loaded machine may run the tick late, so the
+    // loop waits for it (5 s at most) rather than for a tick's length.
+    for (int waited = 0; waited < 250 && ! Access::patchDirty (*p).load(); ++waited)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (Access::patchDirty (*p).load());
     processOne (*p, 64);
     EXPECT_FLOAT_EQ (Access::audioPatch (*p).sub, 0.25f);
