@@ -3,6 +3,7 @@
 // judged the same whatever stack limit the application was started under.
 #include <chrono>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,39 +54,48 @@ std::string utf16LittleEndian (const std::string& ascii)
     return out;
 }
 
+// Each document is made when its test runs: JUCE's objects must not be made before the
+// test main has started JUCE (a PropertiesFile's first change starts a timer).
 struct Document
 {
     const char* name;
-    std::string bytes;
+    std::string (*bytes)();
 };
 
-const std::vector<Document>& documents()
-{
-    static const std::vector<Document> all {
-        { "XmlAsJuceWritesIt", writtenByJuce (juce::PropertiesFile::storeAsXML) },
-        { "Binary", writtenByJuce (juce::PropertiesFile::storeAsBinary) },
-        { "CompressedBinary", writtenByJuce (juce::PropertiesFile::storeAsCompressedBinary) },
-        { "Utf8ByteOrderMark", "\xef\xbb\xbf<PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>" },
-        { "Utf16ByteOrderMark", utf16LittleEndian ("<PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>") },
-        { "Utf16OddLength", utf16LittleEndian ("<PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>") + "x" },
-        { "InvalidUtf8InAValue", "<PROPERTIES><VALUE name=\"k\" val=\"a\xff\xc3(b\"/></PROPERTIES>" },
-        { "ZeroByteEndsTheText",
-          std::string ("<PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>") + '\0' + "<x" },
-        { "InternalEntity", "<!DOCTYPE PROPERTIES [<!ENTITY e \"expanded\">]>"
-                            "<PROPERTIES><VALUE name=\"k\" val=\"&e;\"/></PROPERTIES>" },
-        { "UnknownEntityWithoutADtd", "<PROPERTIES><VALUE name=\"k\" val=\"a&x;b\"/></PROPERTIES>" },
-        // JUCE judges the outer element from the first 8192 bytes alone.
-        { "HeaderPastTheFirst8192Bytes",
-          "<!--" + repeated ("-x", 5000) + "--><PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>" },
-        { "AnotherOuterElement", "<OTHER><VALUE name=\"k\" val=\"v\"/></OTHER>" },
-        { "BinaryMarkWithNothingAfter", "PROP" },
-        { "TwoBytes", "<P" },
-        { "Text", "just some words, no settings" },
-    };
-    return all;
-}
+const Document kDocuments[] {
+    { "XmlAsJuceWritesIt", [] { return writtenByJuce (juce::PropertiesFile::storeAsXML); } },
+    { "Binary", [] { return writtenByJuce (juce::PropertiesFile::storeAsBinary); } },
+    { "CompressedBinary", [] { return writtenByJuce (juce::PropertiesFile::storeAsCompressedBinary); } },
+    { "Utf8ByteOrderMark",
+      [] { return std::string ("\xef\xbb\xbf<PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>"); } },
+    { "Utf16ByteOrderMark",
+      [] { return utf16LittleEndian ("<PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>"); } },
+    { "Utf16OddLength",
+      [] { return utf16LittleEndian ("<PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>") + "x"; } },
+    { "InvalidUtf8InAValue",
+      [] { return std::string ("<PROPERTIES><VALUE name=\"k\" val=\"a\xff\xc3(b\"/></PROPERTIES>"); } },
+    { "ZeroByteEndsTheText",
+      [] { return std::string ("<PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>") + '\0' + "<x"; } },
+    { "InternalEntity",
+      []
+      {
+          return std::string ("<!DOCTYPE PROPERTIES [<!ENTITY e \"expanded\">]>"
+                              "<PROPERTIES><VALUE name=\"k\" val=\"&e;\"/></PROPERTIES>");
+      } },
+    { "UnknownEntityWithoutADtd",
+      [] { return std::string ("<PROPERTIES><VALUE name=\"k\" val=\"a&x;b\"/></PROPERTIES>"); } },
+    // JUCE judges the outer element from the first 8192 bytes alone.
+    { "HeaderPastTheFirst8192Bytes",
+      [] { return "<!--" + repeated ("-x", 5000) + "--><PROPERTIES><VALUE name=\"k\" val=\"v\"/></PROPERTIES>"; } },
+    { "AnotherOuterElement", [] { return std::string ("<OTHER><VALUE name=\"k\" val=\"v\"/></OTHER>"); } },
+    { "BinaryMarkWithNothingAfter", [] { return std::string ("PROP"); } },
+    { "TwoBytes", [] { return std::string ("<P"); } },
+    { "Text", [] { return std::string ("just some words, no settings"); } },
+};
 
-class ReadLikeJuce : public TemporaryFolder, public ::testing::WithParamInterface<size_t>
+class ReadLikeJuce
+    : public TemporaryFolder
+    , public ::testing::WithParamInterface<size_t>
 {
 };
 
@@ -93,7 +103,7 @@ class ReadLikeJuce : public TemporaryFolder, public ::testing::WithParamInterfac
 // file: the same verdict and every value the same.
 TEST_P (ReadLikeJuce, SameValuesAsPropertiesFileReadsFromTheFile)
 {
-    const auto& bytes = documents()[GetParam()].bytes;
+    const auto bytes = kDocuments[GetParam()].bytes();
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     juce::PropertiesFile byJuce (file, {});
 
@@ -104,8 +114,8 @@ TEST_P (ReadLikeJuce, SameValuesAsPropertiesFileReadsFromTheFile)
     EXPECT_EQ (fromBytes.getAllProperties().getDescription(), byJuce.getAllProperties().getDescription());
 }
 
-INSTANTIATE_TEST_SUITE_P (Documents, ReadLikeJuce, ::testing::Range<size_t> (0, documents().size()),
-                          [] (const ::testing::TestParamInfo<size_t>& info) { return documents()[info.param].name; });
+INSTANTIATE_TEST_SUITE_P (Documents, ReadLikeJuce, ::testing::Range<size_t> (0, std::size (kDocuments)),
+                          [] (const ::testing::TestParamInfo<size_t>& info) { return kDocuments[info.param].name; });
 
 TEST (ReadAllBytes, ReadsFromTheStartAndLeavesTheOffset)
 {
