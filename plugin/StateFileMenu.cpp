@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileToLookAt.h"
@@ -36,7 +37,17 @@ constexpr int kLoadFlags = juce::FileBrowserComponent::openMode | juce::FileBrow
 
 StateFileLoadResult loadStateFile (const juce::File& file, SlingrevProcessor& processor)
 {
-    // Opening reads nothing; a named pipe opens at once and is refused as not a plain file.
+    // The kind first: opening a socket fails (ENXIO), and opening a device may do something.
+    struct stat kind
+    {
+    };
+    if (::stat (file.getFullPathName().toRawUTF8(), &kind) != 0)
+        return refused (StateFileLoad::unreadable, errno);
+    if (! S_ISREG (kind.st_mode) && ! S_ISDIR (kind.st_mode))
+        return refused (StateFileLoad::notAFile);
+
+    // Opening reads nothing; a named pipe put in its place meanwhile opens at once and is
+    // refused as not a plain file.
     const FileToLookAt in (file);
     if (in.failure() != 0)
         return refused (StateFileLoad::unreadable, in.failure());

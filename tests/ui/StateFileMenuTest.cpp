@@ -20,7 +20,9 @@
 #include <vector>
 
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -183,13 +185,41 @@ TEST_F (StateFileMenuTest, AFileThatCannotBeReadIsSaidWithTheSystemsWord)
     }
 }
 
-// A pipe or a device is refused at once, unread, in words the player understands rather
-// than the system's.
-TEST_F (StateFileMenuTest, APipeOrADeviceIsRefusedAtOnceAsNotAFile)
+// A Unix socket bound at `path`, as a running program leaves one; closed when it goes.
+class BoundSocket
 {
-    const auto pipe = file ("pipe.state");
+public:
+    explicit BoundSocket (const juce::File& path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto name = path.getFullPathName();
+        if (fd < 0 || name.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+            return;
+        std::strcpy (address.sun_path, name.toRawUTF8());
+        bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    }
+    ~BoundSocket()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    bool isBound() const { return bound; }
+
+private:
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool bound = false;
+};
+
+// A pipe, a socket or a device is refused at once, unread, in words the player understands
+// rather than the system's.
+TEST_F (StateFileMenuTest, APipeASocketOrADeviceIsRefusedAtOnceAsNotAFile)
+{
+    const auto pipe = file ("pipe.state"), socket = file ("socket.state");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0) << std::strerror (errno);
-    for (const auto& notAFile : { pipe, juce::File ("/dev/zero"), juce::File ("/dev/null") })
+    const BoundSocket listening (socket);
+    ASSERT_TRUE (listening.isBound()) << std::strerror (errno);
+    for (const auto& notAFile : { pipe, socket, juce::File ("/dev/zero"), juce::File ("/dev/null") })
     {
         SCOPED_TRACE (notAFile.getFullPathName());
         shown.clear();
