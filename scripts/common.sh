@@ -17,8 +17,8 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # away ("Can't open display"), which tests starting and ending in parallel meet at random.
 under_xvfb() { xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' "$@"; }
 
-# Waits at most SECONDS for a visible window named SLINGREV (of process PID, when given)
-# and sets `window` to its id. xdotool's search walks the window tree and then asks each
+# Waits at most SECONDS for a visible window named SLINGREV (of process PID, when given;
+# named as the regular expression NAME instead, when given) and sets `window` to its id. xdotool's search walks the window tree and then asks each
 # window for its attributes: a window destroyed in between (JUCE makes and drops
 # short-lived windows while it starts) fails the question with BadWindow, and Xlib's
 # default handler ends xdotool at once. So a failed search is asked again, every
@@ -30,9 +30,9 @@ under_xvfb() { xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' "$@"; }
 # xdotool failing at every try (with its last error).
 wait_for_window()
 {
-    local seconds="$1" pid="${2:-}" output status ids errors left_ms last_error="" failed_every_try=true
-    local deadline_ns=$(($(date +%s%N) + seconds * 1000000000))
-    local query=(--onlyvisible --name '^SLINGREV$')
+    local seconds="$1" pid="${2:-}" name="${3:-^SLINGREV$}" output status ids errors left_ms last_error=""
+    local failed_every_try=true deadline_ns=$(($(date +%s%N) + seconds * 1000000000))
+    local query=(--onlyvisible --name "$name")
     # --all: by default xdotool takes a window that meets any one of the conditions, so a
     # search by process and name would find another instance's window too.
     [ -n "$pid" ] && query=(--all --pid "$pid" "${query[@]}")

@@ -1,0 +1,61 @@
+// A quit asked for while a dialog is open (QuitAfterDialogs): the dialog closes first, a
+// second request meanwhile joins the first, and a retry still pending when the quitter
+// goes never runs.
+#include "EditorTestKit.h"
+#include "QuitAfterDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A window of its own on the desktop, modal; `ended` gets its modal result.
+struct OpenDialog
+{
+    OpenDialog()
+    {
+        window.setSize (200, 100);
+        window.addToDesktop (0);
+        window.enterModalState (false, juce::ModalCallbackFunction::create ([this] (int result) { ended = result; }));
+    }
+    ~OpenDialog() { window.exitModalState (0); }
+
+    juce::Component window;
+    int ended = -1;
+};
+
+TEST (QuitAfterDialogs, ASecondRequestWhileADialogClosesJoinsTheFirst)
+{
+    int quits = 0;
+    slg4::QuitAfterDialogs quitter ([&quits] { ++quits; });
+    OpenDialog dialog;
+
+    quitter.request();
+    EXPECT_EQ (quits, 0) << "quit with a dialog open";
+    kit::pump (slg4::QuitAfterDialogs::kRetryMs / 2);
+    EXPECT_EQ (dialog.ended, 0) << "the dialog was not closed";
+    quitter.request(); // the dialog is gone by now
+    EXPECT_EQ (quits, 0) << "the second request did not wait for the first";
+
+    for (int waited = 0; waited < 2000 && quits == 0; waited += 10)
+        kit::pump (10);
+    EXPECT_EQ (quits, 1);
+    EXPECT_FALSE (quitter.pending());
+
+    // Without a dialog, a quit is at once.
+    quitter.request();
+    EXPECT_EQ (quits, 2);
+}
+
+TEST (QuitAfterDialogs, ARetryPendingWhenTheQuitterGoesNeverRuns)
+{
+    int quits = 0;
+    {
+        slg4::QuitAfterDialogs quitter ([&quits] { ++quits; });
+        OpenDialog dialog;
+        quitter.request();
+        ASSERT_TRUE (quitter.pending());
+    }
+    kit::pump (3 * slg4::QuitAfterDialogs::kRetryMs);
+    EXPECT_EQ (quits, 0);
+}
+} // namespace
