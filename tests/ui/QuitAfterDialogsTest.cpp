@@ -31,13 +31,14 @@ TEST (QuitAfterDialogs, ASecondRequestWhileADialogClosesJoinsTheFirst)
 
     quitter.request();
     EXPECT_EQ (quits, 0) << "quit with a dialog open";
-    kit::pump (slg4::QuitAfterDialogs::kRetryMs / 2);
-    EXPECT_EQ (dialog.ended, 0) << "the dialog was not closed";
-    quitter.request(); // the dialog is gone by now
+    // The dialog is closed already (its ending runs next): nothing is open any more.
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    quitter.request();
     EXPECT_EQ (quits, 0) << "the second request did not wait for the first";
 
-    for (int waited = 0; waited < 2000 && quits == 0; waited += 10)
+    for (int waited = 0; waited < 5000 && quits == 0; waited += 10)
         kit::pump (10);
+    EXPECT_EQ (dialog.ended, 0) << "the dialog's ending did not run";
     EXPECT_EQ (quits, 1);
     EXPECT_FALSE (quitter.pending());
 

@@ -279,18 +279,23 @@ public:
     void click (juce::Component& c) { click (c, c.getLocalBounds()); }
 
     // The list's row that is highlighted now.
-    void clickHighlightedRow() { clickRow (find<juce::ListBox> (*browser)->getSelectedRow()); }
-    void clickRow (int row)
-    {
-        auto* list = find<juce::ListBox> (*browser);
-        click (*list, list->getRowPosition (row, true));
-    }
+    juce::ListBox& list() { return *find<juce::ListBox> (*browser); }
+    void clickHighlightedRow() { clickRow (list().getSelectedRow()); }
+    void clickRow (int row) { click (list(), list().getRowPosition (row, true)); }
 
     // What the window manager's close button (or Alt+F4) makes of the dialog's window.
     void closeWindow()
     {
         dialog->getPeer()->handleUserClosingWindow();
         kit::pump (30);
+    }
+
+    // Pumps the messages until no file dialog is on the screen (at most two seconds: a
+    // dialog that ended leaves within a few messages).
+    static void untilNoDialog()
+    {
+        for (int waited = 0; waited < 2000 && dialogOnScreen(); waited += 20)
+            kit::pump (20);
     }
 
     // Whether a file dialog of this process is on the screen.
@@ -334,9 +339,13 @@ public:
         }
     }
 
-    void press (int keyCode)
+    // A key pressed in `focused`, where the player's last click or typing left the focus.
+    void press (juce::Component& focused, int keyCode)
     {
         holdFocus();
+        // The window taking the focus back may give it to its first control instead.
+        if (! focused.hasKeyboardFocus (false))
+            focused.grabKeyboardFocus();
         dialog->getPeer()->handleKeyPress (juce::KeyPress (keyCode));
         kit::pump (30);
     }
@@ -412,7 +421,7 @@ TEST_P (TypedLoad, LoadsTheFileTypedNotTheOneHighlighted)
 
     GetParam().play (player, typed);
     player.click (player.button (TRANS ("Open")));
-    kit::pump (100);
+    OpenDialogPlayer::untilNoDialog();
 
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "the dialog is still open";
     EXPECT_FALSE (OpenDialogPlayer::dialogOnScreen()) << "the dialog is still on the screen";
@@ -427,7 +436,8 @@ INSTANTIATE_TEST_SUITE_P (StateFileMenu, TypedLoad,
                                                              {
                                                                  player.click (player.nameBox());
                                                                  player.type (typed.getFullPathName());
-                                                                 player.press (juce::KeyPress::returnKey);
+                                                                 player.press (player.nameBox(),
+                                                                               juce::KeyPress::returnKey);
                                                              } },
                                              TypedLoadCase { "PathOnly",
                                                              [] (OpenDialogPlayer& player, const juce::File& typed)
@@ -473,7 +483,7 @@ protected:
         player.click (player.nameBox());
         player.type (named.getFullPathName());
         player.click (player.actionButton());
-        kit::pump (100);
+        OpenDialogPlayer::untilNoDialog();
     }
 
     juce::PropertySet remembered;
@@ -504,7 +514,7 @@ const DialogEnding kEndings[] = {
       {
           player.click (player.nameBox());
           player.type (named.getFileName());
-          player.press (juce::KeyPress::returnKey);
+          player.press (player.nameBox(), juce::KeyPress::returnKey);
       } },
     { "Cancel", false,
       [] (OpenDialogPlayer& player, const juce::File&) { player.click (player.button (TRANS ("Cancel"))); } },
@@ -513,7 +523,7 @@ const DialogEnding kEndings[] = {
       {
           player.click (player.nameBox());
           player.type (named.getFileName());
-          player.press (juce::KeyPress::escapeKey);
+          player.press (player.nameBox(), juce::KeyPress::escapeKey);
       } },
     { "CloseButton", false, [] (OpenDialogPlayer& player, const juce::File&) { player.closeWindow(); } },
 };
@@ -542,7 +552,7 @@ TEST_P (DialogEnd, LeavesTheScreenAndTheNextDialogWorks)
     OpenDialogPlayer player;
     ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
     ending.end (player, named);
-    kit::pump (100);
+    OpenDialogPlayer::untilNoDialog();
 
     EXPECT_FALSE (OpenDialogPlayer::dialogOnScreen()) << "the dialog is still on the screen";
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "the dialog is still open";
@@ -587,7 +597,7 @@ TEST_F (StateDialogTest, ATypedNameSurvivesAReReadThatMovesTheHighlight)
         kit::pump (20);
     ASSERT_EQ (player.files().getHighlightedFile(), newcomer) << "the re-read did not move the highlight";
     player.click (player.actionButton());
-    kit::pump (100);
+    OpenDialogPlayer::untilNoDialog();
 
     EXPECT_FALSE (OpenDialogPlayer::dialogOnScreen()) << "the dialog is still on the screen";
     EXPECT_EQ (processor.presetIndex, 5) << "loaded a file the player never named";
@@ -604,7 +614,7 @@ TEST_F (StateDialogTest, AClickOrAKeyInTheListNamesTheFile)
           [] (OpenDialogPlayer& player)
           {
               player.clickHighlightedRow();
-              player.press (juce::KeyPress::upKey);
+              player.press (player.list(), juce::KeyPress::upKey);
           } },
     };
     for (const auto& [what, act] : acts)
@@ -620,7 +630,7 @@ TEST_F (StateDialogTest, AClickOrAKeyInTheListNamesTheFile)
         act (player);
         EXPECT_EQ (player.nameBox().getText(), above.getFileName());
         player.click (player.actionButton());
-        kit::pump (100);
+        OpenDialogPlayer::untilNoDialog();
         EXPECT_EQ (processor.presetIndex, 5);
         remembered.setValue ("lastStateFile", highlighted.getFullPathName());
     }
