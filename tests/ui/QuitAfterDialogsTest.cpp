@@ -50,13 +50,14 @@ TEST (QuitAfterDialogs, ASecondRequestWhileADialogClosesJoinsTheFirst)
 TEST (QuitAfterDialogs, ARetryPendingWhenTheQuitterGoesNeverRuns)
 {
     int quits = 0;
+    OpenDialog dialog;
     {
         slg4::QuitAfterDialogs quitter ([&quits] { ++quits; });
-        OpenDialog dialog;
         quitter.request();
         ASSERT_TRUE (quitter.pending());
     }
     kit::pump (3 * slg4::QuitAfterDialogs::kRetryMs);
+    EXPECT_EQ (dialog.ended, 0);
     EXPECT_EQ (quits, 0);
 }
 } // namespace

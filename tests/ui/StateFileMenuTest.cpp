@@ -558,8 +558,11 @@ TEST_P (DialogEnd, LeavesTheScreenAndTheNextDialogWorks)
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "the dialog is still open";
     EXPECT_TRUE (shown.empty());
     if (saving)
-        EXPECT_EQ (named.existsAsFile() ? contentOf (named) : juce::MemoryBlock(),
-                   ending.confirms ? stateOf (processor) : juce::MemoryBlock());
+    {
+        EXPECT_EQ (named.existsAsFile(), ending.confirms);
+        if (ending.confirms && named.existsAsFile())
+            EXPECT_EQ (contentOf (named), stateOf (processor));
+    }
     else
         EXPECT_EQ (processor.presetIndex, ending.confirms ? 5 : 1);
 
