@@ -8,6 +8,19 @@
 
 namespace slg4
 {
+namespace
+{
+juce::String whyNotSaved (const juce::File& file, const juce::String& writeError)
+{
+    // The probe names what stands in the way (a file where the folder should be); the
+    // write's own error is the fallback when the trouble has passed by then.
+    auto why = whyUnwritable (file);
+    if (why.isEmpty())
+        why = writeError;
+    return why.isEmpty() ? juce::String ("the reason is unknown") : why;
+}
+} // namespace
+
 bool SessionSaver::Seen::operator== (const Seen& o) const
 {
     return parameterChanges == o.parameterChanges && soundCounter == o.soundCounter && uiScale == o.uiScale
@@ -192,6 +205,15 @@ bool SessionSaver::save (juce::uint32 nowMs)
             say ("SLINGREV: the settings are saved to " + settingsFileOf (settings).getFullPathName() + " again");
         return true;
     }
+    if (quitting && settingsFileHolds (settings))
+    {
+        // Nothing newer than what the file holds is lost.
+        pending = false;
+        say ("SLINGREV: the settings file " + settingsFileOf (settings).getFullPathName()
+             + " could not be refreshed at the quit (" + whyNotSaved (settingsFileOf (settings), written.reason())
+             + "); it already holds this session");
+        return true;
+    }
     pending = true;
     if (quitting)
         reportLost (settingsFileOf (settings), written.reason());
@@ -219,19 +241,6 @@ void SessionSaver::retryLanguage (juce::uint32 nowMs)
     if (languageSaves.failed (nowMs))
         reportFailure (language.file, {});
 }
-
-namespace
-{
-juce::String whyNotSaved (const juce::File& file, const juce::String& writeError)
-{
-    // The probe names what stands in the way (a file where the folder should be); the
-    // write's own error is the fallback when the trouble has passed by then.
-    auto why = whyUnwritable (file);
-    if (why.isEmpty())
-        why = writeError;
-    return why.isEmpty() ? juce::String ("the reason is unknown") : why;
-}
-} // namespace
 
 void SessionSaver::reportFailure (const juce::File& file, const juce::String& writeError)
 {

@@ -26,7 +26,8 @@
 //
 // A save that fails stays due and is tried again, less and less often up to a few seconds
 // apart; the error output says once which file cannot be written and why, and once more
-// when it can again. What cannot be written by the quit is said to be lost.
+// when it can again. What cannot be written by the quit is said to be lost, unless the
+// file already holds it.
 namespace slg4
 {
 // Where JUCE's standalone holder keeps the audio setup: its device manager and its
@@ -81,8 +82,9 @@ public:
 
     // The application's last save as it quits: saveNow(), and a language switch that waits
     // is tried once more. What still cannot be written is lost, and the error output says
-    // so, once for each file, with its reason, whatever was said before. Whether both
-    // files hold what the player set.
+    // so, once for each file, with its reason, whatever was said before; a settings file
+    // that already holds the session loses nothing (the error output says it could not
+    // be refreshed). Whether both files hold what the player set.
     bool saveAtQuit();
 
     // How many times a write of the file was tried.

@@ -16,6 +16,7 @@
 
 #include "FileSizeLimit.h"
 #include "Language.h"
+#include "QuitAfterDialogs.h"
 #include "QuitSignals.h"
 #include "SessionSaver.h"
 #include "SettingsFile.h"
@@ -134,20 +135,12 @@ public:
     {
         if (window != nullptr)
             window->pluginHolder->savePluginState();
-
         // A modal dialog still open gets its chance to close first.
-        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-            juce::Timer::callAfterDelay (100,
-                                         []
-                                         {
-                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
-                                                 app->systemRequestedQuit();
-                                         });
-        else
-            quit();
+        quitAfterDialogs.request();
     }
 
 private:
+    slg4::QuitAfterDialogs quitAfterDialogs { [] { quit(); } };
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     std::unique_ptr<slg4::SessionSaver> saver;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileToLookAt.h"
@@ -36,7 +37,17 @@ constexpr int kLoadFlags = juce::FileBrowserComponent::openMode | juce::FileBrow
 
 StateFileLoadResult loadStateFile (const juce::File& file, SlingrevProcessor& processor)
 {
-    // Opening reads nothing; a named pipe opens at once and is refused as not a plain file.
+    // The kind first: opening a socket fails (ENXIO), and opening a device may do something.
+    struct stat kind
+    {
+    };
+    if (::stat (file.getFullPathName().toRawUTF8(), &kind) != 0)
+        return refused (StateFileLoad::unreadable, errno);
+    if (! S_ISREG (kind.st_mode) && ! S_ISDIR (kind.st_mode))
+        return refused (StateFileLoad::notAFile);
+
+    // Opening reads nothing; a named pipe put in its place meanwhile opens at once and is
+    // refused as not a plain file.
     const FileToLookAt in (file);
     if (in.failure() != 0)
         return refused (StateFileLoad::unreadable, in.failure());
@@ -126,28 +137,37 @@ void StateFileMenu::askToSave()
 
 void StateFileMenu::askToLoad()
 {
-    const auto then = [this] (const juce::File& file)
-    {
-        rememberFile (file);
-        load (file);
-    };
-    // The system's own dialog takes the name typed; JUCE's browser needs the one that keeps it.
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        return choose (TRANS ("Load a saved state"), kLoadFlags, then);
-    chooser = nullptr;
-    opening = std::make_unique<OpenFileDialog> (TRANS ("Load a saved state"), lastFile(), then);
+    choose (TRANS ("Load a saved state"), kLoadFlags,
+            [this] (const juce::File& file)
+            {
+                rememberFile (file);
+                load (file);
+            });
 }
 
 void StateFileMenu::choose (const juce::String& title, int flags, std::function<void (const juce::File&)> then)
 {
-    opening = nullptr;
-    chooser = std::make_unique<juce::FileChooser> (title, lastFile(), juce::String());
-    chooser->launchAsync (flags,
-                          [this, then = std::move (then)] (const juce::FileChooser& fc)
-                          {
-                              if (const auto file = fc.getResult(); file != juce::File())
-                                  then (file);
-                          });
+    chooser = nullptr;
+    dialog = nullptr;
+    // The system's own dialog takes the name typed; JUCE's browser needs the one that keeps it.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+    {
+        chooser = std::make_unique<juce::FileChooser> (title, lastFile(), juce::String());
+        chooser->launchAsync (flags,
+                              [then = std::move (then)] (const juce::FileChooser& fc)
+                              {
+                                  if (const auto file = fc.getResult(); file != juce::File())
+                                      then (file);
+                              });
+        return;
+    }
+    dialog = std::make_unique<FileDialog> (title, lastFile(), flags,
+                                           [this, then = std::move (then)] (const juce::File& file)
+                                           {
+                                               dialog = nullptr; // off the screen already; its list goes too
+                                               if (file != juce::File())
+                                                   then (file);
+                                           });
 }
 
 bool StateFileMenu::save (const juce::File& file)

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "OpenFileDialog.h"
+#include "FileDialog.h"
 #include "StateBlockReader.h"
 #include "WholeFileWriter.h"
 
@@ -68,7 +68,8 @@ StateFileMessage saveFailedMessage (const juce::File& file, const FileWriteResul
 // The two menu items of one window. The file choosers are JUCE's as its own items show
 // them: the last file chosen is kept in the settings as "lastStateFile" (the documents
 // folder before any), a save warns before it replaces a file, and no file pattern limits
-// the choice. The load loads the file the player named (OpenFileDialog.h).
+// the choice. The file taken is the one the player named, and the dialog leaves the screen
+// when it is done (FileDialog.h).
 class StateFileMenu
 {
 public:
@@ -90,8 +91,9 @@ public:
     StateFileLoad load (const juce::File& file);
 
 private:
-    // JUCE's chooser from the last file used; `then` gets the file chosen, if any. One
-    // dialog at a time: a new one replaces the one open.
+    // A chooser from the last file used: the system's own dialog where there is one, else
+    // JUCE's through FileDialog. `then` gets the file chosen, if any. One dialog at a time:
+    // a new one replaces the one open.
     void choose (const juce::String& title, int flags, std::function<void (const juce::File&)> then);
     juce::File lastFile() const;
     void rememberFile (const juce::File& file);
@@ -100,6 +102,6 @@ private:
     juce::PropertySet* settings;
     ShowMessage show;
     std::unique_ptr<juce::FileChooser> chooser;
-    std::unique_ptr<OpenFileDialog> opening;
+    std::unique_ptr<FileDialog> dialog;
 };
 } // namespace slg4

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "FileToLookAt.h"
+
 namespace slg4
 {
 NamedSettings::NamedSettings (const juce::File& nameToWrite, const Options& settingsOptions)
@@ -33,6 +35,20 @@ juce::String settingsFileText (juce::PropertiesFile& settings)
             value->setAttribute ("val", properties.getAllValues()[i]);
     }
     return doc.toString();
+}
+
+bool settingsFileHolds (juce::PropertiesFile& settings)
+{
+    const auto text = settingsFileText (settings);
+    const auto size = text.getNumBytesAsUTF8();
+    // Opened without blocking and looked at before a byte is read.
+    const FileToLookAt in (settingsFileOf (settings));
+    if (! in.isRegular() || in.size() != (juce::int64) size)
+        return false;
+    juce::FileInputStream stream (in.throughDescriptor());
+    juce::MemoryBlock held;
+    return stream.openedOk() && stream.readIntoMemoryBlock (held, (ssize_t) size + 1) == size
+           && held.matches (text.toRawUTF8(), size);
 }
 
 FileWriteResult writeSettingsFile (juce::PropertiesFile& settings)

@@ -31,6 +31,10 @@ juce::File settingsFileOf (const juce::PropertiesFile& settings);
 // other as a "val" attribute.
 juce::String settingsFileText (juce::PropertiesFile& settings);
 
+// Whether their file (settingsFileOf) already holds, byte for byte, what
+// writeSettingsFile would write now: a plain file of that size and content.
+bool settingsFileHolds (juce::PropertiesFile& settings);
+
 // Writes the settings to their file (settingsFileOf) through the whole-file writer; on success they no
 // longer need saving (a folder that could not be synced after it is warned of on the
 // error output, once). A PropertiesFile without a file (settings kept in memory only) is

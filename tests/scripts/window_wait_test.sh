@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The scripts' one window wait (wait_for_window in scripts/common.sh), against a stand-in
 # xdotool that answers as the real one does: a window found after a few searches that
-# died of BadWindow, a window that never shows, and an xdotool that fails every time.
+# died of BadWindow, a window that never shows, an xdotool that fails every time, and one
+# that never answers (an X server that stopped).
 # Then, under a real X server when there is one, a process that never shows a window.
 set -uo pipefail
 source "$1/scripts/common.sh"
@@ -10,8 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The stand-in: each call takes the next line of $work/answers ("found", "none", "other"
-# or "badwindow"; the last line repeats) and answers as xdotool does.
+# The stand-in: each call takes the next line of $work/answers ("found", "none", "other",
+# "badwindow" or "hang"; the last line repeats) and answers as xdotool does.
 mkdir "$work/bin"
 cat > "$work/bin/xdotool" <<'STANDIN'
 #!/usr/bin/env bash
@@ -28,6 +29,8 @@ case "$answer" in
         echo 'X Error of failed request:  BadWindow (invalid Window parameter)' >&2
         echo '  Major opcode of failed request:  3 (X_GetWindowAttributes)' >&2
         exit 1 ;;
+    # Blocked on a server that never answers, in a child of its own as well.
+    hang) sleep 600 & wait ;;
 esac
 STANDIN
 chmod +x "$work/bin/xdotool"
@@ -61,6 +64,8 @@ case_of "a window that never shows" 1 fails "no window within 1 s" none
 case_of "BadWindow at first, then simply no window" 1 fails "no window within 1 s" badwindow none
 case_of "only another process's window, waiting for one process's" 1:4242 fails "no window within 1 s" other
 case_of "xdotool failing at every try" 1 fails "xdotool failed at every try for 1 s (last: X Error of failed request:  BadWindow" badwindow
+case_of "xdotool never answering" 2 fails "xdotool failed at every try for 2 s (last: no answer before the deadline)" hang
+case_of "no window, then xdotool never answering" 2 fails "no window within 2 s" none none hang
 
 # A real process that never shows a window, under the real xdotool.
 if [ -n "${DISPLAY:-}" ] && command -v xdotool > /dev/null; then

@@ -8,6 +8,7 @@
 #include "SmallTmpfs.h"
 #include "TestFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -460,4 +461,46 @@ TEST_F (SessionSaverTest, TheQuitWritesTheSessionOverAnotherInstancesSave)
     auto s = storedSound();
     ASSERT_NE (s, nullptr);
     EXPECT_NEAR (cutoff (*s), 640.0f, 0.01f);
+}
+
+// A quit whose write fails on a full disk loses only what the file does not hold yet: with
+// nothing changed since the last save it says nothing is lost and reports the session kept;
+// a change made since, or another instance's save over the file, is said to be lost.
+TEST_F (SessionSaverTest, AQuitWhoseWriteFailsSaysLostOnlyWhenTheFileLacksTheSession)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> sinceTheLastSave;
+        bool lost;
+    };
+    const Case cases[] = {
+        { "nothing changed", [] {}, false },
+        { "a knob turned", [this] { processor->setParam (slg4::pid::cutoff, 2200.0f); }, true },
+        { "another instance saved its own session",
+          [this]
+          { ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"windowX\" val=\"7\"/></PROPERTIES>")); },
+          true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SmallTmpfs disk (64);
+        if (! disk.mounted())
+            GTEST_SKIP() << "mounting a small file system needs root";
+        startSaver (disk.root().getChildFile ("SLINGREV.settings"));
+        processor->setParam (slg4::pid::cutoff, 640.0f);
+        ticks (1000, 5000);
+        ASSERT_TRUE (storedSound() != nullptr) << "the session never reached the file";
+        said.clear();
+
+        c.sinceTheLastSave();
+        ticks (5250, 5250); // seen, not yet saved
+        disk.fillLeaving (0);
+        EXPECT_EQ (saver->saveAtQuit(), ! c.lost);
+        const bool saidLost =
+            std::any_of (said.begin(), said.end(), [] (const auto& line) { return line.contains ("lost"); });
+        EXPECT_EQ (saidLost, c.lost) << (said.empty() ? juce::String ("(nothing said)") : said.back());
+        saver = nullptr;
+    }
 }

@@ -16,10 +16,13 @@
 #include <cstring>
 #include <functional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -182,13 +185,41 @@ TEST_F (StateFileMenuTest, AFileThatCannotBeReadIsSaidWithTheSystemsWord)
     }
 }
 
-// A pipe or a device is refused at once, unread, in words the player understands rather
-// than the system's.
-TEST_F (StateFileMenuTest, APipeOrADeviceIsRefusedAtOnceAsNotAFile)
+// A Unix socket bound at `path`, as a running program leaves one; closed when it goes.
+class BoundSocket
 {
-    const auto pipe = file ("pipe.state");
+public:
+    explicit BoundSocket (const juce::File& path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto name = path.getFullPathName();
+        if (fd < 0 || name.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+            return;
+        std::strcpy (address.sun_path, name.toRawUTF8());
+        bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    }
+    ~BoundSocket()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    bool isBound() const { return bound; }
+
+private:
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool bound = false;
+};
+
+// A pipe, a socket or a device is refused at once, unread, in words the player understands
+// rather than the system's.
+TEST_F (StateFileMenuTest, APipeASocketOrADeviceIsRefusedAtOnceAsNotAFile)
+{
+    const auto pipe = file ("pipe.state"), socket = file ("socket.state");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0) << std::strerror (errno);
-    for (const auto& notAFile : { pipe, juce::File ("/dev/zero"), juce::File ("/dev/null") })
+    const BoundSocket listening (socket);
+    ASSERT_TRUE (listening.isBound()) << std::strerror (errno);
+    for (const auto& notAFile : { pipe, socket, juce::File ("/dev/zero"), juce::File ("/dev/null") })
     {
         SCOPED_TRACE (notAFile.getFullPathName());
         shown.clear();
@@ -242,14 +273,40 @@ public:
     {
         return *find<juce::Button> (*dialog, [&] (juce::Button& b) { return b.getButtonText() == text; });
     }
+    // "Open" or "Save".
+    juce::Button& actionButton() { return button (browser->getActionVerb()); }
 
     void click (juce::Component& c) { click (c, c.getLocalBounds()); }
 
     // The list's row that is highlighted now.
-    void clickHighlightedRow()
+    juce::ListBox& list() { return *find<juce::ListBox> (*browser); }
+    void clickHighlightedRow() { clickRow (list().getSelectedRow()); }
+    void clickRow (int row) { click (list(), list().getRowPosition (row, true)); }
+
+    // What the window manager's close button (or Alt+F4) makes of the dialog's window.
+    void closeWindow()
     {
-        auto* list = find<juce::ListBox> (*browser);
-        click (*list, list->getRowPosition (list->getSelectedRow(), true));
+        dialog->getPeer()->handleUserClosingWindow();
+        kit::pump (30);
+    }
+
+    // Pumps the messages until no file dialog is on the screen (at most two seconds: a
+    // dialog that ended leaves within a few messages).
+    static void untilNoDialog()
+    {
+        for (int waited = 0; waited < 2000 && dialogOnScreen(); waited += 20)
+            kit::pump (20);
+    }
+
+    // Whether a file dialog of this process is on the screen.
+    static bool dialogOnScreen()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i));
+                box != nullptr && box->isVisible())
+                return true;
+        return false;
     }
 
     void click (juce::Component& c, juce::Rectangle<int> area)
@@ -282,9 +339,13 @@ public:
         }
     }
 
-    void press (int keyCode)
+    // A key pressed in `focused`, where the player's last click or typing left the focus.
+    void press (juce::Component& focused, int keyCode)
     {
         holdFocus();
+        // The window taking the focus back may give it to its first control instead.
+        if (! focused.hasKeyboardFocus (false))
+            focused.grabKeyboardFocus();
         dialog->getPeer()->handleKeyPress (juce::KeyPress (keyCode));
         kit::pump (30);
     }
@@ -328,7 +389,9 @@ struct TypedLoadCase
 
 void PrintTo (const TypedLoadCase& c, std::ostream* out) { *out << c.name; }
 
-class TypedLoad : public StateFileMenuTest, public ::testing::WithParamInterface<TypedLoadCase>
+class TypedLoad
+    : public StateFileMenuTest
+    , public ::testing::WithParamInterface<TypedLoadCase>
 {
 };
 
@@ -358,37 +421,223 @@ TEST_P (TypedLoad, LoadsTheFileTypedNotTheOneHighlighted)
 
     GetParam().play (player, typed);
     player.click (player.button (TRANS ("Open")));
-    kit::pump (100);
+    OpenDialogPlayer::untilNoDialog();
 
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "the dialog is still open";
+    EXPECT_FALSE (OpenDialogPlayer::dialogOnScreen()) << "the dialog is still on the screen";
     EXPECT_TRUE (shown.empty());
     EXPECT_EQ (processor.presetIndex, 5) << "loaded another file than the one typed";
     EXPECT_EQ (remembered.getValue ("lastStateFile"), typed.getFullPathName());
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    StateFileMenu, TypedLoad,
-    ::testing::Values (TypedLoadCase { "PathAndReturn",
-                                       [] (OpenDialogPlayer& player, const juce::File& typed)
-                                       {
-                                           player.click (player.nameBox());
-                                           player.type (typed.getFullPathName());
-                                           player.press (juce::KeyPress::returnKey);
-                                       } },
-                       TypedLoadCase { "PathOnly",
-                                       [] (OpenDialogPlayer& player, const juce::File& typed)
-                                       {
-                                           player.click (player.nameBox());
-                                           player.type (typed.getFullPathName());
-                                       } },
-                       TypedLoadCase { "ListClickedThenNameTyped",
-                                       [] (OpenDialogPlayer& player, const juce::File& typed)
-                                       {
-                                           player.clickHighlightedRow();
-                                           player.click (player.nameBox());
-                                           player.type (typed.getFileName());
-                                       } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (StateFileMenu, TypedLoad,
+                          ::testing::Values (TypedLoadCase { "PathAndReturn",
+                                                             [] (OpenDialogPlayer& player, const juce::File& typed)
+                                                             {
+                                                                 player.click (player.nameBox());
+                                                                 player.type (typed.getFullPathName());
+                                                                 player.press (player.nameBox(),
+                                                                               juce::KeyPress::returnKey);
+                                                             } },
+                                             TypedLoadCase { "PathOnly",
+                                                             [] (OpenDialogPlayer& player, const juce::File& typed)
+                                                             {
+                                                                 player.click (player.nameBox());
+                                                                 player.type (typed.getFullPathName());
+                                                             } },
+                                             TypedLoadCase { "ListClickedThenNameTyped",
+                                                             [] (OpenDialogPlayer& player, const juce::File& typed)
+                                                             {
+                                                                 player.clickHighlightedRow();
+                                                                 player.click (player.nameBox());
+                                                                 player.type (typed.getFileName());
+                                                             } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// The window's menu with its last file remembered, as the application has it.
+class StateDialogTest : public StateFileMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "the system's own file dialog is used here";
+    }
+
+    // Saves the factory sound `index` into the folder as `name`.
+    juce::File savedSound (const char* name, int index)
+    {
+        SlingrevProcessor other;
+        other.applyFactory (index);
+        const auto saved = file (name);
+        EXPECT_TRUE (slg4::saveStateFile (saved, other).ok());
+        return saved;
+    }
+
+    // Opens the load dialog through the menu, types the path of `named` and clicks Open.
+    void loadThroughTheMenu (const juce::File& named)
+    {
+        windowsMenu.askToLoad();
+        OpenDialogPlayer player;
+        ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
+        player.click (player.nameBox());
+        player.type (named.getFullPathName());
+        player.click (player.actionButton());
+        OpenDialogPlayer::untilNoDialog();
+    }
+
+    juce::PropertySet remembered;
+    slg4::StateFileMenu windowsMenu { [this] { return &processor; }, &remembered,
+                                      [this] (const juce::String& title, const juce::String& text) {
+                                          shown.push_back ({ title, text });
+                                      } };
+};
+
+// How the player ends a dialog in which `named` is the file meant.
+struct DialogEnding
+{
+    const char* name;
+    bool confirms; // whether the file named is taken
+    std::function<void (OpenDialogPlayer&, const juce::File& named)> end;
+};
+
+const DialogEnding kEndings[] = {
+    { "ActionButton", true,
+      [] (OpenDialogPlayer& player, const juce::File& named)
+      {
+          player.click (player.nameBox());
+          player.type (named.getFullPathName());
+          player.click (player.actionButton());
+      } },
+    { "Return", true,
+      [] (OpenDialogPlayer& player, const juce::File& named)
+      {
+          player.click (player.nameBox());
+          player.type (named.getFileName());
+          player.press (player.nameBox(), juce::KeyPress::returnKey);
+      } },
+    { "Cancel", false,
+      [] (OpenDialogPlayer& player, const juce::File&) { player.click (player.button (TRANS ("Cancel"))); } },
+    { "Escape", false,
+      [] (OpenDialogPlayer& player, const juce::File& named)
+      {
+          player.click (player.nameBox());
+          player.type (named.getFileName());
+          player.press (player.nameBox(), juce::KeyPress::escapeKey);
+      } },
+    { "CloseButton", false, [] (OpenDialogPlayer& player, const juce::File&) { player.closeWindow(); } },
+};
+
+void PrintTo (const DialogEnding& e, std::ostream* out) { *out << e.name; }
+
+class DialogEnd
+    : public StateDialogTest
+    , public ::testing::WithParamInterface<std::tuple<bool, DialogEnding>>
+{
+};
+
+// However a dialog ends, it leaves the screen, and the next one the menu opens works.
+TEST_P (DialogEnd, LeavesTheScreenAndTheNextDialogWorks)
+{
+    const auto& [saving, ending] = GetParam();
+    const auto first = savedSound ("first.state", 5), second = savedSound ("second.state", 9);
+    remembered.setValue ("lastStateFile", second.getFullPathName());
+    processor.applyFactory (1);
+    const auto named = saving ? file ("new.state") : first;
+
+    if (saving)
+        windowsMenu.askToSave();
+    else
+        windowsMenu.askToLoad();
+    OpenDialogPlayer player;
+    ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
+    ending.end (player, named);
+    OpenDialogPlayer::untilNoDialog();
+
+    EXPECT_FALSE (OpenDialogPlayer::dialogOnScreen()) << "the dialog is still on the screen";
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "the dialog is still open";
+    EXPECT_TRUE (shown.empty());
+    if (saving)
+    {
+        EXPECT_EQ (named.existsAsFile(), ending.confirms);
+        if (ending.confirms && named.existsAsFile())
+            EXPECT_EQ (contentOf (named), stateOf (processor));
+    }
+    else
+        EXPECT_EQ (processor.presetIndex, ending.confirms ? 5 : 1);
+
+    loadThroughTheMenu (second);
+    EXPECT_FALSE (OpenDialogPlayer::dialogOnScreen()) << "the second dialog is still on the screen";
+    EXPECT_EQ (processor.presetIndex, 9) << "the second dialog did not load the file named";
+}
+
+INSTANTIATE_TEST_SUITE_P (StateFileMenu, DialogEnd,
+                          ::testing::Combine (::testing::Bool(), ::testing::ValuesIn (kEndings)),
+                          [] (const auto& info) {
+                              return std::string (std::get<0> (info.param) ? "Save" : "Load")
+                                     + std::get<1> (info.param).name;
+                          });
+
+// JUCE's list keeps its highlight as a row number: a file that arrives before the
+// highlighted one moves the highlight onto itself when the folder is read again (as the
+// browser does whenever the application becomes active again). What the player typed stays.
+TEST_F (StateDialogTest, ATypedNameSurvivesAReReadThatMovesTheHighlight)
+{
+    const auto typed = savedSound ("a.state", 5), highlighted = savedSound ("c.state", 9);
+    remembered.setValue ("lastStateFile", highlighted.getFullPathName());
+
+    windowsMenu.askToLoad();
+    OpenDialogPlayer player;
+    ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
+    ASSERT_EQ (player.files().getHighlightedFile(), highlighted);
+    player.click (player.nameBox());
+    player.type (typed.getFullPathName());
+
+    const auto newcomer = savedSound ("b.state", 7);
+    player.files().refresh();
+    // The list is read again in the background, from empty.
+    for (int waited = 0; waited < 5000 && player.files().getHighlightedFile() != newcomer; waited += 20)
+        kit::pump (20);
+    ASSERT_EQ (player.files().getHighlightedFile(), newcomer) << "the re-read did not move the highlight";
+    player.click (player.actionButton());
+    OpenDialogPlayer::untilNoDialog();
+
+    EXPECT_FALSE (OpenDialogPlayer::dialogOnScreen()) << "the dialog is still on the screen";
+    EXPECT_EQ (processor.presetIndex, 5) << "loaded a file the player never named";
+}
+
+// The player's own choice in the list puts its name into the box, over what was typed.
+TEST_F (StateDialogTest, AClickOrAKeyInTheListNamesTheFile)
+{
+    const auto above = savedSound ("a.state", 5), highlighted = savedSound ("b.state", 9);
+    remembered.setValue ("lastStateFile", highlighted.getFullPathName());
+    const std::pair<const char*, std::function<void (OpenDialogPlayer&)>> acts[] = {
+        { "a click on the row above", [] (OpenDialogPlayer& player) { player.clickRow (0); } },
+        { "the up arrow in the list",
+          [] (OpenDialogPlayer& player)
+          {
+              player.clickHighlightedRow();
+              player.press (player.list(), juce::KeyPress::upKey);
+          } },
+    };
+    for (const auto& [what, act] : acts)
+    {
+        SCOPED_TRACE (what);
+        processor.applyFactory (1);
+        windowsMenu.askToLoad();
+        OpenDialogPlayer player;
+        ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
+        ASSERT_EQ (player.files().getHighlightedFile(), highlighted);
+        player.click (player.nameBox());
+        player.type ("typed-over.state");
+        act (player);
+        EXPECT_EQ (player.nameBox().getText(), above.getFileName());
+        player.click (player.actionButton());
+        OpenDialogPlayer::untilNoDialog();
+        EXPECT_EQ (processor.presetIndex, 5);
+        remembered.setValue ("lastStateFile", highlighted.getFullPathName());
+    }
+}
 
 TEST_F (StateFileMenuTest, TheMessagesAreInTheWindowsLanguage)
 {

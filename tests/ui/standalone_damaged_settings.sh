@@ -232,11 +232,13 @@ if $root; then
     truncate -s 50G "$window_file"
     launch XDG_RUNTIME_DIR="$work/run-sparse"
     most=0
-    while ! xdotool search --onlyvisible --pid "$pid" --name '^SLINGREV$' > /dev/null 2>&1; do
+    scratch_use()
+    {
+        local used
         used=$(df -B1 --output=used "$work/run-sparse" | tail -n1)
-        [ "$used" -gt "$most" ] && most=$used
-        [ $((SECONDS - started)) -le 30 ] || fail "$what: no window within 30 s"
-    done
+        [ "$used" -le "$most" ] || most=$used
+    }
+    window_wait_between=scratch_use window_shows 30
     [ "$most" -le 65536 ] || fail "$what: the scratch folder took $most bytes"
     [ "$(stat -c %s "$window_file.damaged" 2> /dev/null)" = $((50 << 30)) ] || fail "$what: the file was not kept whole"
     said "could not be read (JUCE aborted on it" || fail "$what: the application did not say why"
