@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "FileToLookAt.h"
+#include "SettingsReading.h"
 
 namespace slg4
 {
@@ -45,10 +46,9 @@ bool settingsFileHolds (juce::PropertiesFile& settings)
     const FileToLookAt in (settingsFileOf (settings));
     if (! in.isRegular() || in.size() != (juce::int64) size)
         return false;
-    juce::FileInputStream stream (in.throughDescriptor());
-    juce::MemoryBlock held;
-    return stream.openedOk() && stream.readIntoMemoryBlock (held, (ssize_t) size + 1) == size
-           && held.matches (text.toRawUTF8(), size);
+    int error = 0;
+    const auto held = readAllBytes (in.descriptor(), error);
+    return held.has_value() && held->matches (text.toRawUTF8(), size);
 }
 
 FileWriteResult writeSettingsFile (juce::PropertiesFile& settings)
