@@ -2,9 +2,11 @@
 // for step, with the XML parsed from the text alone.
 #include "SettingsReading.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace slg4
@@ -106,11 +108,21 @@ bool readXml (juce::PropertiesFile& settings, const juce::MemoryBlock& bytes)
 
 std::optional<juce::MemoryBlock> readAllBytes (int fd, int& error)
 {
-    juce::MemoryBlock bytes;
-    char buffer[65536];
-    for (off_t offset = 0;;)
+    // Room for what fstat says is there and one byte more, so that the read that finds
+    // the end needs no more; a size that /proc shows as 0 grows the block twofold, never
+    // by a copy for each read.
+    struct stat info
     {
-        const auto got = ::pread (fd, buffer, sizeof (buffer), offset);
+    };
+    const size_t expected = ::fstat (fd, &info) == 0 && info.st_size > 0 ? (size_t) info.st_size : 0;
+    juce::MemoryBlock bytes (std::max<size_t> (expected + 1, 65536));
+    size_t used = 0;
+    for (;;)
+    {
+        if (used == bytes.getSize())
+            bytes.setSize (used * 2);
+        auto* into = static_cast<char*> (bytes.getData()) + used;
+        const auto got = ::pread (fd, into, bytes.getSize() - used, (off_t) used);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -119,9 +131,11 @@ std::optional<juce::MemoryBlock> readAllBytes (int fd, int& error)
             return std::nullopt;
         }
         if (got == 0)
+        {
+            bytes.setSize (used);
             return bytes;
-        bytes.append (buffer, (size_t) got);
-        offset += got;
+        }
+        used += (size_t) got;
     }
 }
 

@@ -41,13 +41,14 @@ inline constexpr unsigned long long kWriteLimitBytes = 64ull << 20;
 // so how deeply a file may nest depends on the stack of the thread that reads or writes
 // it. Every thread of the application that does has at least kSettingsStackBytes: the
 // settings' worker is made with it, and the main thread has the stack limit the
-// application was started under (`ulimit -s`). The trial judges on a thread with half the
-// smaller of the two, so that a file it takes leaves each of them room to spare, and a
-// file nested deeper makes JUCE crash in the trial (its own fault) whatever the limit.
+// application was started under (`ulimit -s`). The trial judges on a thread with three
+// quarters of the smaller of the two, so that a file it takes leaves each of them room
+// to spare for what lies below the settings' code on its stack, and a file nested deeper
+// makes JUCE crash in the trial (its own fault) whatever the limit.
 inline constexpr unsigned long long kSettingsStackBytes = 8ull << 20;
 inline constexpr unsigned long long trialStackBytes (unsigned long long stackLimit)
 {
-    return (stackLimit < kSettingsStackBytes ? stackLimit : kSettingsStackBytes) / 2;
+    return (stackLimit < kSettingsStackBytes ? stackLimit : kSettingsStackBytes) / 4 * 3;
 }
 
 // Of the CPU budget, the share that the cycle on the trial's own save (reading it as a
