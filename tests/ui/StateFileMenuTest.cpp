@@ -326,8 +326,9 @@ public:
     // Types `text` into the name box in place of what it shows.
     void type (const juce::String& text)
     {
-        // Keys go where the focus is: typed again when another window took it meanwhile.
-        for (int attempt = 0; attempt < 5 && nameBox().getText() != text; ++attempt)
+        // Keys go where the focus is: typed again when another window took it meanwhile
+        // (other tests' windows on a loaded X server may do so again and again).
+        for (int attempt = 0; attempt < 50 && nameBox().getText() != text; ++attempt)
         {
             if (! nameBox().hasKeyboardFocus (false))
                 click (nameBox());
@@ -337,6 +338,7 @@ public:
                 dialog->getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
             kit::pump (20);
         }
+        EXPECT_EQ (nameBox().getText(), text) << "the keys never reached the name box";
     }
 
     // A key pressed in `focused`, where the player's last click or typing left the focus.
