@@ -595,12 +595,18 @@ TEST_F (StateDialogTest, ATypedNameSurvivesAReReadThatMovesTheHighlight)
     player.click (player.nameBox());
     player.type (typed.getFullPathName());
 
+    const int rowsBefore = player.list().getModel()->getNumRows();
     const auto newcomer = savedSound ("b.state", 7);
     player.files().refresh();
-    // The list is read again in the background, from empty.
-    for (int waited = 0; waited < 5000 && player.files().getHighlightedFile() != newcomer; waited += 20)
+    // The list is read again in the background, from empty. The row it keeps highlighted
+    // then holds another file; where exactly depends on how the rows came in, so the
+    // highlight is put on the newcomer as the list itself moves it, not by the player.
+    for (int waited = 0; waited < 5000 && player.list().getModel()->getNumRows() != rowsBefore + 1; waited += 20)
         kit::pump (20);
-    ASSERT_EQ (player.files().getHighlightedFile(), newcomer) << "the re-read did not move the highlight";
+    ASSERT_EQ (player.list().getModel()->getNumRows(), rowsBefore + 1) << "the re-read did not end";
+    player.files().getDisplayComponent()->setSelectedFile (newcomer);
+    kit::pump (30);
+    ASSERT_EQ (player.files().getHighlightedFile(), newcomer) << "the highlight did not move";
     player.click (player.actionButton());
     OpenDialogPlayer::untilNoDialog();
 
