@@ -1,5 +1,6 @@
 #include "WholeFileWriter.h"
 
+#include "FileKind.h"
 #include "SystemErrorText.h"
 
 #include <algorithm>
@@ -41,6 +42,11 @@ bool keepsOf (const juce::File& file, FileKeeps& keeps)
     return true;
 }
 
+// An id the process may not give (EPERM), or one its user namespace does not map (EINVAL:
+// a file owned by someone outside a rootless container or sandbox shows as the overflow
+// id): the new file goes without it.
+bool mayNotKeep (int error) { return error == EPERM || error == EINVAL; }
+
 // Gives a new file what the old one had. The owner and the group are each kept where the
 // process may set them (the superuser; a group the user is in), one apart from the other:
 // a user who may not give the file away may still give it the old group. The mode always.
@@ -48,9 +54,9 @@ int takeKeeps (int fd, const FileKeeps& keeps)
 {
     // The group first: once the file is another's, only the superuser could still set it.
     // Both before the mode: a change of owner or group clears set-id bits.
-    if (::fchown (fd, (uid_t) -1, keeps.group) != 0 && errno != EPERM)
+    if (::fchown (fd, (uid_t) -1, keeps.group) != 0 && ! mayNotKeep (errno))
         return errno;
-    if (::fchown (fd, keeps.owner, (gid_t) -1) != 0 && errno != EPERM)
+    if (::fchown (fd, keeps.owner, (gid_t) -1) != 0 && ! mayNotKeep (errno))
         return errno;
     return ::fchmod (fd, keeps.mode) == 0 ? 0 : errno;
 }
@@ -94,25 +100,26 @@ int writeFully (int fd, const void* data, size_t size, const FileWriteCalls& cal
 } // namespace
 
 // Each link's text is taken as the system takes it, relative to the folder the link lies
-// in. A chain that never ends (or cannot be read) leads to no file: then the name itself
-// is replaced, as any unreadable settings file is.
+// in. A chain that never ends leads to no file, as an open of the name finds (ELOOP): the
+// save fails rather than put a plain file where the player's links were.
 SavePlace fileASaveReplaces (const juce::File& name)
 {
-    const std::string named = name.getFullPathName().toStdString();
-    std::string path = named;
-    for (int hops = 0; hops < 40; ++hops) // the system's own limit
+    std::string path = name.getFullPathName().toStdString();
+    for (int hops = 0; hops <= 40; ++hops) // the system's own limit
     {
         struct stat info;
         if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
             return inRealFolder (path);
         char text[PATH_MAX];
         const auto length = ::readlink (path.c_str(), text, sizeof (text));
-        if (length <= 0 || (size_t) length >= sizeof (text))
-            break;
+        if (length < 0)
+            return { {}, errno };
+        if (length == 0 || (size_t) length >= sizeof (text))
+            return { {}, length == 0 ? ENOENT : ENAMETOOLONG };
         const std::string link (text, (size_t) length);
         path = link.front() == '/' ? link : path.substr (0, path.rfind ('/') + 1) + link;
     }
-    return inRealFolder (named);
+    return { {}, ELOOP };
 }
 
 FileWriteCalls FileWriteCalls::system()
@@ -126,7 +133,12 @@ FileWriteCalls FileWriteCalls::system()
     return calls;
 }
 
-juce::String FileWriteResult::reason() const { return ok() ? juce::String() : systemErrorText (error); }
+juce::String FileWriteResult::reason() const
+{
+    if (notAFile)
+        return "not a file: a device, a pipe or a socket";
+    return ok() ? juce::String() : systemErrorText (error);
+}
 
 FileWriteResult writeWholeFile (const juce::File& name, const void* data, size_t size, const FileWriteCalls& calls)
 {
@@ -137,6 +149,10 @@ FileWriteResult writeWholeFile (const juce::File& name, const void* data, size_t
     const auto [target, unresolved] = fileASaveReplaces (name);
     if (unresolved != 0)
         return { unresolved };
+    // A rename would put a plain file in place of a device or a pipe (of /dev/null, as
+    // the superuser).
+    if (lookAtName (target).kind == FileKind::notAFile)
+        return { 0, 0, true };
     FileKeeps keeps;
     const bool keep = keepsOf (target, keeps);
 

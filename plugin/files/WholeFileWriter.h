@@ -22,7 +22,8 @@
 // A save keeps what the player set on the file: a name that is a symbolic link stays a
 // link, and the file it finally points to, as the system resolves it, is the one replaced
 // (the temporary file lies beside that one); a link whose target is missing gets its
-// target made. The new file takes the old one's permission bits, and its owner and its
+// target made. A save refuses what a load refuses: a name that leads to a device, a pipe
+// or a socket, or into a loop of links (ELOOP), fails, and what lies there stays. The new file takes the old one's permission bits, and its owner and its
 // group each where the process may set it; a file that did not exist gets JUCE's mode for
 // new files (0644) under the umask.
 //
@@ -50,8 +51,10 @@ struct FileWriteResult
     // whole all the same, but a power cut might still undo the rename. A warning, not a
     // failure.
     int folderSyncError = 0;
+    // The name leads to a device, a pipe or a socket: refused, and left as it was.
+    bool notAFile = false;
 
-    bool ok() const { return error == 0; }
+    bool ok() const { return error == 0 && ! notAFile; }
     // The system's word for the failure, e.g. "No space left on device".
     juce::String reason() const;
 };
@@ -78,7 +81,7 @@ struct SavePlace
 // The file a save to this name replaces: the name itself, or the end of its chain of
 // links, which need not exist yet (its temporary file lies beside that one). Its folder
 // is the one the system resolves, every link and ".." in the way followed as the system
-// follows them.
+// follows them. A chain that never ends is ELOOP, one that cannot be read its errno.
 SavePlace fileASaveReplaces (const juce::File& name);
 
 // What a new file takes over from the one it replaces.

@@ -1,5 +1,7 @@
 #include "FileDialog.h"
 
+#include "FileKind.h"
+
 namespace slg4
 {
 namespace
@@ -93,13 +95,16 @@ class FileDialog::Box final : public juce::FileChooserDialogBox
 {
 public:
     Box (const juce::String& title, Browser& b, bool warnBeforeReplacing)
-        : FileChooserDialogBox (title, juce::String(), b, warnBeforeReplacing,
-                                b.findColour (juce::AlertWindow::backgroundColourId)),
-          browser (b)
+        : FileChooserDialogBox (title, juce::String(), b, false, b.findColour (juce::AlertWindow::backgroundColourId)),
+          browser (b),
+          askBeforeReplacing (warnBeforeReplacing)
     {
         addKeyListener (&escape);
         if (auto* name = browser.nameBox())
             name->addKeyListener (&escape);
+        // "Open" or "Save": a click, Return in the name box and a double click all come here.
+        if (auto* action = actionButton())
+            action->onClick = [this] { confirm(); };
     }
     ~Box() override
     {
@@ -117,7 +122,41 @@ public:
     void userTriedToCloseWindow() override { exitModalState (0); }
 
 private:
+    juce::Button* actionButton()
+    {
+        for (auto* child : getContentComponent()->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child);
+                button != nullptr && button->getButtonText() == browser.getActionVerb())
+                return button;
+        return nullptr;
+    }
+
+    // JUCE asks before it replaces anything that exists at the name, a device or a pipe
+    // too, which the save then refuses as not a file: here only a regular file is asked
+    // about, with JUCE's own words.
+    void confirm()
+    {
+        if (browser.getNumSelectedFiles() == 0)
+            return;
+        const auto file = browser.getSelectedFile (0);
+        if (! askBeforeReplacing || lookAtName (file).kind != FileKind::regular)
+            return exitModalState (1);
+        juce::AlertWindow::showOkCancelBox (
+            juce::MessageBoxIconType::WarningIcon, TRANS ("File already exists"),
+            TRANS ("There's already a file called: FLNM").replace ("FLNM", file.getFullPathName()) + "\n\n"
+                + TRANS ("Are you sure you want to overwrite it?"),
+            TRANS ("Overwrite"), TRANS ("Cancel"), this,
+            juce::ModalCallbackFunction::forComponent (
+                +[] (int replace, Box* box)
+                {
+                    if (replace != 0 && box != nullptr)
+                        box->exitModalState (1);
+                },
+                this));
+    }
+
     Browser& browser;
+    const bool askBeforeReplacing;
     EscapeCancels escape { *this };
 };
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileToLookAt.h"
@@ -35,27 +34,27 @@ constexpr int kSaveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrow
 constexpr int kLoadFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 } // namespace
 
+juce::File nearestFolder (juce::File folder)
+{
+    // JUCE's browser takes a name that is not a folder for a file to name in its box.
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+    return folder;
+}
+
 StateFileLoadResult loadStateFile (const juce::File& file, SlingrevProcessor& processor)
 {
-    // The kind first: opening a socket fails (ENXIO), and opening a device may do something.
-    struct stat kind
-    {
-    };
-    if (::stat (file.getFullPathName().toRawUTF8(), &kind) != 0)
-        return refused (StateFileLoad::unreadable, errno);
-    if (! S_ISREG (kind.st_mode) && ! S_ISDIR (kind.st_mode))
-        return refused (StateFileLoad::notAFile);
-
-    // Opening reads nothing; a named pipe put in its place meanwhile opens at once and is
-    // refused as not a plain file.
+    // Opening reads nothing, and what is not a file at the first look is never opened; a
+    // named pipe put in its place meanwhile opens at once and is refused all the same.
     const FileToLookAt in (file);
+    // A device, a pipe or a socket: the system's word for it would name no fault the
+    // player made.
+    if (in.isNotAFile())
+        return refused (StateFileLoad::notAFile);
     if (in.failure() != 0)
         return refused (StateFileLoad::unreadable, in.failure());
     if (in.isFolder())
         return refused (StateFileLoad::unreadable, EISDIR);
-    // A device or a pipe: the system's word for it would name no fault the player made.
-    if (! in.isRegular())
-        return refused (StateFileLoad::notAFile);
     if (in.size() > kMaxStateFileSize)
         return refused (StateFileLoad::tooLarge);
 
@@ -111,10 +110,11 @@ StateFileMessage loadRefusedMessage (const juce::File& file, const StateFileLoad
 
 StateFileMessage saveFailedMessage (const juce::File& file, const FileWriteResult& result)
 {
-    juce::String message = text (kSaveFailed);
+    // What is not a file is said as a load says it.
+    juce::String message = text (result.notAFile ? kNotAFile : kSaveFailed);
     message << "\n\n" << file.getFullPathName();
-    if (const auto reason = result.reason(); reason.isNotEmpty())
-        message << "\n" << reason;
+    if (! result.notAFile && result.reason().isNotEmpty())
+        message << "\n" << result.reason();
     return { text (kSaveTitle), message };
 }
 
@@ -130,8 +130,8 @@ void StateFileMenu::askToSave()
     choose (TRANS ("Save current state"), kSaveFlags,
             [this] (const juce::File& file)
             {
-                rememberFile (file);
-                save (file);
+                if (save (file))
+                    rememberFile (file);
             });
 }
 
@@ -140,8 +140,8 @@ void StateFileMenu::askToLoad()
     choose (TRANS ("Load a saved state"), kLoadFlags,
             [this] (const juce::File& file)
             {
-                rememberFile (file);
-                load (file);
+                if (load (file) == StateFileLoad::loaded)
+                    rememberFile (file);
             });
 }
 
@@ -152,7 +152,7 @@ void StateFileMenu::choose (const juce::String& title, int flags, std::function<
     // The system's own dialog takes the name typed; JUCE's browser needs the one that keeps it.
     if (juce::FileChooser::isPlatformDialogAvailable())
     {
-        chooser = std::make_unique<juce::FileChooser> (title, lastFile(), juce::String());
+        chooser = std::make_unique<juce::FileChooser> (title, startFor (flags), juce::String());
         chooser->launchAsync (flags,
                               [then = std::move (then)] (const juce::FileChooser& fc)
                               {
@@ -161,7 +161,7 @@ void StateFileMenu::choose (const juce::String& title, int flags, std::function<
                               });
         return;
     }
-    dialog = std::make_unique<FileDialog> (title, lastFile(), flags,
+    dialog = std::make_unique<FileDialog> (title, startFor (flags), flags,
                                            [this, then = std::move (then)] (const juce::File& file)
                                            {
                                                dialog = nullptr; // off the screen already; its list goes too
@@ -199,14 +199,14 @@ StateFileLoad StateFileMenu::load (const juce::File& file)
     return result.outcome;
 }
 
-juce::File StateFileMenu::lastFile() const
+juce::File StateFileMenu::startFor (int flags) const
 {
-    juce::File f;
-    if (settings != nullptr)
-        f = juce::File (settings->getValue ("lastStateFile"));
-    if (f == juce::File())
-        f = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    return f;
+    const juce::File last (settings != nullptr ? settings->getValue ("lastStateFile") : juce::String());
+    // A load offers the last file again; a save names none: the player types the name.
+    if ((flags & juce::FileBrowserComponent::openMode) != 0 && last.existsAsFile())
+        return last;
+    return nearestFolder (last != juce::File() ? last.getParentDirectory()
+                                               : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 }
 
 void StateFileMenu::rememberFile (const juce::File& file)

@@ -65,10 +65,15 @@ struct StateFileMessage
 StateFileMessage loadRefusedMessage (const juce::File& file, const StateFileLoadResult& result);
 StateFileMessage saveFailedMessage (const juce::File& file, const FileWriteResult& result);
 
+// The folder itself when it exists, else the nearest one above it that does.
+juce::File nearestFolder (juce::File folder);
+
 // The two menu items of one window. The file choosers are JUCE's as its own items show
-// them: the last file chosen is kept in the settings as "lastStateFile" (the documents
-// folder before any), a save warns before it replaces a file, and no file pattern limits
-// the choice. The file taken is the one the player named, and the dialog leaves the screen
+// them: the last file loaded or saved is kept in the settings as "lastStateFile", a save
+// warns before it replaces a file, and no file pattern limits the choice. A load starts
+// on the last file; a save starts in its folder with no name in the box (before any file,
+// in the documents folder). A folder gone since starts the dialog in the nearest one that
+// exists. The file taken is the one the player named, and the dialog leaves the screen
 // when it is done (FileDialog.h).
 class StateFileMenu
 {
@@ -95,7 +100,8 @@ private:
     // JUCE's through FileDialog. `then` gets the file chosen, if any. One dialog at a time:
     // a new one replaces the one open.
     void choose (const juce::String& title, int flags, std::function<void (const juce::File&)> then);
-    juce::File lastFile() const;
+    // Where a dialog with these flags starts.
+    juce::File startFor (int flags) const;
     void rememberFile (const juce::File& file);
 
     CurrentProcessor processor;

@@ -171,9 +171,9 @@ protected:
 
     const Hostile& hostile() const { return hostileFiles()[GetParam()]; }
 
-    // A pipe or a folder cannot be read, moved or replaced; a loop reads as no file and a
-    // write replaces it.
-    bool writable() const { return hostile().kind == Kind::regularFile || hostile().kind == Kind::linkLoop; }
+    // A pipe or a folder cannot be read, moved or replaced; a loop reads as no file, and a
+    // write fails on it as an open of it would.
+    bool writable() const { return hostile().kind == Kind::regularFile; }
 
     SettingsFileState expectedState() const
     {
@@ -205,6 +205,8 @@ protected:
             EXPECT_TRUE (::lstat (file.getFullPathName().toRawUTF8(), &st) == 0 && S_ISFIFO (st.st_mode));
         if (hostile().kind == Kind::folder)
             EXPECT_TRUE (file.isDirectory());
+        if (hostile().kind == Kind::linkLoop)
+            EXPECT_TRUE (::lstat (file.getFullPathName().toRawUTF8(), &st) == 0 && S_ISLNK (st.st_mode));
     }
 };
 

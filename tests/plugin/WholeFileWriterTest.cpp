@@ -11,13 +11,19 @@
 #include <string>
 
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
 
 #include <grp.h>
+#include <sched.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BoundSocket.h"
 #include "FileSizeLimit.h"
 #include "SettingsWriting.h"
 #include "SmallTmpfs.h"
@@ -252,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P (
                        KeepCase { "MissingFileInTheParentOfALinkedFolder", "../real.settings", 0, false, true, true }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (WholeFileWriter, AChainOfLinksThatNeverEndsIsReplacedByTheFile)
+// A loop of links leads to no file: the save fails as an open of the name would, and the
+// player's links stay.
+TEST (WholeFileWriter, AChainOfLinksThatNeverEndsFailsAndStays)
 {
     TestFolder folder ("slingrev-writer-");
     const auto name = folder.get().getChildFile ("a.settings");
@@ -262,12 +270,71 @@ TEST (WholeFileWriter, AChainOfLinksThatNeverEndsIsReplacedByTheFile)
 
     const auto result = slg4::writeWholeFile (name, juce::String ("new"));
 
-    ASSERT_TRUE (result.ok()) << result.reason();
-    EXPECT_FALSE (isLink (name));
-    EXPECT_EQ (name.loadFileAsString(), "new");
+    EXPECT_FALSE (result.ok());
+    EXPECT_EQ (result.error, ELOOP) << result.reason();
+    EXPECT_TRUE (isLink (name));
     EXPECT_TRUE (isLink (other));
     EXPECT_EQ (entriesIn (folder.get()), 2);
 }
+
+// What a name that is not a file is made as: true when it could be.
+struct NotAFileCase
+{
+    const char* name;
+    std::function<bool (const juce::File& at, std::unique_ptr<BoundSocket>& socket)> make;
+};
+
+void PrintTo (const NotAFileCase& c, std::ostream* out) { *out << c.name; }
+
+class WholeFileWriterRefuses : public ::testing::TestWithParam<NotAFileCase>
+{
+};
+
+// A device, a pipe or a socket, or a link to one, is not replaced by a plain file: the
+// save is refused as not a file, and the node stays as it was.
+TEST_P (WholeFileWriterRefuses, WhatIsNotAFile)
+{
+    TestFolder folder ("slingrev-writer-");
+    const auto name = folder.get().getChildFile ("SLINGREV.settings");
+    std::unique_ptr<BoundSocket> socket;
+    if (! GetParam().make (name, socket))
+        GTEST_SKIP() << "cannot make it here: " << std::strerror (errno);
+    struct stat before, after;
+    ASSERT_EQ (::stat (name.getFullPathName().toRawUTF8(), &before), 0);
+    const int entries = entriesIn (folder.get());
+
+    const auto result = slg4::writeWholeFile (name, juce::String ("new"));
+
+    EXPECT_FALSE (result.ok());
+    EXPECT_TRUE (result.notAFile) << result.reason();
+    ASSERT_EQ (::stat (name.getFullPathName().toRawUTF8(), &after), 0);
+    EXPECT_EQ (after.st_ino, before.st_ino);
+    EXPECT_EQ (after.st_mode, before.st_mode);
+    EXPECT_EQ (after.st_rdev, before.st_rdev);
+    EXPECT_EQ (entriesIn (folder.get()), entries) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    NotAFile, WholeFileWriterRefuses,
+    ::testing::Values (
+        NotAFileCase { "Pipe", [] (const juce::File& at, auto&)
+                       { return ::mkfifo (at.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        NotAFileCase { "Socket",
+                       [] (const juce::File& at, std::unique_ptr<BoundSocket>& socket)
+                       {
+                           socket = std::make_unique<BoundSocket> (at);
+                           return socket->isBound();
+                       } },
+        // A twin of /dev/null: making one needs root.
+        NotAFileCase { "CharacterDevice", [] (const juce::File& at, auto&)
+                       { return ::mknod (at.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0; } },
+        NotAFileCase { "LinkToAPipe", [] (const juce::File& at, auto&)
+                       {
+                           const auto pipe = at.getSiblingFile ("pipe");
+                           return ::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600) == 0
+                                  && ::symlink ("pipe", at.getFullPathName().toRawUTF8()) == 0;
+                       } }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 // Runs `save` in a child process (under the limits or the user it sets first) and gives its
 // exit status, -1 when it did not end by itself.
@@ -326,6 +393,48 @@ TEST (WholeFileWriter, TheGroupStaysWhereThePlayerMaySetItButNotTheOwner)
         EXPECT_EQ (file.loadFileAsString(), "new");
         EXPECT_EQ (entriesIn (folder.get()), 1);
     }
+}
+
+// In a user namespace (a rootless container, a sandbox) a file owned by an id the
+// namespace does not map shows as the overflow id, which no fchown can give: the save goes
+// through without it, as without an owner the player may not give.
+TEST (WholeFileWriter, AnOwnerTheUserNamespaceDoesNotMapIsNoFailedSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the file to a stranger needs root";
+    constexpr int kNoNamespace = 101;
+    TestFolder folder ("slingrev-writer-");
+    const auto file = folder.get().getChildFile ("SLINGREV.settings");
+    ASSERT_TRUE (file.replaceWithText ("old"));
+    ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), 4102, 4102), 0);
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0640), 0);
+
+    const int status = exitStatusOfChild (
+        [&]
+        {
+            // Root mapped to root, and nobody else: as `unshare -U -r` does.
+            const auto writeTo = [] (const char* path, const char* text)
+            {
+                const int fd = ::open (path, O_WRONLY | O_CLOEXEC);
+                const bool written = fd >= 0 && ::write (fd, text, std::strlen (text)) == (ssize_t) std::strlen (text);
+                if (fd >= 0)
+                    ::close (fd);
+                return written;
+            };
+            if (::unshare (CLONE_NEWUSER) != 0 || ! writeTo ("/proc/self/setgroups", "deny")
+                || ! writeTo ("/proc/self/uid_map", "0 0 1") || ! writeTo ("/proc/self/gid_map", "0 0 1"))
+                return kNoNamespace;
+            return slg4::writeWholeFile (file, juce::String ("new")).error;
+        });
+
+    if (status == kNoNamespace)
+        GTEST_SKIP() << "no user namespace can be made here";
+    ASSERT_EQ (status, 0) << "the save failed: " << (status < 0 ? "by a signal" : std::strerror (status));
+    EXPECT_EQ (file.loadFileAsString(), "new");
+    struct stat info;
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_EQ (entriesIn (folder.get()), 1);
 }
 
 // Under a file size limit smaller than the file, the application's save fails as on a full

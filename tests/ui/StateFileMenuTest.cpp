@@ -2,9 +2,11 @@
 // larger than any state is refused before it is read, every refusal is shown and says
 // which it is, a state the application saved loads, and a save on a full disk leaves the
 // old file as it was and shows the failure.
+#include "BoundSocket.h"
 #include "EditorTestKit.h"
 #include "LanguageTestSupport.h"
 #include "PluginProcessor.h"
+#include "ScopedEnvironment.h"
 #include "SmallTmpfs.h"
 #include "StateBlockFrame.h"
 #include "StateFileMenu.h"
@@ -20,9 +22,8 @@
 #include <vector>
 
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
@@ -185,32 +186,6 @@ TEST_F (StateFileMenuTest, AFileThatCannotBeReadIsSaidWithTheSystemsWord)
     }
 }
 
-// A Unix socket bound at `path`, as a running program leaves one; closed when it goes.
-class BoundSocket
-{
-public:
-    explicit BoundSocket (const juce::File& path)
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const auto name = path.getFullPathName();
-        if (fd < 0 || name.getNumBytesAsUTF8() >= sizeof (address.sun_path))
-            return;
-        std::strcpy (address.sun_path, name.toRawUTF8());
-        bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
-    }
-    ~BoundSocket()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-    bool isBound() const { return bound; }
-
-private:
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool bound = false;
-};
-
 // A pipe, a socket or a device is refused at once, unread, in words the player understands
 // rather than the system's.
 TEST_F (StateFileMenuTest, APipeASocketOrADeviceIsRefusedAtOnceAsNotAFile)
@@ -227,6 +202,49 @@ TEST_F (StateFileMenuTest, APipeASocketOrADeviceIsRefusedAtOnceAsNotAFile)
         ASSERT_EQ (shown.size(), 1u);
         EXPECT_EQ (shown[0].text, "The chosen item is not a file.\n\n" + notAFile.getFullPathName());
     }
+}
+
+// A save refuses what a load refuses: a pipe, a socket or a device (a twin of /dev/null,
+// which as root would be replaced) is said as not a file, and stays what it was.
+TEST_F (StateFileMenuTest, ASaveOntoAPipeASocketOrADeviceIsRefusedAsNotAFile)
+{
+    const auto pipe = file ("pipe.state"), socket = file ("socket.state"), device = file ("null.state");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0) << std::strerror (errno);
+    const BoundSocket listening (socket);
+    ASSERT_TRUE (listening.isBound()) << std::strerror (errno);
+    std::vector<juce::File> nodes { pipe, socket };
+    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0)
+        nodes.push_back (device);
+    for (const auto& node : nodes)
+    {
+        SCOPED_TRACE (node.getFullPathName());
+        struct stat before, after;
+        ASSERT_EQ (::stat (node.getFullPathName().toRawUTF8(), &before), 0);
+        shown.clear();
+        EXPECT_FALSE (menu.save (node));
+        ASSERT_EQ (shown.size(), 1u);
+        EXPECT_EQ (shown[0].title, "Error whilst saving");
+        EXPECT_EQ (shown[0].text, "The chosen item is not a file.\n\n" + node.getFullPathName());
+        ASSERT_EQ (::stat (node.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_mode, before.st_mode);
+        EXPECT_EQ (after.st_rdev, before.st_rdev);
+    }
+}
+
+// A loop of links leads to no file: the save is said with the system's reason, and the
+// links stay.
+TEST_F (StateFileMenuTest, ASaveIntoALoopOfLinksIsSaidAndTheLinksStay)
+{
+    const auto a = file ("loopA"), b = file ("loopB");
+    ASSERT_EQ (::symlink ("loopB", a.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loopA", b.getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_FALSE (menu.save (a));
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_TRUE (shown[0].text.contains (std::strerror (ELOOP))) << shown[0].text;
+    EXPECT_TRUE (a.isSymbolicLink());
+    EXPECT_TRUE (b.isSymbolicLink());
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
 TEST_F (StateFileMenuTest, AStateTheApplicationSavedLoads)
@@ -253,7 +271,8 @@ TEST_F (StateFileMenuTest, AStateTheApplicationSavedLoads)
 class OpenDialogPlayer
 {
 public:
-    // The dialog the menu opened, once its list shows the folder's files.
+    // The dialog the menu opened, once its list shows the folder's files (a load's with
+    // its start file highlighted; a save starts on no file).
     bool findDialog()
     {
         for (int waited = 0; waited < 5000; waited += 20)
@@ -261,7 +280,11 @@ public:
             kit::pump (20);
             dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
             browser = dialog != nullptr ? find<juce::FileBrowserComponent> (*dialog) : nullptr;
-            if (browser != nullptr && browser->getHighlightedFile() != juce::File())
+            if (browser == nullptr)
+                continue;
+            const bool shown = browser->isSaveMode() ? list().getModel()->getNumRows() > 0
+                                                     : browser->getHighlightedFile() != juce::File();
+            if (shown)
                 return dialog->getPeer() != nullptr;
         }
         return false;
@@ -579,6 +602,112 @@ INSTANTIATE_TEST_SUITE_P (StateFileMenu, DialogEnd,
                               return std::string (std::get<0> (info.param) ? "Save" : "Load")
                                      + std::get<1> (info.param).name;
                           });
+
+// A new player's first save: the documents folder does not exist yet, so the dialog
+// starts in the home, with nothing in the name box, and Save with nothing named writes
+// nothing (it wrote a file named like the documents folder).
+TEST_F (StateDialogTest, TheFirstSaveStartsInAFolderThatExistsAndNamesNoFile)
+{
+    const auto home = folder.get().getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    ASSERT_TRUE (home.getChildFile ("notes.txt").replaceWithText ("mine"));
+    const ScopedEnvironment homeHere ("HOME", home.getFullPathName());
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (home)) << documents.getFullPathName();
+
+    windowsMenu.askToSave();
+    OpenDialogPlayer player;
+    ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
+    EXPECT_EQ (player.files().getRoot(), home);
+    EXPECT_EQ (player.nameBox().getText(), "");
+    player.click (player.actionButton());
+    player.press (player.nameBox(), juce::KeyPress::returnKey);
+    EXPECT_TRUE (OpenDialogPlayer::dialogOnScreen()) << "a save with no name ended the dialog";
+    if (OpenDialogPlayer::dialogOnScreen())
+        player.click (player.button (TRANS ("Cancel")));
+    OpenDialogPlayer::untilNoDialog();
+
+    EXPECT_FALSE (documents.exists());
+    EXPECT_TRUE (shown.empty());
+}
+
+// Only a save that went through is remembered: after a save into a folder that does not
+// exist, the next dialog starts where the last good one did.
+TEST_F (StateDialogTest, AFailedSaveIsNotWhereTheNextDialogStarts)
+{
+    const auto good = savedSound ("good.state", 5);
+    remembered.setValue ("lastStateFile", good.getFullPathName());
+    const auto nowhere = folder.get().getChildFile ("missing/dir/x.state");
+
+    windowsMenu.askToSave();
+    OpenDialogPlayer player;
+    ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
+    player.click (player.nameBox());
+    player.type (nowhere.getFullPathName());
+    player.click (player.actionButton());
+    OpenDialogPlayer::untilNoDialog();
+    ASSERT_EQ (shown.size(), 1u) << "the failed save was not said";
+    EXPECT_EQ (remembered.getValue ("lastStateFile"), good.getFullPathName());
+
+    windowsMenu.askToSave();
+    OpenDialogPlayer next;
+    ASSERT_TRUE (next.findDialog()) << "no file dialog in a folder that exists";
+    EXPECT_EQ (next.files().getRoot(), folder.get());
+    next.click (next.button (TRANS ("Cancel")));
+    OpenDialogPlayer::untilNoDialog();
+}
+
+// A pipe's name typed in the save dialog: no question about replacing it, the refusal
+// said as a load says it, and the pipe stays a pipe.
+TEST_F (StateDialogTest, APipeNamedInTheSaveDialogIsRefusedBeforeAnyQuestion)
+{
+    const auto pipe = file ("pipe.state");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0) << std::strerror (errno);
+    remembered.setValue ("lastStateFile", savedSound ("good.state", 5).getFullPathName());
+
+    windowsMenu.askToSave();
+    OpenDialogPlayer player;
+    ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
+    player.click (player.nameBox());
+    player.type (pipe.getFullPathName());
+    player.click (player.actionButton());
+    OpenDialogPlayer::untilNoDialog();
+
+    auto* question = juce::Component::getCurrentlyModalComponent();
+    EXPECT_EQ (question, nullptr) << "a question was asked before the refusal";
+    if (question != nullptr) // JUCE's question, cancelled so that nothing is replaced
+        question->exitModalState (0);
+    OpenDialogPlayer::untilNoDialog();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_TRUE (shown[0].text.startsWith ("The chosen item is not a file.")) << shown[0].text;
+    struct stat info;
+    ASSERT_EQ (::stat (pipe.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+}
+
+// A file that is there is still asked about, in JUCE's words, before it is replaced.
+TEST_F (StateDialogTest, AFileThatIsThereIsAskedAboutBeforeItIsReplaced)
+{
+    const auto there = savedSound ("there.state", 5);
+    remembered.setValue ("lastStateFile", there.getFullPathName());
+    processor.applyFactory (9);
+
+    windowsMenu.askToSave();
+    OpenDialogPlayer player;
+    ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
+    player.click (player.nameBox());
+    player.type (there.getFileName());
+    player.click (player.actionButton());
+    kit::pump (100);
+    auto* question = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (question, nullptr) << "no question before the file was replaced";
+    EXPECT_EQ (question->getName(), TRANS ("File already exists"));
+    question->exitModalState (1);
+    OpenDialogPlayer::untilNoDialog();
+
+    EXPECT_TRUE (shown.empty());
+    EXPECT_EQ (contentOf (there), stateOf (processor));
+}
 
 // JUCE's list keeps its highlight as a row number: a file that arrives before the
 // highlighted one moves the highlight onto itself when the folder is read again (as the
