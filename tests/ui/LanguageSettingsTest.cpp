@@ -218,9 +218,10 @@ TEST_F (LanguageSettings, ASymlinkLoopReadsAsNoValue)
     ASSERT_TRUE (fil.getParentDirectory().createDirectory());
     ASSERT_EQ (::symlink (fil.getFullPathName().toRawUTF8(), fil.getFullPathName().toRawUTF8()), 0);
     EXPECT_EQ (sprak::lasSprak (fil), "");
-    // The write replaces the broken link by a real file.
-    EXPECT_TRUE (sprak::sparaSprak (fil, true));
-    EXPECT_EQ (sprak::lasSprak (fil), "en");
+    // The write fails as an open of it would, and the link stays the player's.
+    EXPECT_FALSE (sprak::sparaSprak (fil, true));
+    EXPECT_TRUE (fil.isSymbolicLink());
+    EXPECT_EQ (sprak::lasSprak (fil), "");
 }
 
 TEST_F (LanguageSettings, AFolderThatCannotBeMadeFailsTheWriteAndChangesNothing)
