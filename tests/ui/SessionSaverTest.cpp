@@ -275,6 +275,31 @@ TEST_F (SessionSaverTest, AFailedSaveIsTriedAgainUntilTheFileCanBeWrittenAndSaid
     EXPECT_EQ (said.size(), 2u);
 }
 
+// A settings name in a loop of links: every save fails with the system's reason, said
+// once and tried again, the quit says the changes are lost, and the links stay.
+TEST_F (SessionSaverTest, ALoopOfLinksIsAFailedSaveThatIsSaidAndLeavesTheLinks)
+{
+    const auto loopA = temporary.get().getChildFile ("loopA"), loopB = temporary.get().getChildFile ("loopB");
+    ASSERT_EQ (::symlink ("loopA", loopB.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loopB", loopA.getFullPathName().toRawUTF8()), 0);
+    const auto name = temporary.get().getChildFile ("SLINGREV.settings");
+    ASSERT_EQ (::symlink ("loopA", name.getFullPathName().toRawUTF8()), 0);
+    startSaver (name);
+
+    processor->setParam (slg4::pid::cutoff, 777.0f);
+    ticks (1000, 20000);
+    EXPECT_GE (saver->writesTried(), 2) << "never tried again";
+    ASSERT_EQ (said.size(), 1u);
+    EXPECT_TRUE (said[0].contains (std::strerror (ELOOP))) << said[0];
+
+    EXPECT_FALSE (saver->saveAtQuit());
+    ASSERT_EQ (said.size(), 2u);
+    EXPECT_TRUE (said[1].contains ("are lost")) << said[1];
+    for (const auto& link : { name, loopA, loopB })
+        EXPECT_TRUE (link.isSymbolicLink()) << link.getFullPathName();
+    EXPECT_EQ (temporary.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+}
+
 // A disk with one page left takes the first part of a save and then refuses the rest: the
 // file must stay as it was, never cut, and the change arrives once there is room.
 TEST_F (SessionSaverTest, ANearlyFullDiskNeverCutsTheFileAndTheChangeArrivesWithRoom)
