@@ -8,7 +8,9 @@
 # "../SLINGREV.settings": the system resolves that to ~/store/SLINGREV.settings. ">" twice
 # and a quit reach that file; a file of the player's own at ~/SLINGREV.settings (where ".."
 # taken as text would lead) stays byte for byte, and so does an old file there named as a
-# save's leftover, while one beside the linked file goes.
+# save's leftover, while one beside the linked file goes. (d) The window's file a link into
+# a loop of links: the saves fail and are said, the quit says the changes are lost, and
+# every link stays.
 #
 #   tests/ui/standalone_keeps_file.sh <application> <control_map tool>
 set -euo pipefail
@@ -117,4 +119,29 @@ cmp -s "$work/notes" "$home/SLINGREV.settings" || fail "(c) the player's own ~/S
 [ ! -e "$store/SLINGREV_temp3c4d.settings" ] || fail "(c) the old leftover beside the linked file is still there"
 [ -z "$(find "$home" -name '*_temp*' ! -name SLINGREV_temp1a2b.settings)" ] || fail "(c) a temporary file was left"
 
-echo "ok: linked settings files stay links and their targets, as the system resolves them, get the changes; a private file stays 0600"
+# (d) The window's file a link into a loop of links: no save can land, so each is said
+# with the system's reason, the quit says the changes are lost, and the links stay.
+rm "$window_file"
+ln -s loopB "$store/conf/loopA"
+ln -s loopA "$store/conf/loopB"
+ln -s loopA "$window_file"
+: > "$work/app.log"
+launch_app
+sleep 1.5
+click_control nextButton
+sleep 0.3
+click_control nextButton
+sleep 3
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" 2> /dev/null || status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "(d) the application ended with status $status: $(cat "$work/app.log")"
+for link in "$window_file" "$store/conf/loopA" "$store/conf/loopB"; do
+    [ -L "$link" ] || fail "(d) $link is no longer a link"
+done
+grep -q "Too many levels of symbolic links" "$work/app.log" || fail "(d) the failed save was not said: $(cat "$work/app.log")"
+grep -q "are lost" "$work/app.log" || fail "(d) the quit did not say the changes are lost: $(cat "$work/app.log")"
+[ -z "$(find "$store/conf" -name '*_temp*')" ] || fail "(d) a temporary file was left"
+
+echo "ok: linked settings files stay links and their targets, as the system resolves them, get the changes; a private file stays 0600; a loop of links stays and its failed saves are said"
