@@ -12,10 +12,10 @@ namespace slg4
 // opening a socket fails, and opening a device may do something.
 enum class FileKind
 {
-    missing,   // nothing there, or a link that leads nowhere
-    regular,   // a regular file
-    folder,    // a folder
-    notAFile,  // a device, a pipe or a socket
+    missing,    // nothing there, or a link that leads nowhere
+    regular,    // a regular file
+    folder,     // a folder
+    notAFile,   // a device, a pipe or a socket
     unreachable // the system refused the look (a loop of links, no permission): `error` says
 };
 

@@ -328,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P (
         // A twin of /dev/null: making one needs root.
         NotAFileCase { "CharacterDevice", [] (const juce::File& at, auto&)
                        { return ::mknod (at.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0; } },
-        NotAFileCase { "LinkToAPipe", [] (const juce::File& at, auto&)
+        NotAFileCase { "LinkToAPipe",
+                       [] (const juce::File& at, auto&)
                        {
                            const auto pipe = at.getSiblingFile ("pipe");
                            return ::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600) == 0

@@ -500,9 +500,13 @@ protected:
     }
 
     // Opens the load dialog through the menu, types the path of `named` and clicks Open.
-    void loadThroughTheMenu (const juce::File& named)
+    void loadThroughTheMenu (const juce::File& named) { nameThroughTheMenu (&slg4::StateFileMenu::askToLoad, named); }
+
+    // Opens a dialog through the menu (`ask`: askToLoad or askToSave), types the path of
+    // `named` and clicks its action button.
+    void nameThroughTheMenu (void (slg4::StateFileMenu::*ask)(), const juce::File& named)
     {
-        windowsMenu.askToLoad();
+        (windowsMenu.*ask)();
         OpenDialogPlayer player;
         ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
         player.click (player.nameBox());
@@ -639,13 +643,7 @@ TEST_F (StateDialogTest, AFailedSaveIsNotWhereTheNextDialogStarts)
     remembered.setValue ("lastStateFile", good.getFullPathName());
     const auto nowhere = folder.get().getChildFile ("missing/dir/x.state");
 
-    windowsMenu.askToSave();
-    OpenDialogPlayer player;
-    ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
-    player.click (player.nameBox());
-    player.type (nowhere.getFullPathName());
-    player.click (player.actionButton());
-    OpenDialogPlayer::untilNoDialog();
+    nameThroughTheMenu (&slg4::StateFileMenu::askToSave, nowhere);
     ASSERT_EQ (shown.size(), 1u) << "the failed save was not said";
     EXPECT_EQ (remembered.getValue ("lastStateFile"), good.getFullPathName());
 
@@ -665,13 +663,7 @@ TEST_F (StateDialogTest, APipeNamedInTheSaveDialogIsRefusedBeforeAnyQuestion)
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0) << std::strerror (errno);
     remembered.setValue ("lastStateFile", savedSound ("good.state", 5).getFullPathName());
 
-    windowsMenu.askToSave();
-    OpenDialogPlayer player;
-    ASSERT_TRUE (player.findDialog()) << "no file dialog on the desktop";
-    player.click (player.nameBox());
-    player.type (pipe.getFullPathName());
-    player.click (player.actionButton());
-    OpenDialogPlayer::untilNoDialog();
+    nameThroughTheMenu (&slg4::StateFileMenu::askToSave, pipe);
 
     auto* question = juce::Component::getCurrentlyModalComponent();
     EXPECT_EQ (question, nullptr) << "a question was asked before the refusal";
