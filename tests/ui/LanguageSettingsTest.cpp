@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -289,6 +290,61 @@ TEST (LanguageDuringTheSession, NeitherTheButtonNorANewEditorWaitsOnATrial)
     EXPECT_FALSE (sprak::sprakVantarPaSparning());
 
     slg4::useSettingsTrialProgram (juce::File (SLINGREV_TEST_SETTINGS_TRIAL));
+    fil.deleteFile();
+}
+
+// A switch made while no thread can be made for its save (a process out of threads) is
+// said once and waits; later switches ask for the thread again, and the first that gets
+// one saves the latest choice.
+TEST (LanguageDuringTheSession, AChoiceWithoutAWorkerThreadIsSavedOnceOneCanBeMade)
+{
+    const LanguageScope restoredAfterwards (false);
+    const auto fil = sprakFranAnnanProgram();
+    {
+        WorkerThreadsFail threads;
+        sprak::vaxlaSprak (nullptr);
+        sprak::vaxlaSprak (nullptr);
+        sprak::vaxlaSprak (nullptr);
+        EXPECT_TRUE (sprak::engelska());
+        EXPECT_EQ (WorkerThreadsFail::tries, 3) << "each switch asks for the thread";
+        EXPECT_TRUE (sprak::sprakVantarPaSparning()) << "a choice that nothing saves waits";
+        ASSERT_EQ (threads.said.size(), 1u);
+        EXPECT_TRUE (threads.said[0].contains ("thread")) << threads.said[0];
+        EXPECT_TRUE (threads.said[0].contains (std::strerror (EAGAIN))) << threads.said[0];
+        EXPECT_EQ (sparatSprak (fil), "sv");
+
+        WorkerThreadsFail::fail = false; // the limit lifted
+        sprak::vaxlaSprak (nullptr);
+        EXPECT_EQ (WorkerThreadsFail::tries, 4) << "the next switch made no thread";
+        sprak::vaxlaSprak (nullptr);
+        EXPECT_EQ (WorkerThreadsFail::tries, 4);
+        EXPECT_TRUE (sprak::engelska());
+        slg4::finishBackgroundWork();
+        EXPECT_EQ (sparatSprak (fil), "en");
+        EXPECT_FALSE (sprak::sprakVantarPaSparning());
+        EXPECT_EQ (threads.said.size(), 1u);
+    }
+    fil.deleteFile();
+}
+
+// The quit waits for the choice's save anyway: when it cannot make the thread either, the
+// save runs on the quitting thread.
+TEST (LanguageDuringTheSession, TheQuitSavesAChoiceItselfWhenNoWorkerThreadCanBeMade)
+{
+    const LanguageScope restoredAfterwards (false);
+    const auto fil = sprakFranAnnanProgram();
+    {
+        WorkerThreadsFail threads;
+        sprak::vaxlaSprak (nullptr);
+        ASSERT_TRUE (slg4::backgroundWorkPending());
+
+        slg4::finishBackgroundWork();
+        EXPECT_EQ (WorkerThreadsFail::tries, 2) << "the quit asks for the thread again";
+        EXPECT_FALSE (slg4::backgroundWorkPending());
+        EXPECT_EQ (sparatSprak (fil), "en");
+        EXPECT_FALSE (sprak::sprakVantarPaSparning());
+        EXPECT_EQ (threads.said.size(), 1u) << "said once";
+    }
     fil.deleteFile();
 }
 } // namespace
