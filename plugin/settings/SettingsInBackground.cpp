@@ -109,7 +109,7 @@ private:
         for (;;)
         {
             // Not beside the quit's own run of the work, when it began without a worker.
-            changed.wait (guard, [this] { return stopping || (! busy && ! queue.empty()); });
+            changed.wait (guard, [this] { return ! busy && (stopping || ! queue.empty()); });
             if (queue.empty())
                 return; // stopping, and nothing left to do
             doNext (guard);
