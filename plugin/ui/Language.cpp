@@ -195,13 +195,19 @@ bool sparaSprak (bool engelskt)
     if (slg4::backgroundWorkPending() || slg4::openingWaitsOnATrial (fil))
     {
         onskatEngelskt() = engelskt;
-        if (! sparasIBakgrunden().exchange (true))
-            slg4::inTheBackground (
-                [fil]
-                {
-                    sparasIBakgrunden() = false;
-                    vantarPaSparning() = ! sparaSprak (fil, onskatEngelskt());
-                });
+        // A save already queued takes the latest choice; it asks for a worker again, as
+        // none may have been made for it (a process out of threads).
+        const bool paVag = sparasIBakgrunden().exchange (true)
+                               ? slg4::startBackgroundWorker()
+                               : slg4::inTheBackground (
+                                     [fil]
+                                     {
+                                         sparasIBakgrunden() = false;
+                                         vantarPaSparning() = ! sparaSprak (fil, onskatEngelskt());
+                                     });
+        // Nothing runs to save it: the choice waits, and the saver and the quit ask again.
+        if (! paVag)
+            vantarPaSparning() = true;
         return false;
     }
     const bool sparat = sparaSprak (fil, engelskt);

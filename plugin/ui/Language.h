@@ -86,7 +86,8 @@ bool sparaSprak (bool engelskt);
 bool sparaSprak (const juce::File& fil, bool engelskt);
 
 // Whether the last save of the choice to the language file (sparaSprak without a file)
-// failed: the choice waits to be saved, e.g. by the standalone's saver trying again.
+// failed, or waits queued with no thread to do it: the choice waits to be saved, e.g. by
+// the standalone's saver trying again.
 bool sprakVantarPaSparning();
 
 // The editor's start: reads the stored choice ("en" exactly means English, any other

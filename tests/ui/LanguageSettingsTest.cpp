@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -291,5 +292,64 @@ TEST (LanguageDuringTheSession, NeitherTheButtonNorANewEditorWaitsOnATrial)
 
     slg4::useSettingsTrialProgram (juce::File (SLINGREV_TEST_SETTINGS_TRIAL));
     fil.deleteFile();
+}
+
+// The language file as another program left it, and no thread can be made for the
+// settings' worker. The file goes once the worker is as before.
+class LanguageWithoutWorkerThreads : public ::testing::Test
+{
+protected:
+    struct Removed
+    {
+        juce::File fil;
+        ~Removed() { fil.deleteFile(); }
+    };
+
+    const LanguageScope restoredAfterwards { false };
+    const Removed fil { sprakFranAnnanProgram() };
+    WorkerThreadsFail threads;
+};
+
+// A switch made while no thread can be made for its save (a process out of threads) is
+// said once and waits; later switches ask for the thread again, and the first that gets
+// one saves the latest choice.
+TEST_F (LanguageWithoutWorkerThreads, AChoiceIsSavedOnceAThreadCanBeMade)
+{
+    sprak::vaxlaSprak (nullptr);
+    sprak::vaxlaSprak (nullptr);
+    sprak::vaxlaSprak (nullptr);
+    EXPECT_TRUE (sprak::engelska());
+    EXPECT_EQ (WorkerThreadsFail::tries, 3) << "each switch asks for the thread";
+    EXPECT_TRUE (sprak::sprakVantarPaSparning()) << "a choice that nothing saves waits";
+    ASSERT_EQ (threads.said.size(), 1u);
+    EXPECT_TRUE (threads.said[0].contains ("thread")) << threads.said[0];
+    EXPECT_TRUE (threads.said[0].contains (std::strerror (EAGAIN))) << threads.said[0];
+    EXPECT_EQ (sparatSprak (fil.fil), "sv");
+
+    WorkerThreadsFail::fail = false; // the limit lifted
+    sprak::vaxlaSprak (nullptr);
+    EXPECT_EQ (WorkerThreadsFail::tries, 4) << "the next switch made no thread";
+    sprak::vaxlaSprak (nullptr);
+    EXPECT_EQ (WorkerThreadsFail::tries, 4);
+    EXPECT_TRUE (sprak::engelska());
+    slg4::finishBackgroundWork();
+    EXPECT_EQ (sparatSprak (fil.fil), "en");
+    EXPECT_FALSE (sprak::sprakVantarPaSparning());
+    EXPECT_EQ (threads.said.size(), 1u);
+}
+
+// The quit waits for the choice's save anyway: when it cannot make the thread either, the
+// save runs on the quitting thread.
+TEST_F (LanguageWithoutWorkerThreads, TheQuitSavesAChoiceItself)
+{
+    sprak::vaxlaSprak (nullptr);
+    ASSERT_TRUE (slg4::backgroundWorkPending());
+
+    slg4::finishBackgroundWork();
+    EXPECT_EQ (WorkerThreadsFail::tries, 2) << "the quit asks for the thread again";
+    EXPECT_FALSE (slg4::backgroundWorkPending());
+    EXPECT_EQ (sparatSprak (fil.fil), "en");
+    EXPECT_FALSE (sprak::sprakVantarPaSparning());
+    EXPECT_EQ (threads.said.size(), 1u) << "said once";
 }
 } // namespace

@@ -4,7 +4,9 @@
 #include "FakeAudioDevices.h"
 #include "ParamIds.h"
 #include "SessionSaver.h"
+#include "SettingsInBackground.h"
 #include "SettingsWriting.h"
+#include "TrialProgram.h"
 #include "SmallTmpfs.h"
 #include "TestFolder.h"
 
@@ -470,6 +472,57 @@ TEST_F (SessionSaverTest, AQuitWithALanguageChoiceUnsavedSaysItIsLost)
     ASSERT_EQ (said.size(), 1u);
     EXPECT_TRUE (said[0].contains (languageFile.getFullPathName())) << said[0];
     EXPECT_TRUE (said[0].contains ("lost")) << said[0];
+}
+
+// The quit as the application makes it, with a language switch queued for its save while
+// no thread can be made for it: the quit saves the choice itself, and whatever the quit
+// has not saved (the work never run, a trial that cannot judge the file) is said to be
+// lost, never reported as saved.
+TEST_F (SessionSaverTest, AQuitWithoutAWorkerThreadSavesTheLanguageChoiceOrSaysItIsLost)
+{
+    const struct
+    {
+        const char* name;
+        bool backgroundWorkFinished, trialJudges;
+        bool saved;
+    } cases[] = {
+        { "the quit's own run of the save", true, true, true },
+        { "the save never run", false, true, false },
+        { "a trial that cannot judge the file", true, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        said.clear();
+        const auto languageFile = sprak::test::sprakFranAnnanProgram();
+        startSaver (file, {},
+                    slg4::SessionLanguage { languageFile, sprak::sprakVantarPaSparning,
+                                            [] { return sprak::sparaSprak (sprak::engelska()); } });
+        {
+            const LanguageScope english (true);
+            WorkerThreadsFail threads;
+            if (! c.trialJudges)
+                slg4::useSettingsTrialProgram (temporary.get().getChildFile ("no-such-program"));
+            EXPECT_FALSE (sprak::sparaSprak (true)) << "saved on the message thread";
+            if (c.backgroundWorkFinished)
+                slg4::finishBackgroundWork();
+
+            EXPECT_EQ (saver->saveAtQuit(), c.saved);
+            EXPECT_EQ (sprak::test::sparatSprak (languageFile) == "en", c.saved);
+            EXPECT_EQ (said.size(), c.saved ? 0u : 1u);
+            for (const auto& line : said)
+            {
+                EXPECT_TRUE (line.contains (languageFile.getFullPathName())) << line;
+                EXPECT_TRUE (line.contains ("lost")) << line;
+            }
+            slg4::useSettingsTrialProgram (juce::File (SLINGREV_TEST_SETTINGS_TRIAL));
+        }
+        // Later tests find no choice waiting.
+        sprak::sparaSprak (false);
+        slg4::finishBackgroundWork();
+        EXPECT_FALSE (sprak::sprakVantarPaSparning());
+        languageFile.deleteFile();
+    }
 }
 
 // Two instances share one settings file: the one that quits last leaves its session in
