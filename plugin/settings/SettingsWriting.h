@@ -2,6 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+#include <string>
+
 #include "WholeFileWriter.h"
 
 // The settings files are written by the application, never by JUCE's PropertiesFile
@@ -28,17 +31,19 @@ juce::File settingsFileOf (const juce::PropertiesFile& settings);
 
 // The document PropertiesFile::save writes for these settings, byte for byte: a PROPERTIES
 // element with one VALUE per key, a value that parses as XML stored as its element, any
-// other as a "val" attribute.
-juce::String settingsFileText (juce::PropertiesFile& settings);
+// other as a "val" attribute. Nothing when memory ran out while it was made.
+std::optional<std::string> settingsFileText (juce::PropertiesFile& settings);
 
 // Whether their file (settingsFileOf) already holds, byte for byte, what
-// writeSettingsFile would write now: a plain file of that size and content.
+// writeSettingsFile would write now: a plain file of that size and content. False when
+// there is not the memory to tell.
 bool settingsFileHolds (juce::PropertiesFile& settings);
 
 // Writes the settings to their file (settingsFileOf) through the whole-file writer; on success they no
 // longer need saving (a folder that could not be synced after it is warned of on the
 // error output, once). A PropertiesFile without a file (settings kept in memory only) is
-// never written.
+// never written. Memory that runs out while the text is made or written fails the save
+// with ENOMEM (OutOfMemory.h).
 FileWriteResult writeSettingsFile (juce::PropertiesFile& settings);
 
 // Writes them only when something changed since the last write: true when the file holds

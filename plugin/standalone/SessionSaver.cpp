@@ -1,5 +1,6 @@
 #include "SessionSaver.h"
 
+#include "OutOfMemory.h"
 #include "PluginProcessor.h"
 #include "SettingsWriting.h"
 #include "WhyUnwritable.h"
@@ -169,10 +170,8 @@ bool SessionSaver::saveAtQuit()
     return false;
 }
 
-bool SessionSaver::save (juce::uint32 nowMs)
+void SessionSaver::store()
 {
-    followProcessor();
-    seen = look();
     // The same keys and forms as JUCE's standalone window and holder write when they close.
     if (processor != nullptr)
     {
@@ -188,16 +187,28 @@ bool SessionSaver::save (juce::uint32 nowMs)
         settings.setValue ("audioSetup", xml.get());
         settings.setValue ("shouldMuteInput", (bool) audio.muteInput.getValue());
     }
+}
 
-    // Nothing new: what the file holds is current. Except at the quit: another instance
-    // sharing the file may have saved its own session since, and the last to quit is
-    // the session the next start finds.
-    FileWriteResult written;
-    if (settings.needsToBeSaved() || (quitting && settingsFileOf (settings) != juce::File()))
-    {
-        ++tries;
-        written = writeSettingsFile (settings);
-    }
+bool SessionSaver::save (juce::uint32 nowMs)
+{
+    followProcessor();
+    seen = look();
+    // Memory that runs out while the session is stored or written (a large file, `ulimit
+    // -v`) fails the save as a full disk does; the session goes on.
+    bool stored = false;
+    const auto written = savedUnlessOutOfMemory (
+        [&]
+        {
+            store();
+            stored = true;
+            // Nothing new: what the file holds is current. Except at the quit: another
+            // instance sharing the file may have saved its own session since, and the last
+            // to quit is the session the next start finds.
+            if (! settings.needsToBeSaved() && ! (quitting && settingsFileOf (settings) != juce::File()))
+                return FileWriteResult {};
+            ++tries;
+            return writeSettingsFile (settings);
+        });
     if (written.ok())
     {
         pending = false;
@@ -205,7 +216,8 @@ bool SessionSaver::save (juce::uint32 nowMs)
             say ("SLINGREV: the settings are saved to " + settingsFileOf (settings).getFullPathName() + " again");
         return true;
     }
-    if (quitting && settingsFileHolds (settings))
+    // Settings that could not take the session hold none of it to compare.
+    if (quitting && stored && settingsFileHolds (settings))
     {
         // Nothing newer than what the file holds is lost.
         pending = false;

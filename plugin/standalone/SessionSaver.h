@@ -119,6 +119,8 @@ private:
     juce::String audioSetupText() const;
     void noticeAudioSetup();
 
+    // Stores the sound, the window's place and the audio setup in the settings.
+    void store();
     // Stores everything and writes the file; keeps the save due on failure and says so.
     bool save (juce::uint32 nowMs);
     // Tries the language switch's save again when it waits and a try is due.

@@ -7,6 +7,7 @@
 
 #include "FileToLookAt.h"
 #include "Language.h"
+#include "OutOfMemory.h"
 #include "PluginProcessor.h"
 #include "SystemErrorText.h"
 
@@ -80,9 +81,13 @@ StateFileLoadResult loadStateFile (const juce::File& file, SlingrevProcessor& pr
 
 FileWriteResult saveStateFile (const juce::File& file, juce::AudioProcessor& processor)
 {
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    return writeWholeFile (file, state.getData(), state.getSize());
+    return savedUnlessOutOfMemory (
+        [&]
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            return writeWholeFile (file, state.getData(), state.getSize());
+        });
 }
 
 ShowMessage warningBox()

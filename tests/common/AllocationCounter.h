@@ -22,4 +22,18 @@ public:
 private:
     std::size_t start;
 };
+
+// While it lives, every global operator new on the calling thread of more than `largest`
+// bytes fails as it does when memory runs out (std::bad_alloc; nullptr for the nothrow
+// forms), so that a test can show what a failed allocation leaves behind. Blocks JUCE
+// takes with malloc (MemoryBlock, HeapBlock) are not refused.
+class ScopedAllocationRefusal
+{
+public:
+    explicit ScopedAllocationRefusal (std::size_t largest) noexcept;
+    ~ScopedAllocationRefusal();
+
+private:
+    std::size_t before;
+};
 } // namespace slg4test

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <deque>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include <memory>
 
 #include <grp.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/sysmacros.h>
 #include <sys/resource.h>
@@ -23,8 +26,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AllocationCounter.h"
 #include "BoundSocket.h"
 #include "FileSizeLimit.h"
+#include "SettingsTrialProtocol.h"
 #include "SettingsWriting.h"
 #include "SmallTmpfs.h"
 #include "TestFolder.h"
@@ -551,5 +556,124 @@ TEST (SettingsWriting, SettingsHeldInMemoryOnlyAreNeverWritten)
     EXPECT_FALSE (slg4::writeSettingsFile (inMemory).ok());
     EXPECT_FALSE (slg4::writeSettingsFileIfNeeded (inMemory));
     EXPECT_TRUE (inMemory.needsToBeSaved());
+}
+
+// Memory running out in a child process, until it is let go: an address space limit just
+// above what the process uses (the shipped build under `ulimit -v`), or an allocator that
+// refuses every large block (sanitizer builds reserve terabytes of address space, so there
+// only this one).
+class MemoryShortage
+{
+public:
+    explicit MemoryShortage (bool ofAddressSpace)
+    {
+        if (! ofAddressSpace)
+        {
+            refusal.emplace (1 << 20);
+            return;
+        }
+        // What malloc keeps of freed blocks would be room beyond the limit.
+        ::malloc_trim (0);
+        size_t pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+        if (pages == 0 || ::getrlimit (RLIMIT_AS, &before) != 0)
+            return;
+        rlimit tight = before;
+        tight.rlim_cur = pages * (rlim_t)::sysconf (_SC_PAGESIZE) + (4 << 20);
+        limited = ::setrlimit (RLIMIT_AS, &tight) == 0;
+    }
+    ~MemoryShortage() { letGo(); }
+
+    bool started() const { return refusal.has_value() || limited; }
+
+    void letGo()
+    {
+        refusal.reset();
+        if (limited)
+            ::setrlimit (RLIMIT_AS, &before);
+        limited = false;
+    }
+
+private:
+    std::optional<slg4test::ScopedAllocationRefusal> refusal;
+    rlimit before {};
+    bool limited = false;
+};
+
+// How the child's save under the shortage ended.
+enum SaveWithoutMemory
+{
+    kFailedAndTheFileHoldsTheOldSave = 0,
+    kNotSetUp = 100,
+    kEndedByTheFailure, // an exception (std::bad_alloc) came out of it: the application would end
+    kSaved,
+    kFailedForAnotherReason,
+    kHeldWithoutMemoryToCompare,
+    kNoLongerNeedsSaving,
+    kTheFileChanged,
+};
+
+// The child's part: settings saved, then saved again while memory is short.
+SaveWithoutMemory saveWithoutMemory (const juce::File& file, bool ofAddressSpace)
+{
+    slg4::NamedSettings settings (file, slg4::withoutJuceSaving ({}));
+    settings.setValue ("lastStateFile", juce::String::repeatedString ("0123456789abcdef", 1 << 20));
+    if (! slg4::writeSettingsFile (settings).ok())
+        return kNotSetUp;
+    settings.setNeedsToBeSaved (true);
+
+    MemoryShortage shortage (ofAddressSpace);
+    if (! shortage.started())
+        return kNotSetUp;
+    const auto result = slg4::writeSettingsFile (settings);
+    const bool held = slg4::settingsFileHolds (settings);
+    shortage.letGo();
+
+    if (result.ok())
+        return kSaved;
+    if (result.error != ENOMEM)
+        return kFailedForAnotherReason;
+    if (held)
+        return kHeldWithoutMemoryToCompare;
+    if (! settings.needsToBeSaved())
+        return kNoLongerNeedsSaving;
+    return slg4::settingsFileHolds (settings) ? kFailedAndTheFileHoldsTheOldSave : kTheFileChanged;
+}
+
+// Settings too large to be written out once memory runs out: the save fails with ENOMEM
+// and the process lives; the file stays as it was, no temporary file is left, and whether
+// the file holds the settings cannot be told then (false). With the memory back, the file
+// is found to hold the earlier save, whole.
+TEST (SettingsWriting, ASaveThatRunsOutOfMemoryFailsAndTheOldFileStays)
+{
+    struct Case
+    {
+        const char* name;
+        bool ofAddressSpace;
+    };
+    for (const auto& c : { Case { "an address space limit", true }, Case { "an allocator refusing", false } })
+    {
+        SCOPED_TRACE (c.name);
+        if (SLG4_TRIAL_SANITIZED && c.ofAddressSpace)
+            continue;
+        TestFolder folder ("slingrev-writer-");
+        const auto file = folder.get().getChildFile ("SLINGREV.settings");
+        const int status = exitStatusOfChild (
+            [&]() -> int
+            {
+                // Nothing may leave the child but its status: not even the test's own run.
+                try
+                {
+                    return saveWithoutMemory (file, c.ofAddressSpace);
+                }
+                catch (...)
+                {
+                    return kEndedByTheFailure;
+                }
+            });
+
+        EXPECT_EQ (status, kFailedAndTheFileHoldsTheOldSave) << (status < 0 ? "the child was ended by a signal" : "");
+        EXPECT_EQ (entriesIn (folder.get()), 1);
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "EditorTestKit.h"
 #include "FakeAudioDevices.h"
 #include "ParamIds.h"
@@ -459,6 +460,70 @@ TEST_F (SessionSaverTest, AQuitWhileSavesFailSaysOnceWhatIsLost)
     EXPECT_TRUE (said[1].contains (file.getFullPathName())) << said[1];
     EXPECT_TRUE (said[1].contains (std::strerror (ENOTDIR))) << said[1];
     EXPECT_TRUE (said[1].contains ("lost")) << said[1];
+}
+
+// Memory that runs short while the session is stored (the sound's state block) or written
+// (settings too large for their text): the session goes on, the failure is said once with
+// the system's word, the save is tried again on the usual back-off until memory is back,
+// and what memory cannot take by the quit is said to be lost.
+TEST_F (SessionSaverTest, ASaveThatRunsOutOfMemoryIsSaidOnceTriedAgainAndLostAtTheQuit)
+{
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto soundTextSize = (size_t) state.toBase64Encoding().length();
+    struct Case
+    {
+        const char* name;
+        bool largeSettings;
+        size_t largestBlock; // the largest allocation memory still gives
+    };
+    const Case cases[] = {
+        { "settings too large", true, 1 << 20 },
+        { "the sound's state", false, soundTextSize / 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        startSaver (temporary.get().getChildFile (juce::String (c.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz")
+                                                  + ".settings"));
+        said.clear();
+        if (c.largeSettings)
+            settings->setValue ("lastStateFile", juce::String::repeatedString ("0123456789abcdef", 1 << 18)); // 4 MiB
+        processor->setParam (slg4::pid::cutoff, 640.0f);
+        {
+            const slg4test::ScopedAllocationRefusal shortOfMemory (c.largestBlock);
+            ticks (1000, 21000);
+        }
+        EXPECT_FALSE (file.exists());
+        ASSERT_EQ (said.size(), 1u);
+        EXPECT_TRUE (said[0].contains (file.getFullPathName())) << said[0];
+        EXPECT_TRUE (said[0].contains (std::strerror (ENOMEM))) << said[0];
+        EXPECT_TRUE (said[0].contains ("tries again")) << said[0];
+
+        // Memory is back: the next try saves the session, and says so.
+        ticks (21250, 21000 + slg4::SessionSaver::kLongestRetryMs + slg4::SessionSaver::kTickMs);
+        const auto stored = storedSound();
+        ASSERT_NE (stored, nullptr) << "the session never reached the file";
+        EXPECT_NEAR (cutoff (*stored), 640.0f, 0.01f);
+        ASSERT_EQ (said.size(), 2u);
+        EXPECT_TRUE (said[1].contains ("again")) << said[1];
+
+        // A change that memory cannot take by the quit is lost, and that is said.
+        processor->setParam (slg4::pid::cutoff, 2200.0f);
+        bool savedAtQuit = true;
+        {
+            const slg4test::ScopedAllocationRefusal shortOfMemory (c.largestBlock);
+            savedAtQuit = saver->saveAtQuit();
+        }
+        EXPECT_FALSE (savedAtQuit);
+        ASSERT_EQ (said.size(), 3u);
+        EXPECT_TRUE (said[2].contains (file.getFullPathName())) << said[2];
+        EXPECT_TRUE (said[2].contains (std::strerror (ENOMEM))) << said[2];
+        EXPECT_TRUE (said[2].contains ("lost")) << said[2];
+        const auto kept = storedSound();
+        ASSERT_NE (kept, nullptr) << "the quit's failed save harmed the file";
+        EXPECT_NEAR (cutoff (*kept), 640.0f, 0.01f);
+    }
 }
 
 TEST_F (SessionSaverTest, AQuitWithALanguageChoiceUnsavedSaysItIsLost)

@@ -2,6 +2,7 @@
 // larger than any state is refused before it is read, every refusal is shown and says
 // which it is, a state the application saved loads, and a save on a full disk leaves the
 // old file as it was and shows the failure.
+#include "AllocationCounter.h"
 #include "BoundSocket.h"
 #include "EditorTestKit.h"
 #include "LanguageTestSupport.h"
@@ -766,6 +767,31 @@ TEST_F (StateDialogTest, AClickOrAKeyInTheListNamesTheFile)
         EXPECT_EQ (processor.presetIndex, 5);
         remembered.setValue ("lastStateFile", highlighted.getFullPathName());
     }
+}
+
+// A state that cannot be made for want of memory is a failed save like any other: the
+// old file stays, nothing is left beside it, and the window shows the system's word.
+TEST_F (StateFileMenuTest, ASaveThatRunsOutOfMemoryLeavesTheOldFileAndIsShown)
+{
+    const auto target = file ("mine.state");
+    processor.applyFactory (3);
+    ASSERT_TRUE (menu.save (target));
+    const auto old = contentOf (target);
+    processor.applyFactory (9);
+
+    slg4::FileWriteResult result;
+    {
+        const slg4test::ScopedAllocationRefusal noMemory (0);
+        result = slg4::saveStateFile (target, processor);
+    }
+    EXPECT_EQ (result.error, ENOMEM);
+    EXPECT_EQ (contentOf (target), old);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_TRUE (slg4::saveFailedMessage (target, result).text.contains (std::strerror (ENOMEM)));
+
+    // With memory the same save goes through.
+    EXPECT_TRUE (slg4::saveStateFile (target, processor).ok());
+    EXPECT_EQ (contentOf (target), stateOf (processor));
 }
 
 TEST_F (StateFileMenuTest, TheMessagesAreInTheWindowsLanguage)

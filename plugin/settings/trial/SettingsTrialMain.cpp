@@ -89,25 +89,30 @@ bool limit (int resource, rlim_t soft, rlim_t hard)
     return inherited;
 }
 
-// An allocation that fails ends the trial through std::terminate (JUCE catches no
-// std::bad_alloc). Under the trial's own address space that is the file's fault, and
+// Memory that runs out under the trial's own address space is the file's fault, and
 // aborts as a crash does; under a lower one inherited, the limit's.
-[[noreturn]] void onTerminate()
+[[noreturn]] void outOfMemory()
 {
     if (memoryInherited)
+        end (kInheritedMemoryLimit);
+    std::abort();
+}
+
+// An allocation that fails ends the trial through std::terminate (JUCE catches no
+// std::bad_alloc).
+[[noreturn]] void onTerminate()
+{
+    try
     {
-        try
-        {
-            if (const auto exception = std::current_exception())
-                std::rethrow_exception (exception);
-        }
-        catch (const std::bad_alloc&)
-        {
-            end (kInheritedMemoryLimit);
-        }
-        catch (...)
-        {
-        }
+        if (const auto exception = std::current_exception())
+            std::rethrow_exception (exception);
+    }
+    catch (const std::bad_alloc&)
+    {
+        outOfMemory();
+    }
+    catch (...)
+    {
     }
     std::abort();
 }
@@ -216,8 +221,11 @@ int readDecodeAndSave (const juce::File& from, const juce::File& to, bool window
     if (! readAsTheApplication (from, settings))
         return kNotSettings;
     decode (settings, window);
+    // A text the memory cannot hold is judged as any allocation that fails.
     const auto text = slg4::settingsFileText (settings);
-    return statusOfWriteError (slg4::writeWholeFile (to, text).error, text.getNumBytesAsUTF8());
+    if (! text.has_value())
+        outOfMemory();
+    return statusOfWriteError (slg4::writeWholeFile (to, text->data(), text->size()).error, text->size());
 }
 } // namespace
 
