@@ -148,9 +148,6 @@ long cpuMs()
     return (long) t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-// The file opens for reading and is a regular file: else the trial cannot judge it.
-bool canRead (const juce::File& file) { return slg4::FileToLookAt (file).isRegular(); }
-
 // The stored sound, the window's place and the audio setup, each as JUCE's standalone
 // window and its device manager decode them when they start.
 void decodeAsTheWindow (const juce::PropertiesFile& settings)
@@ -201,11 +198,11 @@ int statusOfWriteError (int error, size_t bytes)
     }
 }
 
-// Reads the settings from the file's bytes as the application does; false when JUCE
-// reads no settings from them.
-bool readAsTheApplication (const juce::File& from, juce::PropertiesFile& settings)
+// Reads the settings from the open file's bytes as the application does; false when JUCE
+// reads no settings from them. A file that is not a regular one, or cannot be read, the
+// trial cannot judge.
+bool readAsTheApplication (const slg4::FileToLookAt& opened, juce::PropertiesFile& settings)
 {
-    const slg4::FileToLookAt opened (from);
     int error = 0;
     const auto bytes = opened.isRegular() ? slg4::readAllBytes (opened.descriptor(), error) : std::nullopt;
     if (! bytes.has_value())
@@ -213,9 +210,9 @@ bool readAsTheApplication (const juce::File& from, juce::PropertiesFile& setting
     return slg4::readSettingsFromBytes (settings, *bytes);
 }
 
-// JUCE reads the settings at `from` and decodes them; they are saved to `to` as the
-// application saves them. A status other than kTaken ends the trial.
-int readDecodeAndSave (const juce::File& from, const juce::File& to, bool window)
+// JUCE reads the settings from the open file `from` and decodes them; they are saved to
+// `to` as the application saves them. A status other than kTaken ends the trial.
+int readDecodeAndSave (const slg4::FileToLookAt& from, const juce::File& to, bool window)
 {
     juce::PropertiesFile settings (juce::File(), slg4::withoutJuceSaving ({}));
     if (! readAsTheApplication (from, settings))
@@ -245,7 +242,8 @@ namespace
 {
 struct Trial
 {
-    juce::File file, scratch;
+    const slg4::FileToLookAt& file; // opened once: looked at, then read
+    juce::File scratch;
     bool window = false;
     long budgetMs = 0;
 };
@@ -261,11 +259,11 @@ struct Trial
     // 2. The save, as the next start will meet it: read, decoded, saved and read again,
     // within its share of the budget.
     const long started = cpuMs();
-    if (const int status = readDecodeAndSave (saved, saved, trial.window); status != kTaken)
+    if (const int status = readDecodeAndSave (slg4::FileToLookAt (saved), saved, trial.window); status != kTaken)
         end (status);
     {
         juce::PropertiesFile reread (juce::File(), slg4::withoutJuceSaving ({}));
-        if (! readAsTheApplication (saved, reread))
+        if (! readAsTheApplication (slg4::FileToLookAt (saved), reread))
             end (kNotSettings);
         decode (reread, trial.window);
     }
@@ -308,9 +306,11 @@ int main (int argc, char* argv[])
         end (kCouldNotTry);
     }
     setLimits (budgetMs);
-    const Trial trial { juce::File (juce::String::fromUTF8 (argv[2])), juce::File (juce::String::fromUTF8 (argv[3])),
-                        std::strcmp (argv[1], "window") == 0, budgetMs };
-    if (! trial.scratch.isDirectory() || ! canRead (trial.file))
+    // The file opens for reading and is a regular file: else the trial cannot judge it.
+    const slg4::FileToLookAt file (juce::File (juce::String::fromUTF8 (argv[2])));
+    const Trial trial { file, juce::File (juce::String::fromUTF8 (argv[3])), std::strcmp (argv[1], "window") == 0,
+                        budgetMs };
+    if (! trial.scratch.isDirectory() || ! file.isRegular())
         end (kCouldNotTry);
     judgeOnItsOwnStack (trial);
 }
