@@ -31,12 +31,11 @@ int syncFolder (const juce::File& folder, const FileWriteCalls& calls)
     return error;
 }
 
-// What the file in place now has that the player may have set: nothing when there is no
-// plain file yet.
-bool keepsOf (const juce::File& file, FileKeeps& keeps)
+// What the file in place has that the player may have set: nothing when it is no plain
+// file.
+bool keepsOf (const struct stat& info, FileKeeps& keeps)
 {
-    struct stat info;
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    if (! S_ISREG (info.st_mode))
         return false;
     keeps = { info.st_mode & 07777, info.st_uid, info.st_gid };
     return true;
@@ -149,12 +148,16 @@ FileWriteResult writeWholeFile (const juce::File& name, const void* data, size_t
     const auto [target, unresolved] = fileASaveReplaces (name);
     if (unresolved != 0)
         return { unresolved };
-    // A rename would put a plain file in place of a device or a pipe (of /dev/null, as
-    // the superuser).
-    if (lookAtName (target).kind == FileKind::notAFile)
+    // One look at what lies there now. A rename would put a plain file in place of a
+    // device or a pipe (of /dev/null, as the superuser).
+    struct stat there
+    {
+    };
+    const bool somethingThere = ::stat (target.getFullPathName().toRawUTF8(), &there) == 0;
+    if (somethingThere && FileAtName::of (there).kind == FileKind::notAFile)
         return { 0, 0, true };
     FileKeeps keeps;
-    const bool keep = keepsOf (target, keeps);
+    const bool keep = somethingThere && keepsOf (there, keeps);
 
     // Named as JUCE's own temporary files are: a save cut short by a kill leaves a file the
     // next start's cleaning knows. The name object never creates the file itself.

@@ -23,9 +23,10 @@
 // link, and the file it finally points to, as the system resolves it, is the one replaced
 // (the temporary file lies beside that one); a link whose target is missing gets its
 // target made. A save refuses what a load refuses: a name that leads to a device, a pipe
-// or a socket, or into a loop of links (ELOOP), fails, and what lies there stays. The new file takes the old one's permission bits, and its owner and its
-// group each where the process may set it; a file that did not exist gets JUCE's mode for
-// new files (0644) under the umask.
+// or a socket, or into a loop of links (ELOOP), fails, and what lies there stays. The new
+// file takes the old one's permission bits, and its owner and its group each where the
+// process may set it; a file that did not exist gets JUCE's mode for new files (0644)
+// under the umask.
 //
 // A write past the process's file size limit fails with EFBIG (the application ignores
 // SIGXFSZ: FileSizeLimit.h) and is a failed save like any other.

@@ -1,12 +1,12 @@
 #include "SettingsInBackground.h"
 
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <utility>
 
 #include "SettingsTrialProtocol.h"
+#include "SystemErrorText.h"
 
 namespace slg4
 {
@@ -76,7 +76,7 @@ private:
         if (started)
             toldNoThread = false;
         else if (! std::exchange (toldNoThread, true))
-            reporter ("SLINGREV: no thread could be made for saving the settings (" + juce::String (std::strerror (failed))
+            reporter ("SLINGREV: no thread could be made for saving the settings (" + systemErrorText (failed)
                       + "); it is tried again");
         return started;
     }

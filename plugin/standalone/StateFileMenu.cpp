@@ -33,15 +33,16 @@ constexpr const char* kNotAFile = "Det valda \xc3\xa4r inte en fil.";
 constexpr int kSaveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                            | juce::FileBrowserComponent::warnAboutOverwriting;
 constexpr int kLoadFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-} // namespace
 
+// The folder itself when it exists, else the nearest one above it that does: JUCE's
+// browser takes a name that is not a folder for a file to name in its box.
 juce::File nearestFolder (juce::File folder)
 {
-    // JUCE's browser takes a name that is not a folder for a file to name in its box.
     while (! folder.isDirectory() && folder.getParentDirectory() != folder)
         folder = folder.getParentDirectory();
     return folder;
 }
+} // namespace
 
 StateFileLoadResult loadStateFile (const juce::File& file, SlingrevProcessor& processor)
 {

@@ -65,9 +65,6 @@ struct StateFileMessage
 StateFileMessage loadRefusedMessage (const juce::File& file, const StateFileLoadResult& result);
 StateFileMessage saveFailedMessage (const juce::File& file, const FileWriteResult& result);
 
-// The folder itself when it exists, else the nearest one above it that does.
-juce::File nearestFolder (juce::File folder);
-
 // The two menu items of one window. The file choosers are JUCE's as its own items show
 // them: the last file loaded or saved is kept in the settings as "lastStateFile", a save
 // warns before it replaces a file, and no file pattern limits the choice. A load starts
